@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/EngineParameters.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/** The one monophonic stereo voice. Lives on the audio thread: the processor
+    prepares it, plays notes into it and asks it to render stretches of each
+    block between MIDI events. It reads parameters only through raw values
+    fetched in `prepare`, and allocates nothing after `prepare`. */
+class SynthEngine
+{
+public:
+    explicit SynthEngine (juce::AudioProcessorValueTreeState& tree);
+    ~SynthEngine();
+
+    /** Sizes and resets everything for a host rate and the largest block to come. */
+    void prepare (double sampleRate, int maxBlockSize);
+
+    /** Starts or moves to a note; `legato` notes neither retrigger nor reset phases. */
+    void noteOn (int note, float velocity, bool legato);
+
+    /** Releases the voice. */
+    void allNotesOff();
+
+    /** Adds the voice into out[startSample, startSample + numSamples). Never clears. */
+    void render (juce::AudioBuffer<float>& out, int startSample, int numSamples);
+
+    /** The oversampler's latency in host samples, truncated. */
+    int getLatencySamples() const noexcept;
+
+    /** True while the amplitude envelope is running. */
+    bool isSounding() const noexcept { return ampEnvelope.isActive(); }
+
+    /** Largest stretch rendered in one go; longer requests are split. */
+    int getChunkSize() const noexcept { return chunkSize; }
+
+    /** Number of chunks rendered since `prepare` (diagnostics and tests). */
+    std::uint64_t getRenderedChunkCount() const noexcept { return renderedChunks; }
+
+    /** The pitch the voice is playing, fractional while it glides. */
+    float getGlideNote() const noexcept { return glideNote; }
+    float getTargetNote() const noexcept { return targetNote; }
+    float getGlideCoefficient() const noexcept { return glideCoefficient; }
+    float getVelocity() const noexcept { return velocity; }
+    float getKey() const noexcept { return key; }
+    double getHostSampleRate() const noexcept { return hostSampleRate; }
+
+    // Written by the processor on the audio thread before it renders.
+    std::atomic<float> modWheel { 0.0f };
+    std::atomic<float> aftertouch { 0.0f };
+    float pitchBend = 0.0f;
+    /** Tempo in beats per minute used for the last block; also read by the editor. */
+    std::atomic<float> tempo { 0.0f };
+
+    /** The held note the voice plays, -1 when released. Read by the processor. */
+    int currentNote = -1;
+
+    /** Per-slot modulation values of the matrix, polled by the editor. */
+    std::array<std::atomic<float>, 4> liveSlotOutputs {};
+
+private:
+    void renderChunk (juce::AudioBuffer<float>& out, int start, int numSamples);
+    void applyEnvelopeParameters();
+    int octaveShift() const noexcept;
+    void updateTargetNote() noexcept;
+    void updateGlideCoefficient() noexcept;
+
+    juce::AudioProcessorValueTreeState& parameterTree;
+    EngineParameters params;
+
+    juce::ADSR ampEnvelope, filterEnvelope, osc1DcwEnvelope, osc2DcwEnvelope;
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+
+    double hostSampleRate = 44100.0;
+    float glideNote = 60.0f, targetNote = 60.0f, glideCoefficient = 1.0f;
+    float velocity = 0.0f, key = 0.0f;
+
+    int fadeInLength = 1, fadeInCounter = 0;
+
+    int chunkSize = 0;
+    juce::AudioBuffer<float> workBuffer;
+    std::vector<float> gainBuffer, postNoiseLeft, postNoiseRight;
+
+    std::uint64_t renderedChunks = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)
+};

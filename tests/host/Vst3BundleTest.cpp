@@ -1,0 +1,162 @@
+// The shipped artefact: the built .vst3 bundle loaded through JUCE's own VST3
+// hosting, as a host would load it.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+const std::vector<const char*> expectedNames {
+    "osc 1 wave", "osc 1 dcw", "osc 1 dcw attack", "osc 1 dcw decay", "osc 1 dcw sustain",
+    "osc 1 dcw release", "osc 1 level", "osc 1 pw", "osc 1 semitone", "osc 1 fine", "osc 1 sync",
+    "osc 2 wave", "osc 2 dcw", "osc 2 dcw attack", "osc 2 dcw decay", "osc 2 dcw sustain",
+    "osc 2 dcw release", "osc 2 level", "osc 2 detune", "osc 2 detune hz", "detune mode",
+    "osc 2 phase", "osc 2 pw", "osc 2 semitone", "osc 2 fine", "osc 2 sync", "drift", "sub mode",
+    "sub wave", "sub octave", "sub semitone", "sub fine", "sub dcw", "sub", "sub drive send",
+    "sub routing", "noise level", "noise colour", "noise routing", "mode", "drive mix", "drive",
+    "vel\xe2\x86\x92" "drive", "drive makeup", "auto makeup", "drive mode", "drive position", "feedback",
+    "feedback tone", "feedback position", "filter enabled", "cutoff", "resonance", "env amount",
+    "vel\xe2\x86\x92" "filter", "filter model", "phase mix", "phase stereo", "phase notch",
+    "filter attack", "filter decay", "filter sustain", "filter release", "amp attack", "amp decay",
+    "amp sustain", "amp release", "glide", "legato", "phase", "stereo", "stereo width", "octave",
+    "beat", "spread", "lock", "pd morph", "mono low", "mono low freq", "output", "lfo 1 rate",
+    "lfo 1 depth", "lfo 1 shape", "lfo 1 sync", "sync bpm", "lfo 1 phase", "lfo 1 retrig",
+    "mod 1 src", "mod 1 dst", "mod 1 amt", "mod 1 curve", "mod 2 src", "mod 2 dst", "mod 2 amt",
+    "mod 2 curve", "mod 3 src", "mod 3 dst", "mod 3 amt", "mod 3 curve", "mod 4 src", "mod 4 dst",
+    "mod 4 amt", "mod 4 curve"
+};
+
+class Vst3Bundle : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        format = std::make_unique<juce::VST3PluginFormat>();
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, ORVANTH_VST3_BUNDLE);
+        ASSERT_EQ (found.size(), 1) << "no plug-in found in " << ORVANTH_VST3_BUNDLE;
+        description = *found[0];
+    }
+
+    static void TearDownTestSuite() { format.reset(); }
+
+    std::unique_ptr<juce::AudioPluginInstance> create (double rate = 48000.0, int block = 512)
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (description, rate, block, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static std::unique_ptr<juce::VST3PluginFormat> format;
+    static juce::PluginDescription description;
+};
+
+std::unique_ptr<juce::VST3PluginFormat> Vst3Bundle::format;
+juce::PluginDescription Vst3Bundle::description;
+
+juce::Array<juce::AudioProcessorParameter*> firstParameters (juce::AudioPluginInstance& p, int count)
+{
+    juce::Array<juce::AudioProcessorParameter*> result;
+    for (auto* param : p.getParameters())
+        if (result.size() < count)
+            result.add (param);
+    return result;
+}
+} // namespace
+
+TEST_F (Vst3Bundle, DescribesItselfAsAnInstrument)
+{
+    EXPECT_EQ (description.name, "Orvanth");
+    EXPECT_EQ (description.manufacturerName, "Dunmoth Kellow");
+    EXPECT_EQ (description.version, "0.2.40");
+    EXPECT_TRUE (description.isInstrument);
+    EXPECT_TRUE (description.category.contains ("Instrument"));
+    EXPECT_TRUE (description.category.contains ("Synth"));
+
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_EQ (instance->getBusCount (true), 0);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getChannelCountOfBus (false, 0), 2);
+}
+
+TEST_F (Vst3Bundle, ExposesTheParametersInHostOrder)
+{
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_GE ((size_t) instance->getParameters().size(), expectedNames.size());
+
+    const auto params = firstParameters (*instance, (int) expectedNames.size());
+    for (size_t i = 0; i < expectedNames.size(); ++i)
+        EXPECT_EQ (params[(int) i]->getName (256), juce::String::fromUTF8 (expectedNames[i])) << "index " << i;
+}
+
+TEST_F (Vst3Bundle, RendersAtEveryRateAndBlockSize)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto instance = create (rate, 4096);
+        ASSERT_NE (instance, nullptr);
+        instance->enableAllBuses();
+        instance->prepareToPlay (rate, 4096);
+
+        for (int block : { 1, 7, 64, 512, 1000, 4096 })
+        {
+            juce::AudioBuffer<float> buffer (2, block);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, 12000), block / 2);
+            for (int repeat = 0; repeat < 8; ++repeat)
+            {
+                buffer.clear();
+                instance->processBlock (buffer, midi);
+                midi.clear();
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < block; ++i)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << rate << " Hz, block " << block;
+            }
+            juce::MidiBuffer off;
+            off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+            instance->processBlock (buffer, off);
+        }
+
+        instance->releaseResources();
+    }
+}
+
+TEST_F (Vst3Bundle, StateSavedThroughTheHostRestoresEveryParameter)
+{
+    auto source = create();
+    ASSERT_NE (source, nullptr);
+
+    const auto params = firstParameters (*source, (int) expectedNames.size());
+    juce::Random random (1234);
+    juce::StringArray written;
+    for (auto* p : params)
+    {
+        float v = random.nextFloat();
+        const int steps = p->getNumSteps();
+        if (steps > 1 && steps < 1000)
+            v = (float) juce::roundToInt (v * (float) (steps - 1)) / (float) (steps - 1);
+        p->setValueNotifyingHost (v);
+        written.add (p->getCurrentValueAsText());
+    }
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto target = create();
+    ASSERT_NE (target, nullptr);
+    target->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto restored = firstParameters (*target, (int) expectedNames.size());
+    for (int i = 0; i < restored.size(); ++i)
+        EXPECT_EQ (restored[i]->getCurrentValueAsText(), written[i]) << expectedNames[(size_t) i];
+}

@@ -1,0 +1,94 @@
+#include "support/AudioMeasure.h"
+
+#include <cmath>
+
+namespace measure
+{
+double rms (const float* data, int numSamples)
+{
+    if (numSamples <= 0)
+        return 0.0;
+
+    double sum = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+        sum += (double) data[i] * (double) data[i];
+    return std::sqrt (sum / numSamples);
+}
+
+float peak (const float* data, int numSamples)
+{
+    float p = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+        p = std::max (p, std::abs (data[i]));
+    return p;
+}
+
+int firstNonZero (const float* data, int numSamples, float threshold)
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (std::abs (data[i]) > threshold)
+            return i;
+    return -1;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const float* d = buffer.getReadPointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (d[i]))
+                return false;
+    }
+    return true;
+}
+
+double frequency (const float* data, int numSamples, double sampleRate)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+
+    for (int i = 1; i < numSamples; ++i)
+    {
+        if (data[i - 1] < 0.0f && data[i] >= 0.0f)
+        {
+            const double t = (i - 1) + (double) -data[i - 1] / ((double) data[i] - (double) data[i - 1]);
+            if (first < 0.0)
+                first = t;
+            else
+                ++crossings;
+            last = t;
+        }
+    }
+
+    if (crossings == 0)
+        return 0.0;
+
+    return crossings * sampleRate / (last - first);
+}
+
+double dbAtFrequency (const float* data, int numSamples, double sampleRate, double hz)
+{
+    const double w = 2.0 * juce::MathConstants<double>::pi * hz / sampleRate;
+    const double coeff = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0, windowSum = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (numSamples - 1));
+        windowSum += window;
+        const double s = data[i] * window + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+
+    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+    const double amplitude = 2.0 * std::sqrt (std::max (power, 0.0)) / windowSum;
+    return toDb (amplitude);
+}
+
+double toDb (double gain, double floorDb)
+{
+    return gain > 0.0 ? std::max (floorDb, 20.0 * std::log10 (gain)) : floorDb;
+}
+} // namespace measure

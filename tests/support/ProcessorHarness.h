@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/OrvanthAudioProcessor.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+#include <vector>
+
+/** A processor driven as a host would: prepared at a rate and block size, fed
+    MIDI at absolute sample times and rendered into one long buffer. */
+class ProcessorHarness
+{
+public:
+    struct Event
+    {
+        int sample;             // absolute sample time from the start of the render
+        juce::MidiMessage message;
+    };
+
+    explicit ProcessorHarness (double sampleRate = 48000.0, int blockSize = 512, int numChannels = 2);
+
+    OrvanthAudioProcessor& processor() noexcept { return *proc; }
+
+    /** Sets a parameter to a real (denormalised) value, notifying the host side. */
+    void set (const juce::String& id, float realValue);
+    /** The parameter's real value. */
+    float get (const juce::String& id) const;
+
+    /** Renders numSamples in blocks of the prepared size (or `blockSize` when given), feeding events. */
+    juce::AudioBuffer<float> render (int numSamples, const std::vector<Event>& events = {}, int blockSize = 0);
+
+    /** Renders seconds of one held note starting at sample 0. */
+    juce::AudioBuffer<float> renderNote (int note, float seconds, int velocity = 100);
+
+    double sampleRate() const noexcept { return rate; }
+    int blockSize() const noexcept { return block; }
+
+    static Event noteOn (int sample, int note, int velocity = 100, int channel = 1);
+    static Event noteOff (int sample, int note, int channel = 1);
+
+private:
+    std::unique_ptr<OrvanthAudioProcessor> proc;
+    double rate;
+    int block, channels;
+};
