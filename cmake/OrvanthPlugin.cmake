@@ -46,7 +46,6 @@ target_link_libraries(Orvanth
         juce::juce_dsp
     PUBLIC
         juce::juce_recommended_config_flags
-        juce::juce_recommended_lto_flags
         juce::juce_recommended_warning_flags)
 
 # Everything that links the shared code (tests, benchmarks) sees JUCE's headers
