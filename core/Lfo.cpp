@@ -37,6 +37,11 @@ int lfoSyncDivisionIndex (float normalisedRate) noexcept
     return juce::jlimit (0, numLfoSyncDivisions - 1, index);
 }
 
+float lfoSyncedRate (float beatsPerMinute, float beats) noexcept
+{
+    return beats > 0.0f ? beatsPerMinute / secondsPerMinute / beats : 0.0f;
+}
+
 int lfoSyncDivisionIndex (const juce::NormalisableRange<float>& rateRange, float rate) noexcept
 {
     // Out-of-range and NaN rates are brought into the range first (NaN to its start).
@@ -92,9 +97,7 @@ void Lfo::update (float rateHz, float rateForDivision, const juce::NormalisableR
 
 void Lfo::updateIncrement() noexcept
 {
-    const float cyclesPerSecond = synced ? (beats > 0.0f ? tempo / secondsPerMinute / beats : 0.0f)
-                                         : freeRate;
-    increment = cyclesPerSecond * inverseRate;
+    increment = (synced ? lfoSyncedRate (tempo, beats) : freeRate) * inverseRate;
 }
 
 void Lfo::restart() noexcept

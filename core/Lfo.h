@@ -22,6 +22,9 @@ extern const std::array<LfoSyncDivision, numLfoSyncDivisions> lfoSyncDivisions;
     travel, halves rounded away from zero. Shared by the engine and the rate label. */
 int lfoSyncDivisionIndex (float normalisedRate) noexcept;
 
+/** Cycles per second of a synced LFO: bpm / 60 / beats, 0 when beats is not positive. */
+float lfoSyncedRate (float beatsPerMinute, float beats) noexcept;
+
 /** The division picked by a rate value through the rate parameter's own range. */
 int lfoSyncDivisionIndex (const juce::NormalisableRange<float>& rateRange, float rate) noexcept;
 

@@ -69,3 +69,25 @@ void runModulationMatrix (const ModSlotSnapshots& snapshot, const ModulationSour
 /** Stores the slot outputs where the editor polls them (relaxed, each value whole). */
 void publishLiveSlotOutputs (const ModulationOutputs& out,
                              std::array<std::atomic<float>, numModSlots>& liveSlotOutputs) noexcept;
+
+/** The matrix as the voice holds it: the slot snapshot taken once per chunk and the
+    outputs of the latest pass. */
+class ModulationMatrix
+{
+public:
+    /** Takes the slot snapshot from the slots' parameters (every chunk start and prepare). */
+    void snapshotSlots (const std::array<EngineParameters::ModSlot, numModSlots>& pointers) noexcept
+    {
+        snapshotModSlots (pointers, slots);
+    }
+
+    /** Runs one host sample's pass over the snapshot; the result stays in `outputs`. */
+    const ModulationOutputs& process (const ModulationSourceValues& sources) noexcept
+    {
+        runModulationMatrix (slots, sources, outputs);
+        return outputs;
+    }
+
+    ModSlotSnapshots slots {};
+    ModulationOutputs outputs {};
+};

@@ -153,6 +153,28 @@ TEST (ModulationMatrix, SlotsOnOneDestinationAddUp)
         EXPECT_EQ (live[i].load(), out.slotOutputs[i]);
 }
 
+TEST (ModulationMatrix, SlotChangesWaitForTheNextSnapshot)
+{
+    std::atomic<float> source { (float) sourceModWheel }, dest { (float) destPitch }, amount { 0.5f };
+    std::array<EngineParameters::ModSlot, numModSlots> pointers {};
+    pointers[0] = { &source, &dest, &amount, nullptr };
+
+    ModulationSourceValues v {};
+    v[sourceModWheel] = 1.0f;
+    ModulationMatrix matrix;
+    matrix.snapshotSlots (pointers);
+    EXPECT_FLOAT_EQ (matrix.process (v).sum (destPitch), 24.0f);
+
+    dest = (float) destCutoff;  // moved while the chunk plays
+    EXPECT_FLOAT_EQ (matrix.process (v).sum (destPitch), 24.0f);
+    EXPECT_EQ (matrix.outputs.sum (destCutoff), 0.0f);
+
+    matrix.snapshotSlots (pointers);  // next chunk
+    matrix.process (v);
+    EXPECT_EQ (matrix.outputs.sum (destPitch), 0.0f);
+    EXPECT_FLOAT_EQ (matrix.outputs.sum (destCutoff), 24.0f);
+}
+
 TEST (ModulationMatrix, SnapshotReadsAndClampsTheSlotParameters)
 {
     std::atomic<float> source { 5.9f }, dest { 17.2f }, amount { 1.7f }, curve { 1.0f };
