@@ -70,18 +70,18 @@ public:
     /** The division in use (index into `lfoSyncDivisions`). */
     int getDivisionIndex() const noexcept { return divisionIndex; }
 
-    double sampleRate = 44100.0;
-    float inverseRate = 1.0f / 44100.0f;
-    float phase = 0.0f;
-    float increment = 0.0f;
-    float freeRate = 1.0f;
-    float tempo = defaultTempo;
-    float phaseOffset = 0.0f;
-    float sampleHoldValue = 0.0f;
-    int shape = sine;
-    float beats = 0.5f;
-    bool synced = false;
-    juce::Random random { seed };
+    double sampleRate = 44100.0;           ///< host rate, Hz
+    float inverseRate = 1.0f / 44100.0f;   ///< 1 / sampleRate, 0 for a rate that is not positive
+    float phase = 0.0f;                    ///< 0..1
+    float increment = 0.0f;                ///< phase advance per host sample
+    float freeRate = 1.0f;                 ///< Hz, minFreeRate..maxFreeRate
+    float tempo = defaultTempo;            ///< beats per minute
+    float phaseOffset = 0.0f;              ///< cycles
+    float sampleHoldValue = 0.0f;          ///< -1..1
+    int shape = sine;                      ///< a `Shape`
+    float beats = 0.5f;                    ///< beats per cycle of the chosen division
+    bool synced = false;                   ///< follows the tempo rather than freeRate
+    juce::Random random { seed };          ///< sample-and-hold generator
 
 private:
     float drawHeldValue() noexcept;
