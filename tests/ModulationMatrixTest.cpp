@@ -62,7 +62,7 @@ TEST (ModulationMatrix, RoutesEverySourceToEveryDestinationWithScaleAndCurve)
                 }
 }
 
-TEST (ModulationMatrix, AmpFactorScalesDownNeverUp)
+TEST (ModulationMatrix, AmpFactorFollowsAmountAndSource)
 {
     const struct { float amount; int curve; float source; float factor; } cases[] = {
         { 0.5f, 0, 0.0f, 0.5f },   // default slot: velocity 0 gives half level
