@@ -95,7 +95,11 @@ float DriveUnit::shapeFold (float x) const noexcept
     if (std::abs (difference) < foldQuotientThreshold)
         return foldOutputGain * std::sin (u);
 
-    return foldOutputGain * (std::cos (w) - std::cos (u)) / difference;
+    const float cosW = w == foldCosArgument ? foldCos : std::cos (w);
+    const float cosU = std::cos (u);
+    foldCosArgument = u;
+    foldCos = cosU;
+    return foldOutputGain * (cosW - cosU) / difference;
 }
 
 float DriveUnit::shape (int modeToUse, float x) const noexcept

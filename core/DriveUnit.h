@@ -58,4 +58,8 @@ private:
     float diodeOutputScale = 1.8f;
     float foldFactor = 1.0f;
     float inverseFadeLength = 1.0f;
+
+    // The fold's cos of this sample's argument is next sample's cos of the previous argument.
+    mutable float foldCosArgument = 0.0f;
+    mutable float foldCos = 1.0f;
 };

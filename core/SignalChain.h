@@ -62,11 +62,12 @@ private:
 };
 
 /** How the chain prepares and clears its filter stage. Overload these for a filter stage whose
-    methods are named otherwise; the defaults call `prepare (rate, fadeLength)` and `clearState()`. */
+    methods are named otherwise; the defaults call `reset (rate, fadeLength)`, which sets the rate
+    and model fade length and clears all state, and `clearState()`, which clears state and fade. */
 template <typename Filter>
 void prepareFilterStage (Filter& filter, double oversampledRate, int fadeLength)
 {
-    filter.prepare (oversampledRate, fadeLength);
+    filter.reset (oversampledRate, fadeLength);
 }
 
 template <typename Filter>

@@ -20,7 +20,7 @@ struct TestLowPass
     float state = 0.0f;
     int prepares = 0;
 
-    void prepare (double, int) { ++prepares; state = 0.0f; }
+    void reset (double, int) { ++prepares; state = 0.0f; }
     void clearState() { state = 0.0f; }
     float process (float x) { state += (x - state) * coefficient; return state; }
 };
