@@ -1,12 +1,12 @@
 #include "core/DriveUnit.h"
 
+#include "core/EqualPowerFade.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr float halfPi = 1.5707963f;
-
 // Diode clipper: thermal voltage, saturation ratio, series and Newton constants.
 constexpr float diodeInverseThermalVoltage = 38.461536f; // 1 / 0.026
 constexpr float diodeExponentLimit = 30.0f;
@@ -129,7 +129,7 @@ float DriveUnit::process (float x) noexcept
     const float old = shape (previousMode, x);
     previousInput = x;
 
-    const float angle = (1.0f - (float) fadeCounter * inverseFadeLength) * halfPi;
+    const auto gains = EqualPowerFade::at (1.0f - (float) fadeCounter * inverseFadeLength);
     --fadeCounter;
-    return std::cos (angle) * old + std::sin (angle) * next;
+    return gains.fadeOut * old + gains.fadeIn * next;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DriveUnit.h"
+#include "core/EqualPowerFade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -289,30 +290,22 @@ public:
 
         if (routingFadeCounter > 0)
         {
-            const float angle = fadeAngle (routingFadeCounter);
-            const float fadeOut = std::cos (angle), fadeIn = std::sin (angle);
+            const auto gains = fadeAt (routingFadeCounter);
             const float oldSend = routingSend (previousSubRouting);
             const float newSend = send;
-            send = oldSend * fadeOut + newSend * fadeIn;
-            postShare = (1.0f - oldSend) * fadeOut + (1.0f - newSend) * fadeIn;
+            send = oldSend * gains.fadeOut + newSend * gains.fadeIn;
+            postShare = (1.0f - oldSend) * gains.fadeOut + (1.0f - newSend) * gains.fadeIn;
 
             if (--routingFadeCounter < 1)
                 previousSubRouting = subRouting;
         }
 
         const bool positionFading = positionFadeCounter > 0;
-        float positionOut = 1.0f, positionIn = 0.0f;
-
-        if (positionFading)
-        {
-            const float angle = fadeAngle (positionFadeCounter);
-            positionOut = std::cos (angle);
-            positionIn = std::sin (angle);
-        }
+        const auto positionGains = positionFading ? fadeAt (positionFadeCounter) : EqualPowerFade {};
 
         int recovered = 0;
-        outLeft = processChannel (0, mixLeft, subLeft, send, postShare, positionFading, positionOut, positionIn);
-        outRight = processChannel (1, mixRight, subRight, send, postShare, positionFading, positionOut, positionIn);
+        outLeft = processChannel (0, mixLeft, subLeft, send, postShare, positionFading, positionGains);
+        outRight = processChannel (1, mixRight, subRight, send, postShare, positionFading, positionGains);
 
         if (! std::isfinite (outLeft))
         {
@@ -351,9 +344,9 @@ public:
     float getFeedback (int channel) const noexcept { return feedbackState[channel]; }
 
 private:
-    float fadeAngle (int counter) const noexcept
+    EqualPowerFade fadeAt (int counter) const noexcept
     {
-        return (1.0f - (float) counter * inverseFadeLength) * halfPi;
+        return EqualPowerFade::at (1.0f - (float) counter * inverseFadeLength);
     }
 
     float routingSend (int routing) const noexcept
@@ -380,7 +373,7 @@ private:
     }
 
     float processChannel (int channel, float mix, float sub, float send, float postShare,
-                          bool positionFading, float positionOut, float positionIn) noexcept
+                          bool positionFading, EqualPowerFade positionGains) noexcept
     {
         float& feedback = feedbackState[channel];
         const float fedBack = controls.feedback * feedback;
@@ -392,7 +385,7 @@ private:
         float y = runOrder (firstPair(), channel, positionFading ? previousDrivePosition : drivePosition, in);
 
         if (positionFading)
-            y = positionOut * y + positionIn * runOrder (secondPair(), channel, drivePosition, in);
+            y = positionGains.fadeOut * y + positionGains.fadeIn * runOrder (secondPair(), channel, drivePosition, in);
 
         if (controls.feedbackAfterChain)
             y += fedBack;
@@ -422,8 +415,6 @@ private:
         for (int ch = 0; ch < 2; ++ch)
             to.drive (ch).setGain (from.drive (ch).getGain());
     }
-
-    static constexpr float halfPi = 1.5707963f;
 
     Pair pairs[2];
     int first = 0;

@@ -1,4 +1,5 @@
 #include "core/DriveUnit.h"
+#include "core/EqualPowerFade.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +131,18 @@ TEST (DriveUnit, ModeChangeFadesWithEqualPower)
     unit.setMode (DriveUnit::soft, false);
     EXPECT_FALSE (unit.isFading());
     EXPECT_FLOAT_EQ (unit.process (x), soft);
+}
+
+TEST (DriveUnit, FadeCurveIsEqualPower)
+{
+    for (int i = 0; i <= 1000; ++i)
+    {
+        const double t = i / 1000.0;
+        const auto g = EqualPowerFade::at ((float) t);
+        EXPECT_NEAR (g.fadeOut, std::cos (t * 1.5707963267948966), 2.0e-6) << t;
+        EXPECT_NEAR (g.fadeIn, std::sin (t * 1.5707963267948966), 2.0e-6) << t;
+    }
+    EXPECT_EQ (EqualPowerFade::at (0.0f).fadeOut, 1.0f);
+    EXPECT_EQ (EqualPowerFade::at (1.0f).fadeIn, 1.0f);
+    EXPECT_EQ (EqualPowerFade::at (-0.5f).fadeIn, 0.0f);
 }
