@@ -21,6 +21,25 @@ constexpr int diodeNewtonSteps = 2;
 constexpr float foldDriveScale = 6.0f;
 constexpr float foldOutputGain = 0.7f;
 constexpr float foldQuotientThreshold = 0.0001f;
+
+// tanh from one exponential: the library tanh costs several exponentials' time. Below the
+// series limit the odd series is exact to float precision; beyond the saturation limit
+// tanh is 1 in float.
+constexpr float tanhSeriesLimit = 0.05f;
+constexpr float tanhSaturationLimit = 10.0f;
+
+inline float tanhOf (float v) noexcept
+{
+    const float magnitude = std::abs (v);
+    if (magnitude < tanhSeriesLimit)
+    {
+        const float v2 = v * v;
+        return v * (1.0f + v2 * (-1.0f / 3.0f + v2 * (2.0f / 15.0f)));
+    }
+
+    const float e = std::exp (2.0f * std::min (magnitude, tanhSaturationLimit));
+    return std::copysign ((e - 1.0f) / (e + 1.0f), v);
+}
 } // namespace
 
 void DriveUnit::prepare (int modeFadeLength) noexcept
@@ -68,7 +87,7 @@ void DriveUnit::setGain (float newGain) noexcept
 
 float DriveUnit::shapeSoft (float x) const noexcept
 {
-    return std::tanh (gain * x) * inverseGain;
+    return tanhOf (gain * x) * inverseGain;
 }
 
 float DriveUnit::shapeDiode (float x) const noexcept
@@ -78,9 +97,12 @@ float DriveUnit::shapeDiode (float x) const noexcept
 
     for (int step = 0; step < diodeNewtonSteps; ++step)
     {
+        // With d = 0.7 / e, the step ((e - d) 0.1 + (y - v)) / ((d + e) 3.846 + 1) is taken
+        // with numerator and denominator multiplied by e: one division instead of three.
         const float e = std::exp (std::clamp (y * diodeInverseThermalVoltage, -diodeExponentLimit, diodeExponentLimit));
-        const float d = diodeReverseRatio / e;
-        y -= ((e - d) * diodeCurrentScale + (y - v)) / ((d + e) * diodeSlopeScale + 1.0f);
+        const float e2 = e * e;
+        y -= ((e2 - diodeReverseRatio) * diodeCurrentScale + (y - v) * e)
+             / ((e2 + diodeReverseRatio) * diodeSlopeScale + e);
     }
 
     return diodeOutputScale * y;
