@@ -89,7 +89,7 @@ TEST (PdWaveform, GainTableMatchesTheSawLevel)
 
     const float expected[numPdWaves] = { 1.0f, 0.707f, 0.709f, 1.0f, 0.819f, 1.0f, 1.0f, 1.225f, 0.707f, 1.732f };
     for (int j = 0; j < numPdWaves; ++j)
-        EXPECT_NEAR (gains[j], expected[j], 0.03f) << "wave " << j;
+        EXPECT_NEAR (gains[j], expected[j], 0.004f) << "wave " << j;
 
     // Every wave at full DCW, scaled by its gain, is as loud as the saw at full DCW (about 0.7071).
     for (int j = 0; j < numPdWaves; ++j)
