@@ -23,7 +23,8 @@ constexpr float engineResonance = 16.0f;
 
 /** One sample of a phase-distortion waveshape: wave index 0..9, cycle position
     (normally 0..1; phases outside fold back into the cycle), DCW amount (clamped to 0..1)
-    and resonance factor of the resonant waves. Pure and thread-safe; the result lies in [-1, 1]; an unknown wave gives 0. */
+    and resonance factor of the resonant waves. Pure and thread-safe; the result lies in
+    [-1, 1]; an unknown wave gives 0. */
 float pdWaveform (int wave, float phase, float dcw, float resonance) noexcept;
 
 /** Per-wave gains (10 entries) that bring every wave at full DCW to the level of the
