@@ -6,16 +6,7 @@
 namespace
 {
 constexpr float pi = 3.1415927f;
-constexpr float halfPi = pi * 0.5f;
 
-/** 2 pi x 30 Hz: the diode model's low cut, as a one-pole coefficient times the rate. */
-constexpr float diodeLowCutRadians = 188.49556f;
-/** Share of the lows the diode model's low cut removes, and its output trim. */
-constexpr float diodeLowCutDepth = 0.6f;
-constexpr float diodeOutputGain = 0.95f;
-/** Negative feedback of the diode model saturates at this level. */
-constexpr float diodeNegativeKnee = 0.85f;
-constexpr float stateOutputGain = 0.85f;
 /** The allpasses span half to twice the cutoff, in five equal ratios. */
 constexpr float allpassLowestShare = 0.5f;
 constexpr float allpassHighestShare = 2.0f;
@@ -30,23 +21,6 @@ inline float limitCutoff (float fc, double sampleRate) noexcept
     return fc >= FilterUnit::minimumCutoff ? fc : FilterUnit::minimumCutoff;
 }
 
-/** Four trapezoidal one-pole low-pass stages in series; v is the first stage's
-    already scaled input. Returns the last stage's output. */
-inline float runStages (float v, float a, float& s1, float& s2, float& s3, float& s4) noexcept
-{
-    const float y1 = v + s1;
-    s1 = y1 + v;
-    const float v2 = (y1 - s2) * a;
-    const float y2 = v2 + s2;
-    s2 = y2 + v2;
-    const float v3 = (y2 - s3) * a;
-    const float y3 = v3 + s3;
-    s3 = y3 + v3;
-    const float v4 = (y3 - s4) * a;
-    const float y4 = v4 + s4;
-    s4 = y4 + v4;
-    return y4;
-}
 } // namespace
 
 void FilterUnit::reset (double sampleRate, int modelFadeLength) noexcept
@@ -76,11 +50,8 @@ void FilterUnit::clearState() noexcept
     fadeCounter = 0;
 }
 
-void FilterUnit::setCutoff (float fc) noexcept
+void FilterUnit::retune (float fc) noexcept
 {
-    if (fc == requestedCutoff)
-        return;
-
     requestedCutoff = fc;
     phase.cutoff = limitCutoff (fc, phase.sampleRate);
 
@@ -96,10 +67,22 @@ void FilterUnit::updatePhaserCoefficients() noexcept
     staleModels &= (std::uint8_t) ~(1u << phaseModel);
 
     const float rate = (float) phase.sampleRate;
-    const float shift = std::exp2 (phase.stereoOffset);
+    if (phase.stereoOffset != spreadOffset)
+    {
+        spreadOffset = phase.stereoOffset;
+        spreadShift = std::exp2 (spreadOffset);
+    }
+
+    const float shift = spreadShift;
     const float lowest = allpassLowestShare * phase.cutoff * shift;
-    const float ratio = std::pow (allpassHighestShare * phase.cutoff * shift / std::max (1.0f, lowest),
-                                  allpassRatioExponent);
+    const float span = allpassHighestShare * phase.cutoff * shift / std::max (1.0f, lowest);
+    if (span != spreadSpan)
+    {
+        spreadSpan = span;
+        spreadRatio = std::pow (span, allpassRatioExponent);
+    }
+
+    const float ratio = spreadRatio;
 
     float f = lowest;
     for (int i = 0; i < numAllpassStages; ++i, f *= ratio)
@@ -146,84 +129,6 @@ void FilterUnit::setModelWithoutFade (int newModel) noexcept
     model = newModel;
     previousModel = newModel;
     fadeCounter = 0;
-}
-
-float FilterUnit::process (float x) noexcept
-{
-    if (fadeCounter < 1)
-        return processModel (model, x);
-
-    const float newer = processModel (model, x);
-    const float older = processModel (previousModel, x);
-    const float angle = (1.0f - (float) fadeCounter / (float) std::max (1, fadeLength)) * halfPi;
-    --fadeCounter;
-    return std::cos (angle) * older + std::sin (angle) * newer;
-}
-
-float FilterUnit::processModel (int modelIndex, float x) noexcept
-{
-    switch (modelIndex)
-    {
-        case ladderModel:
-            if ((staleModels & (1u << ladderModel)) != 0)
-                refreshModel (ladderModel);
-            return processLadder (x);
-        case diodeModel:
-            if ((staleModels & (1u << diodeModel)) != 0)
-                refreshModel (diodeModel);
-            return processDiode (x);
-        case stateModel:
-            if ((staleModels & (1u << stateModel)) != 0)
-                refreshModel (stateModel);
-            return processState (x);
-        case phaseModel:
-            if ((staleModels & (1u << phaseModel)) != 0)
-                updatePhaserCoefficients();
-            return processPhase (x);
-        default:
-            return x;
-    }
-}
-
-float FilterUnit::processLadder (float x) noexcept
-{
-    auto& b = ladder;
-    const float estimate = (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
-    const float v = (x * (1.0f + 0.5f * b.k) - b.k * std::tanh (estimate) - b.s1) * b.a;
-    return runStages (v, b.a, b.s1, b.s2, b.s3, b.s4);
-}
-
-float FilterUnit::processDiode (float x) noexcept
-{
-    auto& b = diode;
-    const float estimate = (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
-    const float t = estimate >= 0.0f ? std::tanh (estimate)
-                                     : diodeNegativeKnee * std::tanh (estimate / diodeNegativeKnee);
-    const float v = (x - b.k * t - b.s1) * b.a;
-    const float y4 = runStages (v, b.a, b.s1, b.s2, b.s3, b.s4);
-    b.lowState += (y4 - b.lowState) * b.lowCoefficient;
-    return (y4 - diodeLowCutDepth * b.lowState) * diodeOutputGain;
-}
-
-float FilterUnit::processState (float x) noexcept
-{
-    auto& b = state;
-    const float v = (x - b.k * std::tanh (b.s4) - b.s1) * b.a;
-    return stateOutputGain * runStages (v, b.a, b.s1, b.s2, b.s3, b.s4);
-}
-
-float FilterUnit::processPhase (float x) noexcept
-{
-    auto& b = phase;
-    float u = x - b.k * b.feedbackState;
-    for (int i = 0; i < numAllpassStages; ++i)
-    {
-        const float y = b.z[(size_t) i] - b.c[(size_t) i] * u;
-        b.z[(size_t) i] = b.c[(size_t) i] * y + u;
-        u = y;
-    }
-    b.feedbackState = u;
-    return x + b.mix * b.notch * (u - x);
 }
 
 void FilterUnit::refreshModel (int modelIndex) noexcept

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -134,11 +136,23 @@ public:
     float processModel (int modelIndex, float x) noexcept;
 
 private:
+    /** 2 pi x 30 Hz: the diode model's low cut, as a one-pole coefficient times the rate. */
+    static constexpr float diodeLowCutRadians = 188.49556f;
+    /** Share of the lows the diode model's low cut removes, and its output trim. */
+    static constexpr float diodeLowCutDepth = 0.6f;
+    static constexpr float diodeOutputGain = 0.95f;
+    /** Negative feedback of the diode model saturates at this level. */
+    static constexpr float diodeNegativeKnee = 0.85f;
+    static constexpr float stateOutputGain = 0.85f;
+    static constexpr float halfPi = 3.1415927f * 0.5f;
+
+    static float runStages (float v, float a, float& s1, float& s2, float& s3, float& s4) noexcept;
     float processLadder (float x) noexcept;
     float processDiode (float x) noexcept;
     float processState (float x) noexcept;
     float processPhase (float x) noexcept;
 
+    void retune (float fc) noexcept;
     void refreshModel (int modelIndex) noexcept;
     float tangentAt (double sampleRate) noexcept;
 
@@ -149,4 +163,102 @@ private:
     double tangentRate = 0.0;             // the one tangent shared by ladder, diode and state
     float tangentCutoff = 0.0f;
     float tangentValue = 0.0f;
+    float spreadOffset = 0.0f, spreadShift = 1.0f;           // 2^stereoOffset, kept while the offset stays
+    float spreadSpan = std::numeric_limits<float>::quiet_NaN(), spreadRatio = 0.0f; // span^0.2, kept while the span stays
 };
+
+inline void FilterUnit::setCutoff (float fc) noexcept
+{
+    if (fc != requestedCutoff)
+        retune (fc);
+}
+
+// The per-sample path is inline so that the engine's loop can take it in whole.
+
+inline float FilterUnit::process (float x) noexcept
+{
+    if (fadeCounter < 1)
+        return processModel (model, x);
+
+    const float newer = processModel (model, x);
+    const float older = processModel (previousModel, x);
+    const float angle = (1.0f - (float) fadeCounter / (float) std::max (1, fadeLength)) * halfPi;
+    --fadeCounter;
+    return std::cos (angle) * older + std::sin (angle) * newer;
+}
+
+inline float FilterUnit::processModel (int modelIndex, float x) noexcept
+{
+    if (modelIndex < 0 || modelIndex >= numModels)
+        return x;
+
+    if ((staleModels & (1u << modelIndex)) != 0)
+        refreshModel (modelIndex);
+
+    switch (modelIndex)
+    {
+        case ladderModel: return processLadder (x);
+        case diodeModel:  return processDiode (x);
+        case stateModel:  return processState (x);
+        default:          return processPhase (x);
+    }
+}
+
+/** Four trapezoidal one-pole low-pass stages in series; v is the first stage's
+    already scaled input. Returns the last stage's output. */
+inline float FilterUnit::runStages (float v, float a, float& s1, float& s2, float& s3, float& s4) noexcept
+{
+    const float y1 = v + s1;
+    s1 = y1 + v;
+    const float v2 = (y1 - s2) * a;
+    const float y2 = v2 + s2;
+    s2 = y2 + v2;
+    const float v3 = (y2 - s3) * a;
+    const float y3 = v3 + s3;
+    s3 = y3 + v3;
+    const float v4 = (y3 - s4) * a;
+    const float y4 = v4 + s4;
+    s4 = y4 + v4;
+    return y4;
+}
+
+inline float FilterUnit::processLadder (float x) noexcept
+{
+    auto& b = ladder;
+    const float estimate = (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
+    const float v = (x * (1.0f + 0.5f * b.k) - b.k * std::tanh (estimate) - b.s1) * b.a;
+    return runStages (v, b.a, b.s1, b.s2, b.s3, b.s4);
+}
+
+inline float FilterUnit::processDiode (float x) noexcept
+{
+    auto& b = diode;
+    const float estimate = (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
+    const float t = estimate >= 0.0f ? std::tanh (estimate)
+                                     : diodeNegativeKnee * std::tanh (estimate / diodeNegativeKnee);
+    const float v = (x - b.k * t - b.s1) * b.a;
+    const float y4 = runStages (v, b.a, b.s1, b.s2, b.s3, b.s4);
+    b.lowState += (y4 - b.lowState) * b.lowCoefficient;
+    return (y4 - diodeLowCutDepth * b.lowState) * diodeOutputGain;
+}
+
+inline float FilterUnit::processState (float x) noexcept
+{
+    auto& b = state;
+    const float v = (x - b.k * std::tanh (b.s4) - b.s1) * b.a;
+    return stateOutputGain * runStages (v, b.a, b.s1, b.s2, b.s3, b.s4);
+}
+
+inline float FilterUnit::processPhase (float x) noexcept
+{
+    auto& b = phase;
+    float u = x - b.k * b.feedbackState;
+    for (size_t i = 0; i < (size_t) numAllpassStages; ++i)
+    {
+        const float y = b.z[i] - b.c[i] * u;
+        b.z[i] = b.c[i] * y + u;
+        u = y;
+    }
+    b.feedbackState = u;
+    return x + b.mix * b.notch * (u - x);
+}
