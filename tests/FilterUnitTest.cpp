@@ -350,7 +350,7 @@ TEST (FilterUnitStability, FiniteAndBoundedAtFullResonanceForExtremeCutoffs)
                     peak = std::max (peak, std::abs (y));
                 }
                 EXPECT_TRUE (finite);
-                EXPECT_LT (peak, 40.0f);
+                EXPECT_LT (peak, 20.0f);
             }
 }
 
@@ -370,7 +370,7 @@ TEST (FilterUnitStability, CutoffSweptEverySampleAtFullResonanceStaysFinite)
             ASSERT_TRUE (std::isfinite (y)) << "sample " << i;
             peak = std::max (peak, std::abs (y));
         }
-        EXPECT_LT (peak, 40.0f);
+        EXPECT_LT (peak, 20.0f);
     }
 }
 
