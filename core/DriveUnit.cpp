@@ -1,6 +1,7 @@
 #include "core/DriveUnit.h"
 
 #include "core/EqualPowerFade.h"
+#include "core/FastTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,25 +22,6 @@ constexpr int diodeNewtonSteps = 2;
 constexpr float foldDriveScale = 6.0f;
 constexpr float foldOutputGain = 0.7f;
 constexpr float foldQuotientThreshold = 0.0001f;
-
-// tanh from one exponential: the library tanh costs several exponentials' time. Below the
-// series limit the odd series is exact to float precision; beyond the saturation limit
-// tanh is 1 in float.
-constexpr float tanhSeriesLimit = 0.05f;
-constexpr float tanhSaturationLimit = 10.0f;
-
-inline float tanhOf (float v) noexcept
-{
-    const float magnitude = std::abs (v);
-    if (magnitude < tanhSeriesLimit)
-    {
-        const float v2 = v * v;
-        return v * (1.0f + v2 * (-1.0f / 3.0f + v2 * (2.0f / 15.0f)));
-    }
-
-    const float e = std::exp (2.0f * std::min (magnitude, tanhSaturationLimit));
-    return std::copysign ((e - 1.0f) / (e + 1.0f), v);
-}
 } // namespace
 
 void DriveUnit::prepare (int modeFadeLength) noexcept
@@ -87,7 +69,7 @@ void DriveUnit::setGain (float newGain) noexcept
 
 float DriveUnit::shapeSoft (float x) const noexcept
 {
-    return tanhOf (gain * x) * inverseGain;
+    return fastTanh (gain * x) * inverseGain;
 }
 
 float DriveUnit::shapeDiode (float x) const noexcept

@@ -427,3 +427,8 @@ private:
     std::int32_t fadeLength = 1;
     float inverseFadeLength = 1.0f;
 };
+
+#include "core/FilterUnit.h"
+
+/** The voice's chain, with the voice filter as its filter stage. */
+using VoiceSignalChain = SignalChain<FilterUnit>;

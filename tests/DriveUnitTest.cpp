@@ -1,5 +1,6 @@
 #include "core/DriveUnit.h"
 #include "core/EqualPowerFade.h"
+#include "core/FastTanh.h"
 
 #include <gtest/gtest.h>
 
@@ -145,4 +146,17 @@ TEST (DriveUnit, FadeCurveIsEqualPower)
     EXPECT_EQ (EqualPowerFade::at (0.0f).fadeOut, 1.0f);
     EXPECT_EQ (EqualPowerFade::at (1.0f).fadeIn, 1.0f);
     EXPECT_EQ (EqualPowerFade::at (-0.5f).fadeIn, 0.0f);
+}
+
+TEST (DriveUnit, FastTanhMatchesTanh)
+{
+    for (double v = -12.0; v <= 12.0; v += 0.0007)
+        ASSERT_NEAR (fastTanh ((float) v), std::tanh ((double) (float) v), 3.0e-7) << v;
+
+    for (double v = 1.0e-9; v < 0.2; v *= 1.01) // tiny signals keep their relative precision
+        ASSERT_NEAR (fastTanh ((float) v) / std::tanh ((double) (float) v), 1.0, 1.0e-6) << v;
+
+    EXPECT_EQ (fastTanh (1.0e6f), 1.0f);
+    EXPECT_EQ (fastTanh (-1.0e6f), -1.0f);
+    EXPECT_EQ (fastTanh (0.0f), 0.0f);
 }

@@ -43,8 +43,8 @@ struct Render
     int recoveries = 0;
 };
 
-template <typename MixFn, typename SubFn>
-Render render (Chain& chain, const ChainSettings& s, int hostSamples, MixFn mix, SubFn sub, int startIndex = 0)
+template <typename ChainType, typename MixFn, typename SubFn>
+Render render (ChainType& chain, const ChainSettings& s, int hostSamples, MixFn mix, SubFn sub, int startIndex = 0)
 {
     Render r;
     for (int i = 0; i < hostSamples; ++i)
@@ -245,6 +245,46 @@ TEST (SignalChain, StabilitySweepStaysFiniteAndBounded)
                             EXPECT_EQ (r.recoveries, 0);
                             EXPECT_TRUE (std::isfinite (p));
                             EXPECT_LT (p, 1000.0f);
+                        }
+}
+
+TEST (SignalChain, StabilitySweepWithEveryFilterModelAtFullResonance)
+{
+    for (int model = 0; model < FilterUnit::numModels; ++model)
+        for (int mode : { DriveUnit::soft, DriveUnit::diode, DriveUnit::fold })
+            for (float driveDb : { 0.0f, 24.0f })
+                for (float makeupDb : { -12.0f, 24.0f })
+                    for (float feedbackPosition : { 0.0f, 1.0f })
+                        for (int order : { 0, 1 })
+                        {
+                            SCOPED_TRACE (testing::Message() << "model " << model << " mode " << mode << " drive " << driveDb
+                                                             << " makeup " << makeupDb << " fb " << feedbackPosition
+                                                             << " order " << order);
+                            VoiceSignalChain chain;
+                            chain.prepare (hostRate);
+                            chain.setDriveMode (mode, false);
+                            chain.setDrivePosition (order, false);
+                            chain.forEachFilter ([model] (FilterUnit& f, int channel) {
+                                f.setModelWithoutFade (model);
+                                f.setStereoOffset (channel == 0 ? -1.0f : 1.0f);
+                                f.setCutoff (800.0f);
+                                f.setResonance (1.0f);
+                            });
+                            ChainSettings s;
+                            s.driveDb = driveDb;
+                            s.makeupGain = (float) gainOf (makeupDb);
+                            s.autoMakeup = true;
+                            s.feedbackAmount = 1.0f;
+                            s.feedbackToneHz = 12000.0f;
+                            s.feedbackPosition = feedbackPosition;
+                            const auto r = render (chain, s, 4800, sine (97.0, 1.0f), sine (48.5, 1.0f));
+                            EXPECT_EQ (r.recoveries, 0);
+                            for (const auto* channel : { &r.left, &r.right })
+                            {
+                                const float p = measure::peak (channel->data(), (int) channel->size());
+                                EXPECT_TRUE (std::isfinite (p));
+                                EXPECT_LT (p, 1000.0f);
+                            }
                         }
 }
 
