@@ -1,5 +1,7 @@
 #include "core/SignalChain.h"
+#include "core/NoiseSource.h"
 #include "support/AudioMeasure.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -453,4 +455,39 @@ TEST (SignalChain, SubRoutingChangeCrossFadesWithoutDip)
     s.subSend = 0.25f;
     const auto r = render (chain, s, 4, silence(), [] (int) { return 1.0f; });
     EXPECT_NEAR (r.left.back(), 0.25 * 2.0 + 0.75, 1.0e-6);
+}
+
+TEST (SignalChain, RunsWithoutAllocationOrLocks)
+{
+    VoiceSignalChain chain;
+    chain.prepare (hostRate);
+    NoiseSource noise;
+    noise.prepare (hostRate, NoiseSource::leftSeed);
+    ChainSettings s;
+    s.feedbackAmount = 1.0f;
+
+    RealtimeGuard guard;
+    float l = 0.0f, r = 0.0f, sum = 0.0f;
+    for (int i = 0; i < 4800; ++i)
+    {
+        if (i % 64 == 0)
+        {
+            chain.setDriveMode ((i / 64) % DriveUnit::numModes, true);
+            chain.setDrivePosition ((i / 64) & 1, true);
+            chain.setSubRouting ((i / 128) & 1, true);
+            noise.setColour ((i / 64) % 3);
+        }
+        s.driveDb = (float) (i % 240) * 0.1f;
+        chain.setHostSampleSettings (s);
+        chain.forEachLiveFilter ([i] (FilterUnit& f, int) { f.setCutoff (200.0f + (float) (i % 1000)); });
+        for (int step = 0; step < 2; ++step)
+        {
+            const float x = noise.next();
+            chain.process (i == 100 ? std::numeric_limits<float>::quiet_NaN() : x, x, x, x, l, r);
+            sum += l + r;
+        }
+    }
+    EXPECT_TRUE (std::isfinite (sum));
+    EXPECT_EQ (guard.allocations(), 0u);
+    EXPECT_EQ (guard.locks(), 0u);
 }
