@@ -137,7 +137,6 @@ public:
         for (int ch = 0; ch < 2; ++ch)
             recoverChannel (ch);
 
-        clearPair (secondPair());
         positionFadeCounter = 0;
         previousDrivePosition = drivePosition;
         routingFadeCounter = 0;
@@ -210,7 +209,8 @@ public:
     }
 
     /** Sets the order of drive and filter. With `fade` the new order fades in over 5 ms on the
-        second pair; a change back during a fade reverses it from where it stands. */
+        second pair. A change during a fade restarts it from the order then in effect: the
+        pairs swap roles, so each keeps rendering the order its state belongs to. */
     void setDrivePosition (int position, bool fade)
     {
         if (! fade)
@@ -228,35 +228,23 @@ public:
 
         if (positionFadeCounter > 0)
         {
-            // Back to the order the first pair still renders: the pairs swap roles and the
-            // fade continues from the present balance, so nothing jumps.
-            const int remaining = fadeLength - positionFadeCounter;
-
-            if (remaining < 1)
-            {
-                clearPair (secondPair());
-                drivePosition = previousDrivePosition = position;
-                positionFadeCounter = 0;
-                return;
-            }
-
             first ^= 1;
-            previousDrivePosition = drivePosition;
-            drivePosition = position;
-            positionFadeCounter = remaining;
-            return;
+        }
+        else
+        {
+            // The second pair starts from the first pair's settings, with clear state.
+            clearPair (secondPair());
+            copySettings (firstPair(), secondPair());
         }
 
-        // The second pair starts from the first pair's settings, with clear state.
-        clearPair (secondPair());
-        copySettings (firstPair(), secondPair());
         previousDrivePosition = drivePosition;
         drivePosition = position;
         positionFadeCounter = fadeLength;
     }
 
     /** Routes the sub before the drive (sent by "subDriveSend") or after the filter. With
-        `fade` the split moves over 5 ms with an equal-power curve. */
+        `fade` the split moves over 5 ms with an equal-power curve; a change during a fade
+        restarts it from the routing then in effect. */
     void setSubRouting (int routing, bool fade) noexcept
     {
         if (! fade)
@@ -269,13 +257,9 @@ public:
         if (routing == subRouting)
             return;
 
-        const int remaining = routingFadeCounter > 0 ? fadeLength - routingFadeCounter : fadeLength;
         previousSubRouting = subRouting;
         subRouting = routing;
-        routingFadeCounter = remaining;
-
-        if (remaining < 1)
-            previousSubRouting = subRouting;
+        routingFadeCounter = fadeLength;
     }
 
     /** One oversampled step of both channels. `mixLeft/Right` are the DC-blocked oscillator

@@ -365,7 +365,7 @@ TEST (SignalChain, DrivePositionChangeCrossFadesWithoutDipOrClick)
     EXPECT_LT (largestStep (all, start, start + (size_t) fade + 64), 1.5 * std::max (steadyStep, largestStep (all, start + (size_t) fade + 64, all.size())));
 }
 
-TEST (SignalChain, PositionFadeFeedsBothPairsAndReversesSmoothly)
+TEST (SignalChain, PositionFadeFeedsBothPairsAndRestartsOnAChangeBack)
 {
     Chain chain;
     preparedChain (chain);
@@ -391,28 +391,31 @@ TEST (SignalChain, PositionFadeFeedsBothPairsAndReversesSmoothly)
                 EXPECT_NEAR (pair->drive (ch).getGain(), gainOf (db), 1.0e-4 * gainOf (db));
     }
 
-    // Switching back a quarter of the way runs the fade backwards from where it stands: the
-    // output moves no faster than either order does on its own.
-    const int quarter = chain.getFadeLength() / 4 - 3;
-    auto all = render (chain, s, quarter, input, silence(), 966).left;
+    // Switching back during the fade restarts it from the order then in effect; the pair that
+    // renders that order goes on rendering it (it becomes the outgoing pair), so no pair's
+    // state meets the other order.
+    render (chain, s, chain.getFadeLength() / 4, input, silence(), 966);
+    auto* renderingPostFilter = &chain.secondPair();
     chain.setDrivePosition (Chain::drivePreFilter, true);
-    const auto back = render (chain, s, chain.getFadeLength(), input, silence(), 966 + 2 * quarter).left;
-    all.insert (all.end(), back.begin(), back.end());
+    EXPECT_EQ (&chain.firstPair(), renderingPostFilter);
+    EXPECT_TRUE (chain.isPositionFading());
 
+    const auto back = render (chain, s, chain.getFadeLength(), input, silence(), 2000);
+    EXPECT_EQ (back.recoveries, 0);
     EXPECT_FALSE (chain.isPositionFading());
     EXPECT_EQ (chain.getDrivePosition(), Chain::drivePreFilter);
+    EXPECT_NE (&chain.firstPair(), renderingPostFilter);
     EXPECT_EQ (liveFilters(), 2);
 
-    double steady = 0.0;
-    for (int order : { 0, 1 })
-    {
-        Chain reference;
-        preparedChain (reference);
-        setLowPass (reference, 2500.0);
-        reference.setDrivePosition (order, false);
-        steady = std::max (steady, largestStep (render (reference, s, 960, input, silence()).left, 960, 1920));
-    }
-    EXPECT_LT (largestStep (all, 1, all.size()), 1.1 * steady);
+    // Afterwards the chain sounds exactly like one that was always in that order.
+    Chain reference;
+    preparedChain (reference);
+    setLowPass (reference, 2500.0);
+    const int start = 2000 + 2 * chain.getFadeLength();
+    const auto expected = render (reference, s, 1000, input, silence(), start);
+    const auto settled = render (chain, s, 1000, input, silence(), start);
+    for (size_t n = 1000; n < settled.left.size(); ++n)
+        ASSERT_NEAR (settled.left[n], expected.left[n], 1.0e-4) << n;
 }
 
 TEST (SignalChain, SubRoutingChangeCrossFadesWithoutDip)
