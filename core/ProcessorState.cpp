@@ -10,6 +10,8 @@ namespace
 constexpr float stereoModeWideBelow = 0.5f;
 constexpr float driveEnabledFrom = 0.5f;
 
+} // namespace
+
 void appendParam (juce::ValueTree& tree, const juce::String& id, float value)
 {
     juce::ValueTree child (paramTag);
@@ -17,7 +19,6 @@ void appendParam (juce::ValueTree& tree, const juce::String& id, float value)
     child.setProperty (valueAttribute, value, nullptr);
     tree.appendChild (child, nullptr);
 }
-} // namespace
 
 juce::ValueTree findChildWithId (const juce::ValueTree& tree, const juce::String& id)
 {
@@ -81,8 +82,16 @@ std::unique_ptr<juce::XmlElement> OrvanthAudioProcessor::createStateXml()
     return parameterTree.copyState().createXml();
 }
 
-void OrvanthAudioProcessor::applyTree (const juce::ValueTree& tree)
+void OrvanthAudioProcessor::applyTree (const juce::ValueTree& source)
 {
+    // Parameters the tree does not name keep their values: the tree would
+    // otherwise reset them to their defaults.
+    auto tree = source;
+    for (size_t i = 0; i < parameterList.size(); ++i)
+        if (auto* parameter = parameterList[i])
+            if (! findChildWithId (tree, parameter->paramID).isValid() && rawValues[i] != nullptr)
+                appendParam (tree, parameter->paramID, rawValues[i]->load());
+
     suppressDirty.store (true);
     parameterTree.replaceState (tree);
     suppressDirty.store (false);

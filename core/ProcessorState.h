@@ -20,6 +20,9 @@ juce::ValueTree findChildWithId (const juce::ValueTree& tree, const juce::String
     default in place of every value that is not finite. */
 void migrateState (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters);
 
+/** Appends a "PARAM" child {"id", "value"}. */
+void appendParam (juce::ValueTree& tree, const juce::String& id, float value);
+
 /** Removes every child of this type. */
 void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type);
 } // namespace orvanth::state
