@@ -6,22 +6,6 @@
 
 namespace orvanth::midilearn
 {
-int bindArmedParameter (std::atomic<int>& learnIndex, std::atomic<int>& mapEntry, int parameterCount) noexcept
-{
-    int armed = learnIndex.load();
-    while (armed >= 0 && armed < parameterCount)
-    {
-        // On failure `armed` is reloaded: a parameter armed in between is bound instead.
-        if (learnIndex.compare_exchange_weak (armed, -1))
-        {
-            mapEntry.store (armed);
-            return armed;
-        }
-    }
-
-    return -1;
-}
-
 float neighbourValue (float value) noexcept
 {
     if (value == 0.0f)

@@ -8,7 +8,22 @@ namespace orvanth::midilearn
     in 0 .. parameterCount - 1, takes it and clears it in one step, so that a
     parameter armed meanwhile on the message thread is never lost, and stores
     it into `mapEntry`. Returns the bound index or -1. Lock-free. */
-int bindArmedParameter (std::atomic<int>& learnIndex, std::atomic<int>& mapEntry, int parameterCount) noexcept;
+template <typename AtomicIndex>
+int bindArmedParameter (AtomicIndex& learnIndex, std::atomic<int>& mapEntry, int parameterCount) noexcept
+{
+    int armed = learnIndex.load();
+    while (armed >= 0 && armed < parameterCount)
+    {
+        // On failure `armed` is reloaded: a parameter armed in between is bound instead.
+        if (learnIndex.compare_exchange_weak (armed, -1))
+        {
+            mapEntry.store (armed);
+            return armed;
+        }
+    }
+
+    return -1;
+}
 
 /** A value one step away from `value` that reads the same as a choice index
     (truncated) and as a switch (above one half): away from zero, or the
