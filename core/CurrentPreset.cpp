@@ -1,11 +1,15 @@
 #include "core/OrvanthAudioProcessor.h"
 #include "core/PresetCatalogue.h"
 
+#include <cmath>
+
 namespace
 {
 const char* const initPresetFile = "init_clean.xml";
 const char* const initPresetDefaultName = "init clean";
 const char* const factoryPrefix = "factory:";
+/** Share of a parameter's span below which a new value counts as the old one. */
+constexpr float sameValueTolerance = 1.0e-6f;
 } // namespace
 
 juce::String OrvanthAudioProcessor::getCurrentPresetName() const
@@ -77,12 +81,14 @@ void OrvanthAudioProcessor::DirtyTracker::resync()
 void OrvanthAudioProcessor::DirtyTracker::parameterChanged (const juce::String& parameterID, float newValue)
 {
     // The tree also calls its listeners the first time a parameter is set, changed
-    // or not; comparing with the last value seen keeps such calls from counting.
+    // or not, and a host re-sending a normalised value may come back a rounding
+    // step away; comparing with the last value seen keeps such calls from counting.
     const int index = processor.parameterIndexOf (parameterID);
     if (index >= 0 && lastValues != nullptr && (size_t) index < count)
     {
         const float previous = lastValues[(size_t) index].exchange (newValue);
-        if (previous == newValue)
+        const auto& range = processor.parameterList[(size_t) index]->getNormalisableRange();
+        if (std::abs (newValue - previous) <= sameValueTolerance * (range.end - range.start))
             return;
     }
 
