@@ -14,7 +14,7 @@ void logProblem (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseResource (const resources::Resource& resource)
 {
-    if (resource.isEmpty())
+    if (resource.isEmpty() || ! resource.isValidUtf8())
         return nullptr;
 
     return juce::parseXML (resource.asText());

@@ -62,6 +62,26 @@ void migrateState (juce::ValueTree& tree, const juce::AudioProcessorValueTreeSta
     }
 }
 
+std::unique_ptr<juce::XmlElement> readFramedXml (const void* data, int sizeInBytes)
+{
+    constexpr int headerBytes = 8;
+    constexpr juce::uint32 framingMagic = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= headerBytes)
+        return nullptr;
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != framingMagic)
+        return nullptr;
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const int available = juce::jmin (sizeInBytes - headerBytes, textLength);
+    if (available <= 0 || ! juce::CharPointer_UTF8::isValidString (bytes + headerBytes, available))
+        return nullptr;
+
+    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+}
+
 void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type)
 {
     for (int i = tree.getNumChildren(); --i >= 0;)
@@ -153,7 +173,7 @@ void OrvanthAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = readFramedXml (data, sizeInBytes);
     if (xml == nullptr)
         return;
 

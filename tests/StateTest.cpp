@@ -341,6 +341,8 @@ TEST (State, IgnoresBlobsThatAreNotFramedXml)
     for (size_t i = 0; i < noise.getSize(); ++i)
         noise[i] = (char) random.nextInt (256);
     bad.push_back (noise);
+    bad.push_back (framed ("<PARAMS><PARAM id=\"drive\" value=\"3\"/></PARAMS>\xf0"));   // broken UTF-8
+    bad.push_back (framed (""));
 
     for (const auto& blob : bad)
     {
