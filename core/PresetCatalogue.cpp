@@ -1,4 +1,5 @@
 #include "core/PresetCatalogue.h"
+#include "core/TextNumbers.h"
 
 namespace orvanth::presets
 {
@@ -60,7 +61,8 @@ Catalogue::Category Catalogue::parseCategory (const juce::XmlElement& element) c
     Category category;
     category.id = element.getStringAttribute ("id");
     category.name = element.getStringAttribute ("name");
-    category.displayCount = element.getIntAttribute ("displayCount", 0);
+    category.displayCount = element.hasAttribute ("displayCount")
+                                ? orvanth::text::toInt (element.getStringAttribute ("displayCount"), 0) : 0;
 
     if (category.id.isEmpty())
         logProblem ("category missing id");
