@@ -270,6 +270,29 @@ TEST_F (EngineSpine, RenderTouchesOnlyItsStretch)
     EXPECT_EQ (engine.getRenderedChunkCount(), chunks);
 }
 
+TEST_F (EngineSpine, RenderAddsToWhatTheBufferHolds)
+{
+    // Two engines in the same state render the same voice; one adds it to
+    // silence, the other to a pattern.
+    SynthEngine twin (processor.parameterTree);
+    twin.prepare (rate, 512);
+    engine.noteOn (57, 0.9f, false);
+    twin.noteOn (57, 0.9f, false);
+
+    juce::AudioBuffer<float> silent (2, 1000);
+    silent.clear();
+    auto patternedBuffer = patterned (1000);
+    engine.render (silent, 0, 1000);
+    twin.render (patternedBuffer, 0, 1000);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 1000; ++i)
+        {
+            const float added = patternedBuffer.getSample (ch, i) - (pattern * (float) (ch + 1) + 1.0e-3f * (float) i);
+            ASSERT_NEAR (added, silent.getSample (ch, i), 1.0e-5f) << ch << " " << i;
+        }
+}
+
 TEST (EngineLifecycle, RendersNothingBeforePrepare)
 {
     OrvanthAudioProcessor processor;

@@ -309,6 +309,17 @@ TEST_F (ProcessorMidi, ChannelPressureAndModWheelReachTheEngine)
     EXPECT_FLOAT_EQ (engine.aftertouch.load(), 1.0f);
 }
 
+TEST_F (ProcessorMidi, EachBlockStartsFromSilence)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.75f, blockSize);
+
+    juce::MidiBuffer none;
+    processor.processBlock (buffer, none);
+    EXPECT_EQ (buffer.getMagnitude (0, blockSize), 0.0f);
+}
+
 TEST_F (ProcessorMidi, HeldNoteRendersFiniteAudioAcrossManyBlocks)
 {
     auto out = harness.render ((int) rate, { ProcessorHarness::noteOn (100, 60), ProcessorHarness::noteOff (30000, 60) });
