@@ -172,7 +172,7 @@ TEST (ProcessorCpuLoad, EachBlockMovesTheLoadByItsDurationInSeconds)
 {
     // Starting far above any real load, the new value is start x (1 - weight)
     // plus the block's own load x weight, which stays tiny next to it.
-    constexpr float start = 1.0e6f;
+    constexpr float start = 1.0e9f;
 
     struct Case
     {
@@ -198,7 +198,7 @@ TEST (ProcessorCpuLoad, EachBlockMovesTheLoadByItsDurationInSeconds)
 
         const float expected = start * (1.0f - c.weight);
         const float load = h.processor().cpuLoadPercent.load();
-        EXPECT_GE (load, expected - 1.0f);
+        EXPECT_GE (load, expected - start * 1.0e-6f);
         EXPECT_LE (load, expected + start * 1.0e-3f);
     }
 }
