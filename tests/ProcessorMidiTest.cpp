@@ -124,6 +124,22 @@ TEST_F (ProcessorMidi, NoteTakesEffectAtItsSamplePosition)
     }
 }
 
+TEST_F (ProcessorMidi, NothingSoundsBeforeTheFirstNotesPosition)
+{
+    for (int k : { 1, 300, 511 })
+    {
+        auto out = play ({ { k, on (60, 127) } });
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        {
+            EXPECT_EQ (measure::peak (out.getReadPointer (ch), k), 0.0f) << k;
+            const int first = measure::firstNonZero (out.getReadPointer (ch), blockSize);
+            EXPECT_TRUE (first == -1 || first >= k) << k << " " << first;
+        }
+        play ({ { 0, juce::MidiMessage::allSoundOff (1) } });
+        idleFor100ms();
+    }
+}
+
 TEST_F (ProcessorMidi, EventsSplitTheBlockIntoStretches)
 {
     play ({ { 0, on (48) } });
