@@ -113,6 +113,8 @@ public:
     void timerCallback() override;
 
 protected:
+    /** Opens the context menu asynchronously, its result handled by `handleMenuResult`. */
+    virtual void showContextMenu();
     void startedDragging() override { valueDragActive = true; }
     void stoppedDragging() override { valueDragActive = false; }
 
@@ -123,7 +125,6 @@ private:
     };
 
     Geometry geometry() const;
-    void showContextMenu();
     void applyVelocitySettings();
     bool pressIsOnRing (juce::Point<float> position) const;
 
