@@ -42,9 +42,9 @@ Knob* KnobRow::getKnob (int index) const
     return juce::isPositiveAndBelow (index, knobCount) ? knobs[(size_t) index].getComponent() : nullptr;
 }
 
-juce::Array<juce::Range<int>> KnobRow::columnsFor (int rowWidth, int count, int columnGap)
+std::vector<juce::Range<int>> KnobRow::columnsFor (int rowWidth, int count, int columnGap)
 {
-    juce::Array<juce::Range<int>> columns;
+    std::vector<juce::Range<int>> columns;
 
     if (count <= 0)
         return columns;
@@ -55,7 +55,7 @@ juce::Array<juce::Range<int>> KnobRow::columnsFor (int rowWidth, int count, int 
     {
         const auto x = i * (columnWidth + columnGap);
         const auto width = i == count - 1 ? rowWidth - (count - 1) * (columnWidth + columnGap) : columnWidth;
-        columns.add (juce::Range<int>::withStartAndLength (x, width));
+        columns.push_back (juce::Range<int>::withStartAndLength (x, width));
     }
 
     return columns;
@@ -76,7 +76,7 @@ void KnobRow::resized()
         if (knob == nullptr)
             continue;
 
-        const auto column = columns[i];
+        const auto column = columns[(size_t) i];
         const auto width = juce::jmin (cell.width, column.getLength());
         const auto height = juce::jmin (cell.height, getHeight());
         knob->setBounds (column.getStart() + (column.getLength() - width) / 2, (getHeight() - height) / 2, width, height);

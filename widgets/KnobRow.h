@@ -4,6 +4,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <vector>
 
 namespace kivrel::widgets
 {
@@ -28,7 +29,7 @@ public:
     Knob* getKnob (int index) const;
 
     /** Left edge and width of each of n columns in a row of the given width. */
-    static juce::Array<juce::Range<int>> columnsFor (int rowWidth, int count, int gap);
+    static std::vector<juce::Range<int>> columnsFor (int rowWidth, int count, int gap);
 
     void resized() override;
 
