@@ -357,8 +357,13 @@ TEST (WidgetKnob, DragsCutShortByDestructionAreEnded)
     {
         void sliderValueChanged (juce::Slider*) override {}
         void sliderDragStarted (juce::Slider*) override { ++started; }
-        void sliderDragEnded (juce::Slider*) override { ++ended; }
+        void sliderDragEnded (juce::Slider* s) override
+        {
+            ++ended;
+            endedOnWholeKnob = dynamic_cast<Knob*> (s) != nullptr;
+        }
         int started = 0, ended = 0;
+        bool endedOnWholeKnob = false;
     } counter;
     {
         Knob knob (1, false, false);
@@ -368,6 +373,7 @@ TEST (WidgetKnob, DragsCutShortByDestructionAreEnded)
     }
     EXPECT_EQ (counter.started, 1);
     EXPECT_EQ (counter.ended, 1);
+    EXPECT_TRUE (counter.endedOnWholeKnob) << "the drag ends before the knob is taken apart";
 }
 
 TEST (WidgetKnob, CentreSnapActsOnlyWhileDraggingARangeThatSpansZero)
