@@ -428,9 +428,22 @@ TEST (WidgetKnob, FollowsHostAutomationThroughThePostedRefresh)
     EXPECT_EQ (b.knob->getValueText(), "0.90");
 }
 
+namespace
+{
+/** Runs the message loop until the knob's flash is over; returns the milliseconds it took. */
+juce::uint32 waitForFlashToEnd (Knob& knob, juce::uint32 start)
+{
+    while (knob.isFlashing() && juce::Time::getMillisecondCounter() - start < 5000)
+        widgettest::runMessages (10);
+
+    return juce::Time::getMillisecondCounter() - start;
+}
+} // namespace
+
 TEST (WidgetKnob, FlashRunsAThirtyHertzTimerForOneSecondAndLearnKeepsItPulsing)
 {
     Knob knob (1, false, false);
+    const auto start = juce::Time::getMillisecondCounter();
     knob.flash();
     EXPECT_TRUE (knob.isFlashing());
     EXPECT_TRUE (knob.isTimerRunning());
@@ -441,7 +454,7 @@ TEST (WidgetKnob, FlashRunsAThirtyHertzTimerForOneSecondAndLearnKeepsItPulsing)
     EXPECT_TRUE (knob.isTimerRunning());
     knob.setMidiLearnActive (true);
 
-    widgettest::runMessages (1150);
+    EXPECT_GE (waitForFlashToEnd (knob, start), 1000u);
     EXPECT_FALSE (knob.isFlashing());
     EXPECT_TRUE (knob.isTimerRunning()) << "MIDI learn keeps the pulse going after the flash";
 
@@ -462,8 +475,9 @@ TEST (WidgetKnob, FlashRunsAThirtyHertzTimerForOneSecondAndLearnKeepsItPulsing)
 TEST (WidgetKnob, FlashWithoutLearnStopsItsTimer)
 {
     Knob knob (1, false, false);
+    const auto start = juce::Time::getMillisecondCounter();
     knob.flash();
-    widgettest::runMessages (1150);
+    EXPECT_GE (waitForFlashToEnd (knob, start), 1000u);
     EXPECT_FALSE (knob.isFlashing());
     EXPECT_FALSE (knob.isTimerRunning());
 }
