@@ -58,6 +58,24 @@ TEST (StyleKitTest, FontRoles)
     EXPECT_EQ (embeddedTypeface (6), nullptr);
 }
 
+TEST (StyleKitTest, RolesUseTheEmbeddedFaces)
+{
+    for (int index = 0; index < numEmbeddedTypefaces; ++index)
+    {
+        ASSERT_NE (embeddedTypeface (index), nullptr) << "face " << index;
+        EXPECT_EQ (embeddedTypeface (index).get(), embeddedTypeface (index).get()) << "created once";
+    }
+
+    const int expectedFace[numFontRoles] { 2, 3, 2, 0, 0, 4, 5, 5, 5, 5 };
+    for (int role = 0; role < numFontRoles; ++role)
+        EXPECT_EQ (getFont (role).getTypefacePtr().get(), embeddedTypeface (expectedFace[role]).get()) << "role " << role;
+
+    // Without its typeface a descriptor still yields a usable font of its height.
+    const auto fallback = makeFont (fontDescriptorFor (5), nullptr);
+    EXPECT_FLOAT_EQ (fallback.getHeight(), 11.0f);
+    EXPECT_NE (fallback.getTypefacePtr(), nullptr);
+}
+
 TEST (StyleKitTest, FontsDrawVisibleText)
 {
     // Whatever typeface a role resolves to, it must draw its glyphs.
