@@ -205,7 +205,7 @@ TEST (StyleKitTest, HeaderCaptionIsUpperCaseInTheTop22Pixels)
 TEST (StyleKitTest, SymbolsNeverDrawAsBlanks)
 {
     // Each symbol is visible whatever the font holds, in the middle of its text.
-    for (const char* symbol : { "\xe2\x9c\x95", "\xe2\x86\x92", "\xe2\x86\x90", "\xe2\x88\x92", "\xe2\x88\x9e" })
+    for (const char* symbol : { "\xe2\x9c\x95", "\xe2\x86\x92", "\xe2\x86\x90", "\xe2\x86\x91", "\xe2\x86\x93", "\xe2\x9c\x93" })
     {
         const auto image = paint::render (120, 30, [symbol] (juce::Graphics& g)
         {
@@ -227,4 +227,21 @@ TEST (StyleKitTest, SymbolsNeverDrawAsBlanks)
     });
     EXPECT_GT (paint::countPaintedPixels (image, { 50, 5, 20, 20 }), 4);
     EXPECT_TRUE (symbolShape ('a', { 0.0f, 0.0f, 10.0f, 10.0f }, 1.0f).isEmpty());
+
+    // Text around a symbol keeps its place: "A → B" is wider than "A B" by the arrow.
+    auto inkColumns = [] (const juce::String& text)
+    {
+        const auto img = paint::render (200, 30, [&] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colours::white);
+            g.setFont (getFont (3));
+            drawTextWithSymbols (g, text, { 0.0f, 0.0f, 200.0f, 30.0f }, juce::Justification::centredLeft);
+        });
+        int right = 0;
+        for (int x = 0; x < 200; ++x)
+            if (paint::countPaintedPixels (img, { x, 0, 1, 30 }) > 0)
+                right = x;
+        return right;
+    };
+    EXPECT_GT (inkColumns (utf8 ("A \xe2\x86\x92 B")), inkColumns ("A  B") + 5);
 }
