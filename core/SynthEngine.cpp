@@ -1,4 +1,5 @@
 #include "core/SynthEngine.h"
+#include "core/ChoiceLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +7,46 @@
 namespace
 {
 constexpr int minimumChunkSize = 64;
+constexpr int oversamplingFactorLog2 = 1;
 constexpr double fadeInSeconds = 0.003;
+constexpr double unitFadeSeconds = 0.005;
 constexpr float maxGlideSeconds = 2.0f;
 constexpr int centreOctaveIndex = 2;
+constexpr int maxOctaveIndex = 4;
+constexpr float highestNote = 127.0f;
+
+constexpr float mixBlockerHz = 15.0f;
+constexpr float outputBlockerHz = 10.0f;
+constexpr float defaultMonoLowHz = 120.0f;
+
+constexpr float levelFloorDb = -90.0f;
+constexpr float subLevelFloorDb = -110.0f;
+constexpr float monoOutputGain = 0.7071068f;
+
+constexpr float feedbackScale = 0.35f;
+constexpr double twoPi = 6.283185307179586;
+constexpr float halfPi = 1.5707964f;
+
+/** The fed-back signal never exceeds this magnitude, so the loop stays bounded
+    whatever gain the chain has. */
+constexpr float feedbackLimit = 2.0f;
+/** A chain sample beyond this (or not finite) means the channel has run away. */
+constexpr float runawayLimit = 1.0e5f;
+/** Ceiling of the voice's output, +24 dBFS less a margin. */
+constexpr float outputCeiling = 15.0f;
+
+float dbToGain (float db, float floorDb) noexcept
+{
+    return db <= floorDb ? 0.0f : std::pow (10.0f, db * 0.05f);
+}
+
+/** Gain factor of a level modulation in dB: 1 for exactly 0, silence at or below the floor. */
+float levelModulationFactor (float db) noexcept
+{
+    if (db == 0.0f)
+        return 1.0f;
+    return db <= levelFloorDb ? 0.0f : std::pow (10.0f, db * 0.05f);
+}
 
 juce::ADSR::Parameters readEnvelope (const EngineParameters::Envelope& e,
                                      float attack, float decay, float sustain, float release)
@@ -16,12 +54,17 @@ juce::ADSR::Parameters readEnvelope (const EngineParameters::Envelope& e,
     return { EngineParameters::read (e.attack, attack), EngineParameters::read (e.decay, decay),
              EngineParameters::read (e.sustain, sustain), EngineParameters::read (e.release, release) };
 }
+
+int fadeLengthAt (double rate) noexcept
+{
+    return std::max (1, (int) std::lround (rate * unitFadeSeconds));
+}
 } // namespace
 
 SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& tree)
     : parameterTree (tree),
       oversampler (std::make_unique<juce::dsp::Oversampling<float>> (
-          2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false))
+          2, oversamplingFactorLog2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false))
 {
     for (auto& v : liveSlotOutputs)
         v.store (0.0f, std::memory_order_relaxed);
@@ -35,6 +78,23 @@ SynthEngine::~SynthEngine() = default;
 void SynthEngine::prepare (double sampleRate, int maxBlockSize)
 {
     hostSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const double overRate = 2.0 * hostSampleRate;
+
+    drift.prepare (hostSampleRate);
+    beatPhase = 0.0f;
+    glideNoteForHz = -1.0f;
+
+    const int unitFade = fadeLengthAt (overRate);
+    positionFadeLength = routingFadeLength = unitFade;
+    positionFadeCounter = routingFadeCounter = 0;
+    feedbackLeft = feedbackRight = 0.0f;
+
+    mixBlockerLeft.prepare (overRate, mixBlockerHz);
+    mixBlockerRight.prepare (overRate, mixBlockerHz);
+    outputBlockerLeft.prepare (hostSampleRate, outputBlockerHz);
+    outputBlockerRight.prepare (hostSampleRate, outputBlockerHz);
+    sideFilter.prepare (hostSampleRate, defaultMonoLowHz);
+    sideCutoffInput = defaultMonoLowHz;
 
     for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
     {
@@ -57,6 +117,12 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
         workBuffer.setSize (2, chunkSize);
 
     params.bindAll (parameterTree);
+
+    smoothed.prepare (hostSampleRate);
+    updateSmootherTargets();
+    smoothed.snapAll();
+
+    applySettingsImmediately();
     applyEnvelopeParameters();
 
     currentNote = -1;
@@ -68,16 +134,101 @@ int SynthEngine::getLatencySamples() const noexcept
     return (int) oversampler->getLatencyInSamples();
 }
 
+void SynthEngine::updateSmootherTargets() noexcept
+{
+    using P = EngineParameters;
+    auto clamped = [] (P::Value p, float lo, float hi, float fallback = 0.0f)
+    {
+        return juce::jlimit (lo, hi, P::read (p, fallback));
+    };
+
+    auto& s = smoothed;
+    s.setTarget (slotOsc1Level, dbToGain (P::read (params.osc1Level), levelFloorDb));
+    s.setTarget (slotOsc2Level, dbToGain (P::read (params.osc2Level), levelFloorDb));
+    s.setTarget (slotSubLevel, dbToGain (P::read (params.subLevel), subLevelFloorDb));
+    s.setTarget (slotDrive, P::read (params.drive));
+    s.setTarget (slotDetuneCents, P::read (params.osc2Detune));
+    s.setTarget (slotDetuneHz, P::read (params.osc2DetuneHz));
+    s.setTarget (slotStereoWidth, clamped (params.stereoWidth, 0.0f, 1.0f));
+    s.setTarget (slotOsc1Dcw, clamped (params.osc1DcwDepth, 0.0f, 1.0f));
+    s.setTarget (slotOsc2Dcw, clamped (params.osc2DcwDepth, 0.0f, 1.0f));
+    s.setTarget (slotDrift, clamped (params.oscDrift, 0.0f, 1.0f));
+    s.setTarget (slotSubDcw, clamped (params.subDcwDepth, 0.0f, 1.0f));
+    s.setTarget (slotCutoff, clamped (params.filterCutoff, 20.0f, 20000.0f));
+    s.setTarget (slotResonance, clamped (params.filterReso, 0.0f, 1.0f));
+    s.setTarget (slotFilterEnvAmount, P::read (params.filterEnvAmount));
+    s.setTarget (slotOutputGain, dbToGain (P::read (params.outputGain), levelFloorDb));
+    s.setTarget (slotModWheel, modWheel.load (std::memory_order_relaxed));
+    s.setTarget (slotAftertouch, aftertouch.load (std::memory_order_relaxed));
+    s.setTarget (slotPitchBend, pitchBend);
+    s.setTarget (slotLfoRate, clamped (params.lfo1Rate, 0.05f, 20.0f));
+    s.setTarget (slotLfoDepth, clamped (params.lfo1Depth, 0.0f, 1.0f));
+    s.setTarget (slotLfoPhase, clamped (params.lfo1Phase, -180.0f, 180.0f));
+    s.setTarget (slotNoiseLevel, dbToGain (P::read (params.noiseLevel), levelFloorDb));
+    s.setTarget (slotNoiseRouting, clamped (params.noiseRouting, 0.0f, 1.0f));
+    s.setTarget (slotOsc1PulseWidth, clamped (params.osc1PulseWidth, 0.05f, 0.95f));
+    s.setTarget (slotOsc2PulseWidth, clamped (params.osc2PulseWidth, 0.05f, 0.95f));
+    s.setTarget (slotOsc1Pitch, P::read (params.osc1Semitone) + 0.01f * P::read (params.osc1Fine));
+    s.setTarget (slotOsc2Pitch, P::read (params.osc2Semitone) + 0.01f * P::read (params.osc2Fine));
+    s.setTarget (slotDriveGain, dbToGain (P::read (params.driveGain), levelFloorDb));
+    s.setTarget (slotDriveMix, clamped (params.driveMix, 0.0f, 1.0f));
+    s.setTarget (slotFilterWet, P::readFlag (params.filterEnabled) ? 1.0f : 0.0f);
+    s.setTarget (slotSubSend, clamped (params.subDriveSend, 0.0f, 1.0f, 1.0f));
+    s.setTarget (slotMonoLowAmount, P::readFlag (params.monoLowEnabled, true) ? 1.0f : 0.0f);
+    s.setTarget (slotMonoLowCutoff, clamped (params.monoLowFreq, 40.0f, 300.0f, defaultMonoLowHz));
+    s.setTarget (slotBeat, clamped (params.reeseBeat, 0.0f, 20.0f));
+    s.setTarget (slotSpread, clamped (params.reeseSpread, 0.0f, 1.0f));
+    s.setTarget (slotMorph, clamped (params.pdMorphAmount, 0.0f, 1.0f));
+    s.setTarget (slotPhaseMix, clamped (params.phaseMix, 0.0f, 1.0f, 0.5f));
+    s.setTarget (slotPhaseStereo, clamped (params.phaseStereo, 0.0f, 1.0f));
+    s.setTarget (slotPhaseNotch, clamped (params.phaseNotch, 0.0f, 1.0f, 1.0f));
+    s.setTarget (slotFeedback, clamped (params.feedbackAmount, 0.0f, 1.0f));
+    s.setTarget (slotFeedbackTone, clamped (params.feedbackTone, 80.0f, 12000.0f, 2500.0f));
+    s.setTarget (slotFilterAttack, clamped (params.filterEnvelope.attack, 0.0f, 4.0f, 0.005f));
+    s.setTarget (slotFilterDecay, clamped (params.filterEnvelope.decay, 0.0f, 4.0f, 0.5f));
+    s.setTarget (slotFilterSustain, clamped (params.filterEnvelope.sustain, 0.0f, 1.0f, 0.6f));
+    s.setTarget (slotFilterRelease, clamped (params.filterEnvelope.release, 0.0f, 4.0f, 0.3f));
+}
+
+void SynthEngine::applySettingsImmediately() noexcept
+{
+    using P = EngineParameters;
+    drivePosition = previousDrivePosition = P::readIndex (params.drivePosition);
+    subRouting = previousSubRouting = P::readIndex (params.subRouting);
+    positionFadeCounter = routingFadeCounter = 0;
+}
+
+void SynthEngine::updateSettings() noexcept
+{
+    using P = EngineParameters;
+
+    const int position = P::readIndex (params.drivePosition);
+    if (position != drivePosition)
+    {
+        previousDrivePosition = drivePosition;
+        drivePosition = position;
+        positionFadeCounter = positionFadeLength;
+    }
+
+    const int routing = P::readIndex (params.subRouting);
+    if (routing != subRouting)
+    {
+        previousSubRouting = subRouting;
+        subRouting = routing;
+        routingFadeCounter = routingFadeLength;
+    }
+}
+
 int SynthEngine::octaveShift() const noexcept
 {
-    const int index = juce::jlimit (0, 4, EngineParameters::readIndex (params.octave, centreOctaveIndex));
+    const int index = juce::jlimit (0, maxOctaveIndex, EngineParameters::readIndex (params.octave, centreOctaveIndex));
     return 12 * (index - centreOctaveIndex);
 }
 
 void SynthEngine::updateTargetNote() noexcept
 {
-    targetNote = (float) juce::jlimit (0, 127, currentNote + octaveShift());
-    key = targetNote / 127.0f;
+    targetNote = juce::jlimit (0.0f, highestNote, (float) (currentNote + octaveShift()));
+    key = targetNote / highestNote;
 }
 
 void SynthEngine::updateGlideCoefficient() noexcept
@@ -105,10 +256,20 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 
     velocity = juce::jlimit (0.0f, 1.0f, newVelocity);
 
+    applySettingsImmediately();
+
+    using P = EngineParameters;
+    filterEnvVelocityScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, P::read (params.velToFilterEnv)) + 1.0f;
+    driveVelocityScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, P::read (params.velToDrive)) + 1.0f;
+
     updateGlideCoefficient();
 
     if (wasIdle)
+    {
+        updateSmootherTargets();
+        smoothed.snapAll();
         fadeInCounter = fadeInLength;
+    }
 
     if (! legato)
     {
@@ -140,6 +301,22 @@ void SynthEngine::render (juce::AudioBuffer<float>& out, int startSample, int nu
     }
 }
 
+void SynthEngine::recoverChannel (int channel) noexcept
+{
+    if (channel == 0)
+    {
+        feedbackLeft = 0.0f;
+        mixBlockerLeft.reset();
+        outputBlockerLeft.reset();
+    }
+    else
+    {
+        feedbackRight = 0.0f;
+        mixBlockerRight.reset();
+        outputBlockerRight.reset();
+    }
+}
+
 void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int numSamples)
 {
     if (! ampEnvelope.isActive() || numSamples <= 0)
@@ -147,11 +324,23 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
 
     ++renderedChunks;
 
+    // Chunk start: targets, envelope times, note and glide, discrete settings.
+    updateSmootherTargets();
+
     if (currentNote >= 0)
     {
         updateTargetNote();
         updateGlideCoefficient();
     }
+
+    updateSettings();
+
+    using P = EngineParameters;
+    const bool ringMode = P::readIndex (params.mode) == 1;
+    const bool hertzDetune = P::readIndex (params.detuneMode) == 1;
+    const bool reeseLock = P::readFlag (params.reeseLock);
+    const bool feedbackPost = P::read (params.feedbackPosition) > 0.5f;
+    const float inverseHostRate = (float) (1.0 / hostSampleRate);
 
     for (int ch = 0; ch < 2; ++ch)
         workBuffer.clear (ch, 0, numSamples);
@@ -159,43 +348,212 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     juce::dsp::AudioBlock<float> hostBlock (workBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
     auto upBlock = oversampler->processSamplesUp (hostBlock);
     upBlock.clear();
+    float* upLeft = upBlock.getChannelPointer (0);
+    float* upRight = upBlock.getChannelPointer (1);
+
+    std::array<float, numModulationDestinations> modulation {};
 
     for (int i = 0; i < numSamples; ++i)
     {
+        // Glide and envelopes.
         glideNote += (targetNote - glideNote) * glideCoefficient;
 
         filterEnvelope.getNextSample();
         const float amp = ampEnvelope.getNextSample();
+        smoothed.next (slotModWheel);
+        smoothed.next (slotAftertouch);
         osc1DcwEnvelope.getNextSample();
         osc2DcwEnvelope.getNextSample();
 
-        gainBuffer[(size_t) i] = amp;
+        smoothed.next (slotLfoRate);
+        smoothed.next (slotLfoPhase);
+        smoothed.next (slotLfoDepth);
+
+        const float ampFactor = 1.0f;
+
+        // Pitch.
+        const float bend = smoothed.next (slotPitchBend);
+        const float pitchRatio = pitchRatioCache ((modulation[destPitch] + bend) / pitch::semitonesPerOctave);
+        if (glideNote != glideNoteForHz)
+        {
+            glideNoteForHz = glideNote;
+            noteHz = pitch::noteToHz (glideNote);
+        }
+        const float f = noteHz * pitchRatio;
+
+        const float width = smoothed.next (slotStereoWidth);
+        const float spread = juce::jlimit (0.0f, 1.0f, width + smoothed.next (slotSpread) + modulation[destReeseSpread]);
+        const float beat = juce::jlimit (0.0f, pitch::maximumBeatHz, smoothed.next (slotBeat) + modulation[destReeseBeat]);
+        const float cents = smoothed.next (slotDetuneCents) + modulation[destOsc2Detune];
+        const float hz = smoothed.next (slotDetuneHz) + modulation[destOsc2DetuneHz];
+        const auto osc2Base = osc2Detuner (hertzDetune, f, cents, hz, beat, spread);
+
+        beatPhase += std::abs (osc2Base.left - osc2Base.right) * inverseHostRate;
+        if (beatPhase >= 1.0f || beatPhase < 0.0f)
+            beatPhase -= std::floor (beatPhase);
+
+        const float driftAmount = juce::jlimit (0.0f, 1.0f, smoothed.next (slotDrift) + modulation[destDrift]);
+        const float driftRatio = drift.next (driftAmount);
+
+        const float osc1Hz = f * osc1OffsetCache (smoothed.next (slotOsc1Pitch) / pitch::semitonesPerOctave) / driftRatio;
+        const float osc2Offset = osc2OffsetCache (smoothed.next (slotOsc2Pitch) / pitch::semitonesPerOctave);
+        const float osc2LeftHz = osc2Offset * osc2Base.left * driftRatio;
+        const float osc2RightHz = osc2Offset * osc2Base.right * driftRatio;
+        juce::ignoreUnused (osc1Hz, osc2LeftHz, osc2RightHz);
+
+        // Oscillator settings.
+        smoothed.next (slotOsc1Dcw);
+        smoothed.next (slotOsc1PulseWidth);
+        if (! reeseLock)
+        {
+            smoothed.next (slotOsc2Dcw);
+            smoothed.next (slotOsc2PulseWidth);
+        }
+        smoothed.next (slotMorph);
+        smoothed.next (slotSubDcw);
+
+        // Levels.
+        const float osc1Gain = smoothed.next (slotOsc1Level) * levelModulationFactor (modulation[destOsc1Level]);
+        const float osc2Gain = smoothed.next (slotOsc2Level) * levelModulationFactor (modulation[destOsc2Level]);
+        const float subGain = smoothed.next (slotSubLevel) * levelModulationFactor (modulation[destSubLevel]);
+        juce::ignoreUnused (osc1Gain, osc2Gain, subGain, ringMode);
+
+        // Drive and filter settings.
+        smoothed.next (slotDrive);
+        smoothed.next (slotDriveGain);
+        smoothed.next (slotDriveMix);
+        const float filterWet = smoothed.next (slotFilterWet);
+        smoothed.next (slotCutoff);
+        smoothed.next (slotResonance);
+        smoothed.next (slotFilterEnvAmount);
+        smoothed.next (slotPhaseMix);
+        smoothed.next (slotPhaseNotch);
+        smoothed.next (slotPhaseStereo);
+        juce::ignoreUnused (filterWet);
+
+        const float outputGain = smoothed.next (slotOutputGain) * levelModulationFactor (modulation[destOutput]);
+        gainBuffer[(size_t) i] = outputGain * amp * ampFactor;
+
+        // Noise.
+        const float noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed.next (slotNoiseRouting));
+        const float noiseLevel = smoothed.next (slotNoiseLevel) * levelModulationFactor (modulation[destNoiseLevel]);
+        const float preNoiseGain = (1.0f - noiseRouting) * noiseLevel;
+        postNoiseLeft[(size_t) i] = 0.0f;
+        postNoiseRight[(size_t) i] = 0.0f;
+        juce::ignoreUnused (preNoiseGain);
+
+        // Chain settings of this sample.
+        const float subSendAmount = subRouting == 1 ? 0.0f : juce::jlimit (0.0f, 1.0f, smoothed.next (slotSubSend));
+        const float fb = juce::jlimit (0.0f, 1.0f, smoothed.next (slotFeedback) + modulation[destFeedback]) * feedbackScale;
+        const float toneHz = smoothed.next (slotFeedbackTone);
+        const float tone = 1.0f - std::exp (-(float) twoPi * toneHz * 0.5f * inverseHostRate);
+
+        for (int step = 0; step < 2; ++step)
+        {
+            // Sub routing fade, shared by both channels.
+            float send = subSendAmount;
+            float postShare = 1.0f - send;
+            if (routingFadeCounter > 0)
+            {
+                const float angle = (1.0f - (float) routingFadeCounter / (float) routingFadeLength) * halfPi;
+                const float oldSend = previousSubRouting == 1 ? 0.0f : subSendAmount;
+                const float c = std::cos (angle), s = std::sin (angle);
+                send = oldSend * c + subSendAmount * s;
+                postShare = (1.0f - oldSend) * c + (1.0f - subSendAmount) * s;
+                --routingFadeCounter;
+            }
+
+            const float subSample[2] = { 0.0f, 0.0f };
+            const float mix[2] = { 0.0f, 0.0f };
+            float result[2];
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                auto& blocker = ch == 0 ? mixBlockerLeft : mixBlockerRight;
+                float& feedback = ch == 0 ? feedbackLeft : feedbackRight;
+
+                const float x = blocker.process (mix[ch]);
+                float in = subSample[ch] * subGain * send + x;
+                if (! feedbackPost)
+                    in += fb * feedback;
+
+                float y = in;
+
+                if (feedbackPost)
+                    y += fb * feedback;
+
+                if (! (std::abs (y) <= runawayLimit))
+                {
+                    recoverChannel (ch);
+                    y = 0.0f;
+                }
+
+                feedback = juce::jlimit (-feedbackLimit, feedbackLimit, feedback + (y - feedback) * tone);
+                result[ch] = y + subSample[ch] * subGain * postShare;
+            }
+
+            upLeft[2 * i + step] = result[0];
+            upRight[2 * i + step] = result[1];
+        }
     }
 
     oversampler->processSamplesDown (hostBlock);
 
+    renderOutputStage (out, start, numSamples);
+
+    for (int slot = slotFilterAttack; slot <= slotFilterRelease; ++slot)
+        smoothed.skip (slot, numSamples);
+}
+
+void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, int numSamples) noexcept
+{
     const int outChannels = out.getNumChannels();
+    const float* left = workBuffer.getReadPointer (0);
+    const float* right = workBuffer.getReadPointer (1);
+
     for (int i = 0; i < numSamples; ++i)
     {
-        float fade = 1.0f;
+        float w = gainBuffer[(size_t) i];
         if (fadeInCounter > 0)
         {
-            fade = 1.0f - (float) fadeInCounter / (float) fadeInLength;
+            const float x = 1.0f - (float) fadeInCounter / (float) fadeInLength;
+            w *= (3.0f - 2.0f * x) * x * x;
             --fadeInCounter;
         }
 
-        const float gain = gainBuffer[(size_t) i] * fade;
-        const float left = workBuffer.getSample (0, i) * gain;
-        const float right = workBuffer.getSample (1, i) * gain;
+        float l = outputBlockerLeft.process ((left[i] + postNoiseLeft[(size_t) i]) * w);
+        float r = outputBlockerRight.process ((right[i] + postNoiseRight[(size_t) i]) * w);
+
+        if (! std::isfinite (l) || ! std::isfinite (r))
+        {
+            outputBlockerLeft.reset();
+            outputBlockerRight.reset();
+            sideFilter.reset();
+            l = r = 0.0f;
+        }
+
+        const float mid = (l + r) * 0.5f;
+        const float side = (l - r) * 0.5f;
+
+        const float monoLowAmount = smoothed.next (slotMonoLowAmount);
+        const float monoLowHz = smoothed.next (slotMonoLowCutoff);
+        if (monoLowHz != sideCutoffInput)
+        {
+            sideCutoffInput = monoLowHz;
+            sideFilter.setCutoff (monoLowHz);
+        }
+
+        const float narrowedSide = (sideFilter.process (side) - side) * monoLowAmount + side;
 
         if (outChannels >= 2)
         {
-            out.addSample (0, start + i, left);
-            out.addSample (1, start + i, right);
+            out.addSample (0, start + i, juce::jlimit (-outputCeiling, outputCeiling, mid + narrowedSide));
+            out.addSample (1, start + i, juce::jlimit (-outputCeiling, outputCeiling, mid - narrowedSide));
         }
         else if (outChannels == 1)
         {
-            out.addSample (0, start + i, 0.5f * (left + right));
+            const float mono = ((mid - narrowedSide) + (mid + narrowedSide)) * monoOutputGain;
+            out.addSample (0, start + i, juce::jlimit (-outputCeiling, outputCeiling, mono));
         }
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/EngineParameters.h"
+#include "core/OnePoleHighPass.h"
+#include "core/PitchCalculator.h"
+#include "core/SmoothedParameters.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -54,6 +57,9 @@ public:
     float getKey() const noexcept { return key; }
     double getHostSampleRate() const noexcept { return hostSampleRate; }
 
+    /** The present value of a smoothed slot (diagnostics and tests). */
+    float getSmoothedValue (int slot) const noexcept { return smoothed.current (slot); }
+
     // Written by the processor on the audio thread before it renders.
     std::atomic<float> modWheel { 0.0f };
     std::atomic<float> aftertouch { 0.0f };
@@ -69,21 +75,44 @@ public:
 
 private:
     void renderChunk (juce::AudioBuffer<float>& out, int start, int numSamples);
+    void renderOutputStage (juce::AudioBuffer<float>& out, int start, int numSamples) noexcept;
+
+    void updateSmootherTargets() noexcept;
+    void applySettingsImmediately() noexcept;
+    void updateSettings() noexcept;
     void applyEnvelopeParameters();
+
     int octaveShift() const noexcept;
     void updateTargetNote() noexcept;
     void updateGlideCoefficient() noexcept;
 
+    /** Clears one channel's chain state after it produced a non-finite or runaway sample. */
+    void recoverChannel (int channel) noexcept;
+
     juce::AudioProcessorValueTreeState& parameterTree;
-    EngineParameters params;
+
+    OnePoleHighPass mixBlockerLeft, mixBlockerRight, outputBlockerLeft, outputBlockerRight, sideFilter;
 
     juce::ADSR ampEnvelope, filterEnvelope, osc1DcwEnvelope, osc2DcwEnvelope;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
 
+    SmoothedParameters smoothed;
+    EngineParameters params;
+
     double hostSampleRate = 44100.0;
     float glideNote = 60.0f, targetNote = 60.0f, glideCoefficient = 1.0f;
-    float velocity = 0.0f, key = 0.0f;
+    float velocity = 0.0f, key = 0.0f, filterEnvVelocityScale = 1.0f, driveVelocityScale = 1.0f;
+
+    pitch::DriftWalk drift;
+    pitch::Osc2Detuner osc2Detuner;
+    pitch::CachedOctaveRatio pitchRatioCache, osc1OffsetCache, osc2OffsetCache;
+    float glideNoteForHz = -1.0f, noteHz = 0.0f;
+    float beatPhase = 0.0f;
+
+    float feedbackLeft = 0.0f, feedbackRight = 0.0f;
+    int drivePosition = 0, previousDrivePosition = 0, subRouting = 0, previousSubRouting = 0;
+    int positionFadeCounter = 0, positionFadeLength = 1, routingFadeCounter = 0, routingFadeLength = 1;
 
     int fadeInLength = 1, fadeInCounter = 0;
 
@@ -91,6 +120,7 @@ private:
     juce::AudioBuffer<float> workBuffer;
     std::vector<float> gainBuffer, postNoiseLeft, postNoiseRight;
 
+    float sideCutoffInput = -1.0f;
     std::uint64_t renderedChunks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)
