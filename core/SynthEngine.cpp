@@ -55,6 +55,35 @@ juce::ADSR::Parameters readEnvelope (const EngineParameters::Envelope& e,
              EngineParameters::read (e.sustain, sustain), EngineParameters::read (e.release, release) };
 }
 
+/** The voice is written straight into the oversampled block, so only the
+    decimation filter delays it: its delay at low frequencies, in host samples,
+    is the centroid of its impulse response. The oversampler's own latency
+    figure also counts the interpolation filter, which the voice never passes. */
+float measureDecimationDelay()
+{
+    constexpr int probeLength = 256;
+    juce::dsp::Oversampling<float> probe (1, oversamplingFactorLog2,
+                                          juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    probe.initProcessing ((size_t) probeLength);
+    probe.reset();
+
+    juce::AudioBuffer<float> buffer (1, probeLength);
+    buffer.clear();
+    juce::dsp::AudioBlock<float> block (buffer);
+    auto up = probe.processSamplesUp (block);
+    up.clear();
+    up.setSample (0, 0, 1.0f);
+    probe.processSamplesDown (block);
+
+    double weighted = 0.0, total = 0.0;
+    for (int n = 0; n < probeLength; ++n)
+    {
+        weighted += n * (double) buffer.getSample (0, n);
+        total += buffer.getSample (0, n);
+    }
+    return total != 0.0 ? (float) (weighted / total) : 0.0f;
+}
+
 int fadeLengthAt (double rate) noexcept
 {
     return std::max (1, (int) std::lround (rate * unitFadeSeconds));
@@ -105,6 +134,8 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
     chunkSize = std::max (maxBlockSize, minimumChunkSize);
     oversampler->initProcessing ((size_t) chunkSize);
     oversampler->reset();
+    static const float decimationDelay = measureDecimationDelay();
+    latencySamples = (int) decimationDelay;
 
     gainBuffer.assign ((size_t) chunkSize, 0.0f);
     postNoiseLeft.assign ((size_t) chunkSize, 0.0f);
@@ -131,7 +162,7 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
 
 int SynthEngine::getLatencySamples() const noexcept
 {
-    return (int) oversampler->getLatencyInSamples();
+    return latencySamples;
 }
 
 void SynthEngine::updateSmootherTargets() noexcept

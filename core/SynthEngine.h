@@ -37,7 +37,7 @@ public:
     /** Adds the voice into out[startSample, startSample + numSamples). Never clears. */
     void render (juce::AudioBuffer<float>& out, int startSample, int numSamples);
 
-    /** The oversampler's latency in host samples, truncated. */
+    /** The delay the oversampling round trip adds to the voice, in host samples, truncated. */
     int getLatencySamples() const noexcept;
 
     /** True while the amplitude envelope is running. */
@@ -121,6 +121,7 @@ private:
     std::vector<float> gainBuffer, postNoiseLeft, postNoiseRight;
 
     float sideCutoffInput = -1.0f;
+    int latencySamples = 0;
     std::uint64_t renderedChunks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)
