@@ -1,5 +1,6 @@
 #include "core/SynthEngine.h"
 #include "core/ChoiceLists.h"
+#include "core/PdWaveform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,9 @@ constexpr float maxGlideSeconds = 2.0f;
 constexpr int centreOctaveIndex = 2;
 constexpr int maxOctaveIndex = 4;
 constexpr float highestNote = 127.0f;
+constexpr int phaseModeFirst = 1;
+constexpr int phaseModePerNote = 2;
+constexpr float degreesPerCycle = 360.0f;
 
 constexpr float mixBlockerHz = 15.0f;
 constexpr float outputBlockerHz = 10.0f;
@@ -109,6 +113,11 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
     hostSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     const double overRate = 2.0 * hostSampleRate;
 
+    for (auto& core : cores)
+        core.prepare (overRate);
+    for (auto& sub : subs)
+        sub.prepare (overRate);
+
     drift.prepare (hostSampleRate);
     beatPhase = 0.0f;
     glideNoteForHz = -1.0f;
@@ -117,6 +126,11 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
     positionFadeLength = routingFadeLength = unitFade;
     positionFadeCounter = routingFadeCounter = 0;
     feedbackLeft = feedbackRight = 0.0f;
+
+    cores[osc1Left].partner = &cores[osc2Left];
+    cores[osc2Left].partner = &cores[osc1Left];
+    cores[osc1Right].partner = &cores[osc2Right];
+    cores[osc2Right].partner = &cores[osc1Right];
 
     mixBlockerLeft.prepare (overRate, mixBlockerHz);
     mixBlockerRight.prepare (overRate, mixBlockerHz);
@@ -224,6 +238,11 @@ void SynthEngine::updateSmootherTargets() noexcept
 void SynthEngine::applySettingsImmediately() noexcept
 {
     using P = EngineParameters;
+    updateSettings();
+
+    const bool sync1 = P::readFlag (params.syncOsc1), sync2 = P::readFlag (params.syncOsc2);
+    cores[osc1Left].syncEnabled = cores[osc1Right].syncEnabled = sync1;
+    cores[osc2Left].syncEnabled = cores[osc2Right].syncEnabled = sync2;
     drivePosition = previousDrivePosition = P::readIndex (params.drivePosition);
     subRouting = previousSubRouting = P::readIndex (params.subRouting);
     positionFadeCounter = routingFadeCounter = 0;
@@ -232,6 +251,35 @@ void SynthEngine::applySettingsImmediately() noexcept
 void SynthEngine::updateSettings() noexcept
 {
     using P = EngineParameters;
+    const float* gains = waveRmsGains();
+    auto gainOf = [gains] (int wave) { return wave >= 0 && wave < numPdWaves ? gains[wave] : 1.0f; };
+
+    const int wave1 = P::readIndex (params.osc1Wave);
+    const int wave2 = P::readFlag (params.reeseLock) ? wave1 : P::readIndex (params.osc2Wave);
+    for (auto index : { osc1Left, osc1Right })
+    {
+        cores[(size_t) index].wave = wave1;
+        cores[(size_t) index].waveGain = gainOf (wave1);
+    }
+    for (auto index : { osc2Left, osc2Right })
+    {
+        cores[(size_t) index].wave = wave2;
+        cores[(size_t) index].waveGain = gainOf (wave2);
+    }
+
+    const int subMode = P::readIndex (params.subMode);
+    const int subWave = P::readIndex (params.subWave);
+    for (auto& sub : subs)
+    {
+        sub.mode = subMode;
+        sub.wave = subWave;
+        sub.waveGain = gainOf (subWave);
+    }
+
+    const int subOctaveIndex = juce::jlimit (0, maxOctaveIndex, P::readIndex (params.subOctave, 1));
+    subRatio = std::exp2 (P::read (params.subSemitone) / pitch::semitonesPerOctave
+                          + (float) (subOctaveIndex - centreOctaveIndex)
+                          + P::read (params.subFine) / pitch::centsPerOctave);
 
     const int position = P::readIndex (params.drivePosition);
     if (position != drivePosition)
@@ -272,8 +320,14 @@ void SynthEngine::applyEnvelopeParameters()
 {
     ampEnvelope.setParameters (readEnvelope (params.ampEnvelope, 0.005f, 0.1f, 1.0f, 0.2f));
     filterEnvelope.setParameters (readEnvelope (params.filterEnvelope, 0.005f, 0.5f, 0.6f, 0.3f));
-    osc1DcwEnvelope.setParameters (readEnvelope (params.osc1DcwEnvelope, 0.005f, 0.5f, 0.8f, 0.3f));
-    osc2DcwEnvelope.setParameters (readEnvelope (params.osc2DcwEnvelope, 0.005f, 0.5f, 0.8f, 0.3f));
+    const auto dcw1 = readEnvelope (params.osc1DcwEnvelope, 0.005f, 0.5f, 0.8f, 0.3f);
+    const auto dcw2 = readEnvelope (params.osc2DcwEnvelope, 0.005f, 0.5f, 0.8f, 0.3f);
+    osc1DcwEnvelope.setParameters (dcw1);
+    osc2DcwEnvelope.setParameters (dcw2);
+    cores[osc1Left].dcwEnvelope.setParameters (dcw1);
+    cores[osc1Right].dcwEnvelope.setParameters (dcw1);
+    cores[osc2Left].dcwEnvelope.setParameters (dcw2);
+    cores[osc2Right].dcwEnvelope.setParameters (dcw2);
 }
 
 void SynthEngine::noteOn (int note, float newVelocity, bool legato)
@@ -295,6 +349,13 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 
     updateGlideCoefficient();
 
+    if (! legato)
+    {
+        const int phaseMode = P::readIndex (params.phaseMode, phaseModePerNote);
+        if (phaseMode == phaseModePerNote || (phaseMode == phaseModeFirst && wasIdle))
+            resetPhases();
+    }
+
     if (wasIdle)
     {
         updateSmootherTargets();
@@ -305,13 +366,28 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
     if (! legato)
     {
         applyEnvelopeParameters();
+        for (auto& core : cores)
+            core.dcwEnvelope.noteOn();
         for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
             env->noteOn();
     }
 }
 
+void SynthEngine::resetPhases() noexcept
+{
+    const float osc2Start = (EngineParameters::read (params.osc2PhaseOffset) + osc2PhaseModulation) / degreesPerCycle;
+    cores[osc1Left].resetPhase (0.0f);
+    cores[osc1Right].resetPhase (0.0f);
+    cores[osc2Left].resetPhase (osc2Start - std::floor (osc2Start));
+    cores[osc2Right].resetPhase (osc2Start - std::floor (osc2Start));
+    for (auto& sub : subs)
+        sub.resetPhase();
+}
+
 void SynthEngine::allNotesOff()
 {
+    for (auto& core : cores)
+        core.dcwEnvelope.noteOff();
     for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
         env->noteOff();
 
@@ -372,6 +448,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     const bool reeseLock = P::readFlag (params.reeseLock);
     const bool feedbackPost = P::read (params.feedbackPosition) > 0.5f;
     const float inverseHostRate = (float) (1.0 / hostSampleRate);
+    const float inverseOverRate = (float) (0.5 / hostSampleRate);
 
     for (int ch = 0; ch < 2; ++ch)
         workBuffer.clear (ch, 0, numSamples);
@@ -430,24 +507,32 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         const float osc2Offset = osc2OffsetCache (smoothed.next (slotOsc2Pitch) / pitch::semitonesPerOctave);
         const float osc2LeftHz = osc2Offset * osc2Base.left * driftRatio;
         const float osc2RightHz = osc2Offset * osc2Base.right * driftRatio;
-        juce::ignoreUnused (osc1Hz, osc2LeftHz, osc2RightHz);
+        cores[osc1Left].frequency = cores[osc1Right].frequency = osc1Hz;
+        cores[osc2Left].frequency = osc2LeftHz;
+        cores[osc2Right].frequency = osc2RightHz;
+
+        const float subIncrement = f * subRatio * inverseOverRate;
+        subs[0].increment = subs[1].increment = subIncrement;
 
         // Oscillator settings.
-        smoothed.next (slotOsc1Dcw);
-        smoothed.next (slotOsc1PulseWidth);
-        if (! reeseLock)
-        {
-            smoothed.next (slotOsc2Dcw);
-            smoothed.next (slotOsc2PulseWidth);
-        }
-        smoothed.next (slotMorph);
-        smoothed.next (slotSubDcw);
+        const float osc1Dcw = smoothed.next (slotOsc1Dcw);
+        const float dcw1 = juce::jlimit (0.0f, 1.0f, osc1Dcw + modulation[destOsc1Dcw]);
+        const float dcw2 = juce::jlimit (0.0f, 1.0f, (reeseLock ? osc1Dcw : smoothed.next (slotOsc2Dcw)) + modulation[destOsc2Dcw]);
+        const float morph = juce::jlimit (0.0f, 1.0f, smoothed.next (slotMorph) + modulation[destPdMorph]);
+        const float pw1 = juce::jlimit (0.05f, 0.95f, smoothed.next (slotOsc1PulseWidth) + modulation[destOsc1PulseWidth]);
+        const float pw2 = juce::jlimit (0.05f, 0.95f, (reeseLock ? pw1 : smoothed.next (slotOsc2PulseWidth)) + modulation[destOsc2PulseWidth]);
+        cores[osc1Left].dcwDepth = cores[osc1Right].dcwDepth = dcw1;
+        cores[osc2Left].dcwDepth = cores[osc2Right].dcwDepth = dcw2;
+        cores[osc1Left].pulseWidth = cores[osc1Right].pulseWidth = pw1;
+        cores[osc2Left].pulseWidth = cores[osc2Right].pulseWidth = pw2;
+        for (auto& core : cores)
+            core.morph = morph;
+        subs[0].dcw = subs[1].dcw = juce::jlimit (0.0f, 1.0f, smoothed.next (slotSubDcw) + modulation[destSubDcw]);
 
         // Levels.
         const float osc1Gain = smoothed.next (slotOsc1Level) * levelModulationFactor (modulation[destOsc1Level]);
         const float osc2Gain = smoothed.next (slotOsc2Level) * levelModulationFactor (modulation[destOsc2Level]);
         const float subGain = smoothed.next (slotSubLevel) * levelModulationFactor (modulation[destSubLevel]);
-        juce::ignoreUnused (osc1Gain, osc2Gain, subGain, ringMode);
 
         // Drive and filter settings.
         smoothed.next (slotDrive);
@@ -471,7 +556,6 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         const float preNoiseGain = (1.0f - noiseRouting) * noiseLevel;
         postNoiseLeft[(size_t) i] = 0.0f;
         postNoiseRight[(size_t) i] = 0.0f;
-        juce::ignoreUnused (preNoiseGain);
 
         // Chain settings of this sample.
         const float subSendAmount = subRouting == 1 ? 0.0f : juce::jlimit (0.0f, 1.0f, smoothed.next (slotSubSend));
@@ -494,8 +578,26 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
                 --routingFadeCounter;
             }
 
-            const float subSample[2] = { 0.0f, 0.0f };
-            const float mix[2] = { 0.0f, 0.0f };
+            const float o1l = cores[osc1Left].tick();
+            const float o1r = cores[osc1Right].tick();
+            const float o2l = cores[osc2Left].tick();
+            const float o2r = cores[osc2Right].tick();
+            const float subSample[2] = { subs[0].tick(), subs[1].tick() };
+            const float noise[2] = { 0.0f, 0.0f };
+
+            float mix[2];
+            if (ringMode)
+            {
+                mix[0] = (o2l * osc2Gain) * (o1l * osc1Gain);
+                mix[1] = (o2r * osc2Gain) * (o1r * osc1Gain);
+            }
+            else
+            {
+                mix[0] = o2l * osc2Gain + o1l * osc1Gain;
+                mix[1] = o2r * osc2Gain + o1r * osc1Gain;
+            }
+            mix[0] += noise[0] * preNoiseGain;
+            mix[1] += noise[1] * preNoiseGain;
             float result[2];
 
             for (int ch = 0; ch < 2; ++ch)

@@ -2,6 +2,8 @@
 
 #include "core/EngineParameters.h"
 #include "core/OnePoleHighPass.h"
+#include "core/OscillatorCore.h"
+#include "core/SubOscillator.h"
 #include "core/PitchCalculator.h"
 #include "core/SmoothedParameters.h"
 
@@ -88,8 +90,13 @@ private:
 
     /** Clears one channel's chain state after it produced a non-finite or runaway sample. */
     void recoverChannel (int channel) noexcept;
+    void resetPhases() noexcept;
 
     juce::AudioProcessorValueTreeState& parameterTree;
+
+    enum CoreIndex { osc1Left = 0, osc1Right, osc2Left, osc2Right, numCores };
+    std::array<OscillatorCore, numCores> cores;
+    std::array<SubOscillator, 2> subs;
 
     OnePoleHighPass mixBlockerLeft, mixBlockerRight, outputBlockerLeft, outputBlockerRight, sideFilter;
 
@@ -107,7 +114,8 @@ private:
     pitch::DriftWalk drift;
     pitch::Osc2Detuner osc2Detuner;
     pitch::CachedOctaveRatio pitchRatioCache, osc1OffsetCache, osc2OffsetCache;
-    float glideNoteForHz = -1.0f, noteHz = 0.0f;
+    float glideNoteForHz = -1.0f, noteHz = 0.0f, subRatio = 1.0f;
+    float osc2PhaseModulation = 0.0f;
     float beatPhase = 0.0f;
 
     float feedbackLeft = 0.0f, feedbackRight = 0.0f;
