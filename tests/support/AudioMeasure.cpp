@@ -1,5 +1,7 @@
 #include "support/AudioMeasure.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <cmath>
 
 namespace measure
@@ -85,6 +87,41 @@ double dbAtFrequency (const float* data, int numSamples, double sampleRate, doub
     const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
     const double amplitude = 2.0 * std::sqrt (std::max (power, 0.0)) / windowSum;
     return toDb (amplitude);
+}
+
+double bandDensityDb (const float* data, int numSamples, double sampleRate, double lowHz, double highHz, int fftOrder)
+{
+    const int size = 1 << fftOrder;
+    if (numSamples < size || sampleRate <= 0.0)
+        return toDb (0.0);
+
+    juce::dsp::FFT fft (fftOrder);
+    std::vector<float> frame ((size_t) size * 2);
+    std::vector<double> power ((size_t) size / 2 + 1, 0.0);
+    int frames = 0;
+
+    for (int start = 0; start + size <= numSamples; start += size / 2, ++frames)
+    {
+        std::fill (frame.begin(), frame.end(), 0.0f);
+        for (int i = 0; i < size; ++i)
+            frame[(size_t) i] = data[start + i] * (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size));
+
+        fft.performFrequencyOnlyForwardTransform (frame.data());
+        for (size_t bin = 0; bin < power.size(); ++bin)
+            power[bin] += (double) frame[bin] * (double) frame[bin];
+    }
+
+    const double binHz = sampleRate / size;
+    const int lowBin = std::max (1, (int) std::ceil (lowHz / binHz));
+    const int highBin = std::min ((int) power.size() - 1, (int) std::floor (highHz / binHz));
+    if (highBin < lowBin)
+        return toDb (0.0);
+
+    double sum = 0.0;
+    for (int bin = lowBin; bin <= highBin; ++bin)
+        sum += power[(size_t) bin];
+
+    return 10.0 * std::log10 (std::max (sum / ((highBin - lowBin + 1) * (double) frames), 1.0e-30));
 }
 
 double toDb (double gain, double floorDb)

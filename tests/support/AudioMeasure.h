@@ -19,6 +19,10 @@ bool allFinite (const juce::AudioBuffer<float>& buffer);
 double frequency (const float* data, int numSamples, double sampleRate);
 /** Level in dB of one frequency component (Goertzel, Hann window). */
 double dbAtFrequency (const float* data, int numSamples, double sampleRate, double hz);
+/** Mean spectral power density (dB) between two frequencies, averaged over Hann-windowed,
+    half-overlapping frames of 2^fftOrder samples: for noise, where one transform is too ragged. */
+double bandDensityDb (const float* data, int numSamples, double sampleRate, double lowHz, double highHz,
+                      int fftOrder = 12);
 /** Decibels of a linear gain, with a floor. */
 double toDb (double gain, double floorDb = -200.0);
 } // namespace measure

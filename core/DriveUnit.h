@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+
+/** One channel of the drive stage: a waveshaper with three modes (soft, diode, fold)
+    that cross-fades with equal power when the mode changes. Runs at the oversampled rate. */
+class DriveUnit
+{
+public:
+    /** Drive modes, in the order of the "driveMode" choices. */
+    enum Mode : std::int32_t { soft = 0, diode = 1, fold = 2, numModes = 3 };
+
+    /** Largest drive gain in dB and the gain at or below which every mode passes the signal. */
+    static constexpr float maxDriveDb = 24.0f;
+    static constexpr float unityGainThreshold = 1.000001f;
+
+    /** Sets the mode cross-fade length (samples) and clears the running state. */
+    void prepare (int modeFadeLength) noexcept;
+
+    /** Clears the running state (previous input, fade) and keeps mode, gain and fade length. */
+    void clearState() noexcept;
+
+    /** Selects a mode; with `fade` the old mode fades out over the fade length, restarting
+        any fade that runs from the mode then in effect. */
+    void setMode (int newMode, bool fade) noexcept;
+
+    /** Sets the linear drive gain (1 = no drive). */
+    void setGain (float newGain) noexcept;
+
+    /** The transfer function of one mode at the present gain (uses the stored previous input). */
+    float shape (int modeToUse, float x) const noexcept;
+
+    /** One sample, cross-faded from the previous mode while a fade runs. */
+    float process (float x) noexcept;
+
+    int getMode() const noexcept { return mode; }
+    int getPreviousMode() const noexcept { return previousMode; }
+    float getGain() const noexcept { return gain; }
+    float getPreviousInput() const noexcept { return previousInput; }
+    int getFadeLength() const noexcept { return fadeLength; }
+    int getFadeCounter() const noexcept { return fadeCounter; }
+    bool isFading() const noexcept { return fadeCounter > 0; }
+
+private:
+    float shapeSoft (float x) const noexcept;
+    float shapeDiode (float x) const noexcept;
+    float shapeFold (float x) const noexcept;
+
+    std::int32_t mode = soft;
+    std::int32_t previousMode = soft;
+    float gain = 1.0f;
+    float previousInput = 0.0f;
+    std::int32_t fadeLength = 1;
+    std::int32_t fadeCounter = 0;
+
+    // Derived from gain in setGain, so the per-sample path only multiplies.
+    float inverseGain = 1.0f;
+    float diodeOutputScale = 1.8f;
+    float foldFactor = 1.0f;
+    float inverseFadeLength = 1.0f;
+
+    // The fold's cos of this sample's argument is next sample's cos of the previous argument.
+    mutable float foldCosArgument = 0.0f;
+    mutable float foldCos = 1.0f;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+/** One channel of the noise generator: seeded xorshift white noise, optionally filtered
+    to pink or brown. The same seed always gives the same sequence. */
+class NoiseSource
+{
+public:
+    /** Noise colours, in the order of the "noiseColour" choices. */
+    enum Colour : std::int32_t { white = 0, pink = 1, brown = 2 };
+
+    /** Seeds of the left and the right channel: different, so the channels decorrelate. */
+    static constexpr std::uint32_t leftSeed = 0xA1B2C3D4u;
+    static constexpr std::uint32_t rightSeed = 0xD4C3B2A1u;
+
+    /** Sets the host rate, clears the colour filters and restarts the sequence from `seed`. */
+    void prepare (double hostSampleRate, std::uint32_t seed) noexcept;
+
+    /** Restarts the sequence from a seed (a seed of 0 would stay silent, so 0 is replaced). */
+    void setSeed (std::uint32_t seed) noexcept;
+
+    /** Selects the colour; it acts at once and the filters keep their states. */
+    void setColour (int newColour) noexcept { colour = newColour; }
+    int getColour() const noexcept { return colour; }
+
+    /** The next sample of the current colour, within [-1, 1) for white and brown. */
+    float next() noexcept;
+
+private:
+    float nextWhite() noexcept;
+
+    double sampleRate = 44100.0;
+    std::uint32_t state = leftSeed;
+    std::int32_t colour = white;
+    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f, b5 = 0.0f, b6 = 0.0f;
+    float brownState = 0.0f;
+    float brownCoefficient = 0.0f;
+};
