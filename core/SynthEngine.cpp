@@ -27,15 +27,10 @@ constexpr float levelFloorDb = -90.0f;
 constexpr float subLevelFloorDb = -110.0f;
 constexpr float monoOutputGain = 0.7071068f;
 
-constexpr float feedbackScale = 0.35f;
-constexpr double twoPi = 6.283185307179586;
-constexpr float halfPi = 1.5707964f;
+constexpr float minimumCutoffHz = 20.0f;
+constexpr float maximumCutoffHz = 20000.0f;
+constexpr float defaultTempo = 120.0f;
 
-/** The fed-back signal never exceeds this magnitude, so the loop stays bounded
-    whatever gain the chain has. */
-constexpr float feedbackLimit = 2.0f;
-/** A chain sample beyond this (or not finite) means the channel has run away. */
-constexpr float runawayLimit = 1.0e5f;
 /** Ceiling of the voice's output, +24 dBFS less a margin. */
 constexpr float outputCeiling = 15.0f;
 
@@ -52,8 +47,8 @@ float levelModulationFactor (float db) noexcept
     return db <= levelFloorDb ? 0.0f : std::pow (10.0f, db * 0.05f);
 }
 
-juce::ADSR::Parameters readEnvelope (const EngineParameters::Envelope& e,
-                                     float attack, float decay, float sustain, float release)
+EnvelopeTimes readEnvelope (const EngineParameters::Envelope& e,
+                            float attack, float decay, float sustain, float release) noexcept
 {
     return { EngineParameters::read (e.attack, attack), EngineParameters::read (e.decay, decay),
              EngineParameters::read (e.sustain, sustain), EngineParameters::read (e.release, release) };
@@ -104,6 +99,20 @@ SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& tree)
 
     for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
         env->setSampleRate (hostSampleRate);
+
+    ampTimes.attach (ampEnvelope);
+    filterTimes.attach (filterEnvelope);
+    osc1DcwTimes.attach (cores[osc1Left].dcwEnvelope);
+    osc1DcwTimes.attach (cores[osc1Right].dcwEnvelope);
+    osc1DcwTimes.attach (osc1DcwEnvelope);
+    osc2DcwTimes.attach (cores[osc2Left].dcwEnvelope);
+    osc2DcwTimes.attach (cores[osc2Right].dcwEnvelope);
+    osc2DcwTimes.attach (osc2DcwEnvelope);
+
+    cores[osc1Left].partner = &cores[osc2Left];
+    cores[osc2Left].partner = &cores[osc1Left];
+    cores[osc1Right].partner = &cores[osc2Right];
+    cores[osc2Right].partner = &cores[osc1Right];
 }
 
 SynthEngine::~SynthEngine() = default;
@@ -113,24 +122,24 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
     hostSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     const double overRate = 2.0 * hostSampleRate;
 
+    // Sound sources at the doubled rate.
     for (auto& core : cores)
         core.prepare (overRate);
     for (auto& sub : subs)
         sub.prepare (overRate);
 
+    // Walks and random sources.
     drift.prepare (hostSampleRate);
+    noteRandom.reset();
+    smoothRandom.prepare (hostSampleRate);
     beatPhase = 0.0f;
     glideNoteForHz = -1.0f;
+    osc2PhaseModulation = lfoRateModulation = lfoDepthModulation = 0.0f;
 
-    const int unitFade = fadeLengthAt (overRate);
-    positionFadeLength = routingFadeLength = unitFade;
-    positionFadeCounter = routingFadeCounter = 0;
-    feedbackLeft = feedbackRight = 0.0f;
-
-    cores[osc1Left].partner = &cores[osc2Left];
-    cores[osc2Left].partner = &cores[osc1Left];
-    cores[osc1Right].partner = &cores[osc2Right];
-    cores[osc2Right].partner = &cores[osc1Right];
+    // Chain, noise and the filters around them.
+    chain.prepare (hostSampleRate);
+    noises[0].prepare (hostSampleRate, NoiseSource::leftSeed);
+    noises[1].prepare (hostSampleRate, NoiseSource::rightSeed);
 
     mixBlockerLeft.prepare (overRate, mixBlockerHz);
     mixBlockerRight.prepare (overRate, mixBlockerHz);
@@ -139,12 +148,17 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
     sideFilter.prepare (hostSampleRate, defaultMonoLowHz);
     sideCutoffInput = defaultMonoLowHz;
 
+    // Host-rate envelopes and LFO.
     for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
     {
         env->setSampleRate (hostSampleRate);
         env->reset();
     }
+    for (auto* group : { &ampTimes, &filterTimes, &osc1DcwTimes, &osc2DcwTimes })
+        group->reset();
+    lfo.prepare (hostSampleRate);
 
+    // Buffers and the oversampling round trip.
     chunkSize = std::max (maxBlockSize, minimumChunkSize);
     oversampler->initProcessing ((size_t) chunkSize);
     oversampler->reset();
@@ -161,14 +175,18 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
     if (workBuffer.getNumChannels() != 2 || workBuffer.getNumSamples() != chunkSize)
         workBuffer.setSize (2, chunkSize);
 
+    // Parameters: pointers, smoothed values, slot snapshot, settings.
     params.bindAll (parameterTree);
 
     smoothed.prepare (hostSampleRate);
     updateSmootherTargets();
+    matrix.snapshotSlots (params.modSlots);
     smoothed.snapAll();
+    updateLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
+    lfo.updateIncrement();
 
     applySettingsImmediately();
-    applyEnvelopeParameters();
+    updateEnvelopeParameters (true);
 
     currentNote = -1;
     renderedChunks = 0;
@@ -199,7 +217,7 @@ void SynthEngine::updateSmootherTargets() noexcept
     s.setTarget (slotOsc2Dcw, clamped (params.osc2DcwDepth, 0.0f, 1.0f));
     s.setTarget (slotDrift, clamped (params.oscDrift, 0.0f, 1.0f));
     s.setTarget (slotSubDcw, clamped (params.subDcwDepth, 0.0f, 1.0f));
-    s.setTarget (slotCutoff, clamped (params.filterCutoff, 20.0f, 20000.0f));
+    s.setTarget (slotCutoff, clamped (params.filterCutoff, minimumCutoffHz, maximumCutoffHz));
     s.setTarget (slotResonance, clamped (params.filterReso, 0.0f, 1.0f));
     s.setTarget (slotFilterEnvAmount, P::read (params.filterEnvAmount));
     s.setTarget (slotOutputGain, dbToGain (P::read (params.outputGain), levelFloorDb));
@@ -235,19 +253,6 @@ void SynthEngine::updateSmootherTargets() noexcept
     s.setTarget (slotFilterRelease, clamped (params.filterEnvelope.release, 0.0f, 4.0f, 0.3f));
 }
 
-void SynthEngine::applySettingsImmediately() noexcept
-{
-    using P = EngineParameters;
-    updateSettings();
-
-    const bool sync1 = P::readFlag (params.syncOsc1), sync2 = P::readFlag (params.syncOsc2);
-    cores[osc1Left].syncEnabled = cores[osc1Right].syncEnabled = sync1;
-    cores[osc2Left].syncEnabled = cores[osc2Right].syncEnabled = sync2;
-    drivePosition = previousDrivePosition = P::readIndex (params.drivePosition);
-    subRouting = previousSubRouting = P::readIndex (params.subRouting);
-    positionFadeCounter = routingFadeCounter = 0;
-}
-
 void SynthEngine::updateSettings() noexcept
 {
     using P = EngineParameters;
@@ -281,21 +286,76 @@ void SynthEngine::updateSettings() noexcept
                           + (float) (subOctaveIndex - centreOctaveIndex)
                           + P::read (params.subFine) / pitch::centsPerOctave);
 
-    const int position = P::readIndex (params.drivePosition);
-    if (position != drivePosition)
-    {
-        previousDrivePosition = drivePosition;
-        drivePosition = position;
-        positionFadeCounter = positionFadeLength;
-    }
+    const int colour = P::readIndex (params.noiseColour);
+    for (auto& noise : noises)
+        noise.setColour (colour);
 
-    const int routing = P::readIndex (params.subRouting);
-    if (routing != subRouting)
+    const int driveMode = P::readIndex (params.driveMode);
+    if (driveMode != chain.firstPair().driveLeft.getMode())
+        chain.setDriveMode (driveMode, true);
+
+    const int model = P::readIndex (params.filterModel);
+    chain.forEachFilter ([model] (FilterUnit& filter, int) { filter.changeModel (model); });
+
+    chain.setDrivePosition (P::readIndex (params.drivePosition), true);
+    chain.setSubRouting (P::readIndex (params.subRouting), true);
+}
+
+void SynthEngine::applySettingsImmediately() noexcept
+{
+    using P = EngineParameters;
+    updateSettings();
+
+    const bool sync1 = P::readFlag (params.syncOsc1), sync2 = P::readFlag (params.syncOsc2);
+    cores[osc1Left].syncEnabled = cores[osc1Right].syncEnabled = sync1;
+    cores[osc2Left].syncEnabled = cores[osc2Right].syncEnabled = sync2;
+
+    chain.setDriveMode (P::readIndex (params.driveMode), false);
+    const int model = P::readIndex (params.filterModel);
+    chain.forEachFilter ([model] (FilterUnit& filter, int) { filter.setModelWithoutFade (model); });
+    chain.setDrivePosition (P::readIndex (params.drivePosition), false);
+    chain.setSubRouting (P::readIndex (params.subRouting), false);
+}
+
+EnvelopeTimes SynthEngine::envelopeTimesFromSlots() const noexcept
+{
+    return { smoothed.current (slotFilterAttack), smoothed.current (slotFilterDecay),
+             smoothed.current (slotFilterSustain), smoothed.current (slotFilterRelease) };
+}
+
+void SynthEngine::updateEnvelopeParameters (bool unconditionally) noexcept
+{
+    const auto amp = readEnvelope (params.ampEnvelope, 0.005f, 0.1f, 1.0f, 0.2f);
+    const auto filter = envelopeTimesFromSlots();
+    const auto dcw1 = readEnvelope (params.osc1DcwEnvelope, 0.005f, 0.5f, 0.8f, 0.3f);
+    const auto dcw2 = readEnvelope (params.osc2DcwEnvelope, 0.005f, 0.5f, 0.8f, 0.3f);
+
+    if (unconditionally)
     {
-        previousSubRouting = subRouting;
-        subRouting = routing;
-        routingFadeCounter = routingFadeLength;
+        ampTimes.apply (amp);
+        filterTimes.apply (filter);
+        osc1DcwTimes.apply (dcw1);
+        osc2DcwTimes.apply (dcw2);
     }
+    else
+    {
+        ampTimes.update (amp);
+        filterTimes.update (filter);
+        osc1DcwTimes.update (dcw1);
+        osc2DcwTimes.update (dcw2);
+    }
+}
+
+void SynthEngine::updateLfo (float rateHz, float rateForDivision, float phaseDegrees) noexcept
+{
+    lfo.update (rateHz, rateForDivision, params.lfoRateRange,
+                EngineParameters::readIndex (params.lfo1Shape), EngineParameters::readIndex (params.lfo1Sync) == 1,
+                phaseDegrees);
+}
+
+void SynthEngine::restartLfo() noexcept
+{
+    lfo.restart();
 }
 
 int SynthEngine::octaveShift() const noexcept
@@ -316,22 +376,10 @@ void SynthEngine::updateGlideCoefficient() noexcept
     glideCoefficient = t > 0.0f ? (float) (1.0 - std::exp (-1.0 / (hostSampleRate * (double) t))) : 1.0f;
 }
 
-void SynthEngine::applyEnvelopeParameters()
-{
-    ampEnvelope.setParameters (readEnvelope (params.ampEnvelope, 0.005f, 0.1f, 1.0f, 0.2f));
-    filterEnvelope.setParameters (readEnvelope (params.filterEnvelope, 0.005f, 0.5f, 0.6f, 0.3f));
-    const auto dcw1 = readEnvelope (params.osc1DcwEnvelope, 0.005f, 0.5f, 0.8f, 0.3f);
-    const auto dcw2 = readEnvelope (params.osc2DcwEnvelope, 0.005f, 0.5f, 0.8f, 0.3f);
-    osc1DcwEnvelope.setParameters (dcw1);
-    osc2DcwEnvelope.setParameters (dcw2);
-    cores[osc1Left].dcwEnvelope.setParameters (dcw1);
-    cores[osc1Right].dcwEnvelope.setParameters (dcw1);
-    cores[osc2Left].dcwEnvelope.setParameters (dcw2);
-    cores[osc2Right].dcwEnvelope.setParameters (dcw2);
-}
-
 void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 {
+    using P = EngineParameters;
+
     const bool wasIdle = ! ampEnvelope.isActive();
     currentNote = note;
 
@@ -340,12 +388,12 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
         glideNote = targetNote;
 
     velocity = juce::jlimit (0.0f, 1.0f, newVelocity);
+    noteRandom.noteOn();
 
     applySettingsImmediately();
 
-    using P = EngineParameters;
     filterEnvVelocityScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, P::read (params.velToFilterEnv)) + 1.0f;
-    driveVelocityScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, P::read (params.velToDrive)) + 1.0f;
+    driveVelocityScale = ::driveVelocityScale (velocity, P::read (params.velToDrive));
 
     updateGlideCoefficient();
 
@@ -354,6 +402,8 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
         const int phaseMode = P::readIndex (params.phaseMode, phaseModePerNote);
         if (phaseMode == phaseModePerNote || (phaseMode == phaseModeFirst && wasIdle))
             resetPhases();
+        if (P::readIndex (params.lfo1Retrig) == 1)
+            restartLfo();
     }
 
     if (wasIdle)
@@ -365,31 +415,30 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 
     if (! legato)
     {
-        applyEnvelopeParameters();
-        for (auto& core : cores)
-            core.dcwEnvelope.noteOn();
-        for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
-            env->noteOn();
+        updateEnvelopeParameters (true);
+        for (auto* group : { &ampTimes, &filterTimes, &osc1DcwTimes, &osc2DcwTimes })
+            group->noteOn();
     }
 }
 
 void SynthEngine::resetPhases() noexcept
 {
     const float osc2Start = (EngineParameters::read (params.osc2PhaseOffset) + osc2PhaseModulation) / degreesPerCycle;
+    const float osc2Phase = osc2Start - std::floor (osc2Start);
     cores[osc1Left].resetPhase (0.0f);
     cores[osc1Right].resetPhase (0.0f);
-    cores[osc2Left].resetPhase (osc2Start - std::floor (osc2Start));
-    cores[osc2Right].resetPhase (osc2Start - std::floor (osc2Start));
+    cores[osc2Left].resetPhase (osc2Phase);
+    cores[osc2Right].resetPhase (osc2Phase);
     for (auto& sub : subs)
         sub.resetPhase();
+
+    restartLfo();
 }
 
 void SynthEngine::allNotesOff()
 {
-    for (auto& core : cores)
-        core.dcwEnvelope.noteOff();
-    for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
-        env->noteOff();
+    for (auto* group : { &ampTimes, &filterTimes, &osc1DcwTimes, &osc2DcwTimes })
+        group->noteOff();
 
     currentNote = -1;
 }
@@ -408,48 +457,44 @@ void SynthEngine::render (juce::AudioBuffer<float>& out, int startSample, int nu
     }
 }
 
-void SynthEngine::recoverChannel (int channel) noexcept
-{
-    if (channel == 0)
-    {
-        feedbackLeft = 0.0f;
-        mixBlockerLeft.reset();
-        outputBlockerLeft.reset();
-    }
-    else
-    {
-        feedbackRight = 0.0f;
-        mixBlockerRight.reset();
-        outputBlockerRight.reset();
-    }
-}
-
 void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int numSamples)
 {
     if (! ampEnvelope.isActive() || numSamples <= 0)
         return;
 
     ++renderedChunks;
+    using P = EngineParameters;
 
-    // Chunk start: targets, envelope times, note and glide, discrete settings.
+    // 1. Targets, slot snapshot, envelope times.
     updateSmootherTargets();
+    matrix.snapshotSlots (params.modSlots);
+    updateEnvelopeParameters (false);
 
+    // 2. The held note follows octave and glide time.
     if (currentNote >= 0)
     {
         updateTargetNote();
         updateGlideCoefficient();
     }
 
+    // 3. Discrete settings with their cross-fades.
     updateSettings();
 
-    using P = EngineParameters;
+    // 4. LFO tempo and settings.
+    const float bpm = tempo.load (std::memory_order_relaxed);
+    lfo.setTempo (bpm > 0.0f ? bpm : defaultTempo);
+    updateLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
+
+    // 5. Modes read once per chunk.
     const bool ringMode = P::readIndex (params.mode) == 1;
     const bool hertzDetune = P::readIndex (params.detuneMode) == 1;
+    const bool autoMakeup = P::readFlag (params.driveAutoMakeup);
     const bool reeseLock = P::readFlag (params.reeseLock);
-    const bool feedbackPost = P::read (params.feedbackPosition) > 0.5f;
+    const float feedbackPosition = P::read (params.feedbackPosition);
     const float inverseHostRate = (float) (1.0 / hostSampleRate);
     const float inverseOverRate = (float) (0.5 / hostSampleRate);
 
+    // 6. The oversampled block, cleared.
     for (int ch = 0; ch < 2; ++ch)
         workBuffer.clear (ch, 0, numSamples);
 
@@ -459,25 +504,53 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     float* upLeft = upBlock.getChannelPointer (0);
     float* upRight = upBlock.getChannelPointer (1);
 
-    std::array<float, numModulationDestinations> modulation {};
+    ModulationSourceInputs sourceInputs;
+    ModulationSourceValues sources {};
+    ChainSettings chainSettings;
+    chainSettings.autoMakeup = autoMakeup;
+    chainSettings.feedbackPosition = feedbackPosition;
+    chainSettings.driveVelocityScale = driveVelocityScale;
 
+    // 7. Per host sample.
     for (int i = 0; i < numSamples; ++i)
     {
-        // Glide and envelopes.
         glideNote += (targetNote - glideNote) * glideCoefficient;
 
-        filterEnvelope.getNextSample();
+        const float filterEnv = filterEnvelope.getNextSample();
         const float amp = ampEnvelope.getNextSample();
-        smoothed.next (slotModWheel);
-        smoothed.next (slotAftertouch);
-        osc1DcwEnvelope.getNextSample();
-        osc2DcwEnvelope.getNextSample();
+        const float wheel = smoothed.next (slotModWheel);
+        const float pressure = smoothed.next (slotAftertouch);
+        const float dcwEnv1 = osc1DcwEnvelope.getNextSample();
+        const float dcwEnv2 = osc2DcwEnvelope.getNextSample();
 
-        smoothed.next (slotLfoRate);
-        smoothed.next (slotLfoPhase);
-        smoothed.next (slotLfoDepth);
+        // LFO.
+        const float lfoRate = smoothed.next (slotLfoRate);
+        const float lfoPhase = smoothed.next (slotLfoPhase);
+        updateLfo (juce::jlimit (Lfo::minFreeRate, Lfo::maxFreeRate, lfoRate + lfoRateModulation), lfoRate, lfoPhase);
+        const float lfoDepth = smoothed.next (slotLfoDepth);
+        const float lfoValue = lfo.nextValue();
 
-        const float ampFactor = 1.0f;
+        // Sources and matrix.
+        sourceInputs.velocity = velocity;
+        sourceInputs.key = key;
+        sourceInputs.modWheel = wheel;
+        sourceInputs.aftertouch = pressure;
+        sourceInputs.lfo = lfoValue;
+        sourceInputs.lfoDepth = lfoDepth;
+        sourceInputs.lfoDepthModulation = lfoDepthModulation;
+        sourceInputs.osc1DcwEnvelope = dcwEnv1;
+        sourceInputs.osc2DcwEnvelope = dcwEnv2;
+        sourceInputs.filterEnvelope = filterEnv;
+        sourceInputs.ampEnvelope = amp;
+        sourceInputs.noteRandom = noteRandom.value;
+        sourceInputs.smoothRandom = smoothRandom.next();
+        sourceInputs.beatPhase = beatPhase;
+        buildModulationSources (sourceInputs, sources);
+
+        const auto& mod = matrix.process (sources);
+        publishLiveSlotOutputs (mod, liveSlotOutputs);
+        osc2PhaseModulation = mod.osc2PhaseModulation();
+        const auto& modulation = mod.sums;
 
         // Pitch.
         const float bend = smoothed.next (slotPitchBend);
@@ -497,22 +570,18 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         const auto osc2Base = osc2Detuner (hertzDetune, f, cents, hz, beat, spread);
 
         beatPhase += std::abs (osc2Base.left - osc2Base.right) * inverseHostRate;
-        if (beatPhase >= 1.0f || beatPhase < 0.0f)
-            beatPhase -= std::floor (beatPhase);
+        if (! (beatPhase >= 0.0f && beatPhase < 1.0f))
+            beatPhase = std::isfinite (beatPhase) ? beatPhase - std::floor (beatPhase) : 0.0f;
 
         const float driftAmount = juce::jlimit (0.0f, 1.0f, smoothed.next (slotDrift) + modulation[destDrift]);
         const float driftRatio = drift.next (driftAmount);
 
         const float osc1Hz = f * osc1OffsetCache (smoothed.next (slotOsc1Pitch) / pitch::semitonesPerOctave) / driftRatio;
         const float osc2Offset = osc2OffsetCache (smoothed.next (slotOsc2Pitch) / pitch::semitonesPerOctave);
-        const float osc2LeftHz = osc2Offset * osc2Base.left * driftRatio;
-        const float osc2RightHz = osc2Offset * osc2Base.right * driftRatio;
         cores[osc1Left].frequency = cores[osc1Right].frequency = osc1Hz;
-        cores[osc2Left].frequency = osc2LeftHz;
-        cores[osc2Right].frequency = osc2RightHz;
-
-        const float subIncrement = f * subRatio * inverseOverRate;
-        subs[0].increment = subs[1].increment = subIncrement;
+        cores[osc2Left].frequency = osc2Offset * osc2Base.left * driftRatio;
+        cores[osc2Right].frequency = osc2Offset * osc2Base.right * driftRatio;
+        subs[0].increment = subs[1].increment = f * subRatio * inverseOverRate;
 
         // Oscillator settings.
         const float osc1Dcw = smoothed.next (slotOsc1Dcw);
@@ -534,106 +603,97 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         const float osc2Gain = smoothed.next (slotOsc2Level) * levelModulationFactor (modulation[destOsc2Level]);
         const float subGain = smoothed.next (slotSubLevel) * levelModulationFactor (modulation[destSubLevel]);
 
-        // Drive and filter settings.
-        smoothed.next (slotDrive);
-        smoothed.next (slotDriveGain);
-        smoothed.next (slotDriveMix);
-        const float filterWet = smoothed.next (slotFilterWet);
-        smoothed.next (slotCutoff);
-        smoothed.next (slotResonance);
-        smoothed.next (slotFilterEnvAmount);
-        smoothed.next (slotPhaseMix);
-        smoothed.next (slotPhaseNotch);
-        smoothed.next (slotPhaseStereo);
-        juce::ignoreUnused (filterWet);
+        // Drive and filter settings (first chain pair, and the second while it fades in).
+        chainSettings.driveDb = smoothed.next (slotDrive);
+        chainSettings.driveModulationDb = modulation[destDrive];
+        chainSettings.makeupGain = smoothed.next (slotDriveGain);
+        chainSettings.driveMix = smoothed.next (slotDriveMix);
+        chainSettings.filterWet = smoothed.next (slotFilterWet);
 
+        const float envelopeAmount = smoothed.next (slotFilterEnvAmount) * filterEnvVelocityScale + modulation[destFilterEnv];
+        const float cutoffOctaves = (envelopeAmount * filterEnv + modulation[destCutoff]) / pitch::semitonesPerOctave;
+        const float cutoff = juce::jlimit (minimumCutoffHz, maximumCutoffHz, smoothed.next (slotCutoff) * cutoffRatioCache (cutoffOctaves));
+        const float resonance = juce::jlimit (0.0f, 1.0f, smoothed.next (slotResonance) + modulation[destResonance]);
+        const float phaseMix = juce::jlimit (0.0f, 1.0f, smoothed.next (slotPhaseMix) + modulation[destPhaseMix]);
+        const float phaseNotch = juce::jlimit (0.0f, 1.0f, smoothed.next (slotPhaseNotch) + modulation[destPhaseNotch]);
+        const float phaseStereo = juce::jlimit (0.0f, 1.0f, smoothed.next (slotPhaseStereo));
+        chain.forEachLiveFilter ([&] (FilterUnit& filter, int channel)
+        {
+            filter.setCutoff (cutoff);
+            filter.setResonance (resonance);
+            filter.phase.mix = phaseMix;
+            filter.phase.notch = phaseNotch;
+            filter.setStereoOffset (channel == 0 ? -phaseStereo : phaseStereo);
+        });
+
+        // Output gain for the output stage.
         const float outputGain = smoothed.next (slotOutputGain) * levelModulationFactor (modulation[destOutput]);
-        gainBuffer[(size_t) i] = outputGain * amp * ampFactor;
+        gainBuffer[(size_t) i] = outputGain * amp * mod.ampFactor;
 
-        // Noise.
+        lfoRateModulation = modulation[destLfo1Rate];
+        lfoDepthModulation = modulation[destLfo1Depth];
+
+        // Noise: the part after the chain now, the part before it in the steps below.
         const float noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed.next (slotNoiseRouting));
         const float noiseLevel = smoothed.next (slotNoiseLevel) * levelModulationFactor (modulation[destNoiseLevel]);
         const float preNoiseGain = (1.0f - noiseRouting) * noiseLevel;
-        postNoiseLeft[(size_t) i] = 0.0f;
-        postNoiseRight[(size_t) i] = 0.0f;
+        postNoiseLeft[(size_t) i] = noises[0].next() * noiseRouting * noiseLevel;
+        postNoiseRight[(size_t) i] = noises[1].next() * noiseRouting * noiseLevel;
 
         // Chain settings of this sample.
-        const float subSendAmount = subRouting == 1 ? 0.0f : juce::jlimit (0.0f, 1.0f, smoothed.next (slotSubSend));
-        const float fb = juce::jlimit (0.0f, 1.0f, smoothed.next (slotFeedback) + modulation[destFeedback]) * feedbackScale;
-        const float toneHz = smoothed.next (slotFeedbackTone);
-        const float tone = 1.0f - std::exp (-(float) twoPi * toneHz * 0.5f * inverseHostRate);
+        chainSettings.subSend = chain.getSubRouting() == SignalChain<FilterUnit>::subPostFilter
+                                    ? smoothed.current (slotSubSend)
+                                    : smoothed.next (slotSubSend);
+        chainSettings.feedbackAmount = smoothed.next (slotFeedback);
+        chainSettings.feedbackModulation = modulation[destFeedback];
+        chainSettings.feedbackToneHz = smoothed.next (slotFeedbackTone);
+        chain.setHostSampleSettings (chainSettings);
 
+        // Two oversampled steps.
         for (int step = 0; step < 2; ++step)
         {
-            // Sub routing fade, shared by both channels.
-            float send = subSendAmount;
-            float postShare = 1.0f - send;
-            if (routingFadeCounter > 0)
-            {
-                const float angle = (1.0f - (float) routingFadeCounter / (float) routingFadeLength) * halfPi;
-                const float oldSend = previousSubRouting == 1 ? 0.0f : subSendAmount;
-                const float c = std::cos (angle), s = std::sin (angle);
-                send = oldSend * c + subSendAmount * s;
-                postShare = (1.0f - oldSend) * c + (1.0f - subSendAmount) * s;
-                --routingFadeCounter;
-            }
-
             const float o1l = cores[osc1Left].tick();
             const float o1r = cores[osc1Right].tick();
             const float o2l = cores[osc2Left].tick();
             const float o2r = cores[osc2Right].tick();
-            const float subSample[2] = { subs[0].tick(), subs[1].tick() };
-            const float noise[2] = { 0.0f, 0.0f };
+            const float subLeft = subs[0].tick() * subGain;
+            const float subRight = subs[1].tick() * subGain;
+            const float noiseLeft = noises[0].next() * preNoiseGain;
+            const float noiseRight = noises[1].next() * preNoiseGain;
 
-            float mix[2];
+            float mixLeft, mixRight;
             if (ringMode)
             {
-                mix[0] = (o2l * osc2Gain) * (o1l * osc1Gain);
-                mix[1] = (o2r * osc2Gain) * (o1r * osc1Gain);
+                mixLeft = noiseLeft + (o2l * osc2Gain) * (o1l * osc1Gain);
+                mixRight = noiseRight + (o2r * osc2Gain) * (o1r * osc1Gain);
             }
             else
             {
-                mix[0] = o2l * osc2Gain + o1l * osc1Gain;
-                mix[1] = o2r * osc2Gain + o1r * osc1Gain;
+                mixLeft = noiseLeft + (o2l * osc2Gain + o1l * osc1Gain);
+                mixRight = noiseRight + (o2r * osc2Gain + o1r * osc1Gain);
             }
-            mix[0] += noise[0] * preNoiseGain;
-            mix[1] += noise[1] * preNoiseGain;
-            float result[2];
 
-            for (int ch = 0; ch < 2; ++ch)
+            float outLeft = 0.0f, outRight = 0.0f;
+            const int recovered = chain.process (mixBlockerLeft.process (mixLeft), mixBlockerRight.process (mixRight),
+                                                 subLeft, subRight, outLeft, outRight);
+            if (recovered != 0)
             {
-                auto& blocker = ch == 0 ? mixBlockerLeft : mixBlockerRight;
-                float& feedback = ch == 0 ? feedbackLeft : feedbackRight;
-
-                const float x = blocker.process (mix[ch]);
-                float in = subSample[ch] * subGain * send + x;
-                if (! feedbackPost)
-                    in += fb * feedback;
-
-                float y = in;
-
-                if (feedbackPost)
-                    y += fb * feedback;
-
-                if (! (std::abs (y) <= runawayLimit))
-                {
-                    recoverChannel (ch);
-                    y = 0.0f;
-                }
-
-                feedback = juce::jlimit (-feedbackLimit, feedbackLimit, feedback + (y - feedback) * tone);
-                result[ch] = y + subSample[ch] * subGain * postShare;
+                if ((recovered & SignalChain<FilterUnit>::recoveredLeft) != 0 || ! std::isfinite (mixBlockerLeft.y1))
+                    mixBlockerLeft.reset();
+                if ((recovered & SignalChain<FilterUnit>::recoveredRight) != 0 || ! std::isfinite (mixBlockerRight.y1))
+                    mixBlockerRight.reset();
             }
 
-            upLeft[2 * i + step] = result[0];
-            upRight[2 * i + step] = result[1];
+            upLeft[2 * i + step] = outLeft;
+            upRight[2 * i + step] = outRight;
         }
     }
 
+    // 8. Back to the host rate and through the output stage.
     oversampler->processSamplesDown (hostBlock);
-
     renderOutputStage (out, start, numSamples);
 
+    // 9. The filter envelope's time slots move once per chunk.
     for (int slot = slotFilterAttack; slot <= slotFilterRelease; ++slot)
         smoothed.skip (slot, numSamples);
 }

@@ -1,8 +1,15 @@
 #pragma once
 
 #include "core/EngineParameters.h"
+#include "core/EnvelopeSettings.h"
+#include "core/FilterUnit.h"
+#include "core/Lfo.h"
+#include "core/ModulationMatrix.h"
+#include "core/ModulationSources.h"
+#include "core/NoiseSource.h"
 #include "core/OnePoleHighPass.h"
 #include "core/OscillatorCore.h"
+#include "core/SignalChain.h"
 #include "core/SubOscillator.h"
 #include "core/PitchCalculator.h"
 #include "core/SmoothedParameters.h"
@@ -82,14 +89,16 @@ private:
     void updateSmootherTargets() noexcept;
     void applySettingsImmediately() noexcept;
     void updateSettings() noexcept;
-    void applyEnvelopeParameters();
+    void updateEnvelopeParameters (bool unconditionally) noexcept;
+    EnvelopeTimes envelopeTimesFromSlots() const noexcept;
+    void updateLfo (float rateHz, float rateForDivision, float phaseDegrees) noexcept;
+    void restartLfo() noexcept;
 
     int octaveShift() const noexcept;
     void updateTargetNote() noexcept;
     void updateGlideCoefficient() noexcept;
 
     /** Clears one channel's chain state after it produced a non-finite or runaway sample. */
-    void recoverChannel (int channel) noexcept;
     void resetPhases() noexcept;
 
     juce::AudioProcessorValueTreeState& parameterTree;
@@ -100,7 +109,15 @@ private:
 
     OnePoleHighPass mixBlockerLeft, mixBlockerRight, outputBlockerLeft, outputBlockerRight, sideFilter;
 
+    SignalChain<FilterUnit> chain;
+    std::array<NoiseSource, 2> noises;
+
     juce::ADSR ampEnvelope, filterEnvelope, osc1DcwEnvelope, osc2DcwEnvelope;
+    EnvelopeSettings ampTimes, filterTimes, osc1DcwTimes, osc2DcwTimes;
+    Lfo lfo;
+    ModulationMatrix matrix;
+    NoteRandomSource noteRandom;
+    SmoothRandomSource smoothRandom;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
 
@@ -113,14 +130,11 @@ private:
 
     pitch::DriftWalk drift;
     pitch::Osc2Detuner osc2Detuner;
-    pitch::CachedOctaveRatio pitchRatioCache, osc1OffsetCache, osc2OffsetCache;
+    pitch::CachedOctaveRatio pitchRatioCache, osc1OffsetCache, osc2OffsetCache, cutoffRatioCache;
     float glideNoteForHz = -1.0f, noteHz = 0.0f, subRatio = 1.0f;
-    float osc2PhaseModulation = 0.0f;
+    float osc2PhaseModulation = 0.0f, lfoRateModulation = 0.0f, lfoDepthModulation = 0.0f;
     float beatPhase = 0.0f;
 
-    float feedbackLeft = 0.0f, feedbackRight = 0.0f;
-    int drivePosition = 0, previousDrivePosition = 0, subRouting = 0, previousSubRouting = 0;
-    int positionFadeCounter = 0, positionFadeLength = 1, routingFadeCounter = 0, routingFadeLength = 1;
 
     int fadeInLength = 1, fadeInCounter = 0;
 
