@@ -124,7 +124,10 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
 
     // Sound sources at the doubled rate.
     for (auto& core : cores)
+    {
         core.prepare (overRate);
+        core.effectiveDcw = 0.0f;   // the first phase reset fades from this; nothing may carry over
+    }
     for (auto& sub : subs)
         sub.prepare (overRate);
 
