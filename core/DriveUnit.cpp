@@ -1,12 +1,13 @@
 #include "core/DriveUnit.h"
 
+#include "core/EqualPowerFade.h"
+#include "core/FastTanh.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr float halfPi = 1.5707963f;
-
 // Diode clipper: thermal voltage, saturation ratio, series and Newton constants.
 constexpr float diodeInverseThermalVoltage = 38.461536f; // 1 / 0.026
 constexpr float diodeExponentLimit = 30.0f;
@@ -68,7 +69,7 @@ void DriveUnit::setGain (float newGain) noexcept
 
 float DriveUnit::shapeSoft (float x) const noexcept
 {
-    return std::tanh (gain * x) * inverseGain;
+    return fastTanh (gain * x) * inverseGain;
 }
 
 float DriveUnit::shapeDiode (float x) const noexcept
@@ -78,9 +79,12 @@ float DriveUnit::shapeDiode (float x) const noexcept
 
     for (int step = 0; step < diodeNewtonSteps; ++step)
     {
+        // With d = 0.7 / e, the step ((e - d) 0.1 + (y - v)) / ((d + e) 3.846 + 1) is taken
+        // with numerator and denominator multiplied by e: one division instead of three.
         const float e = std::exp (std::clamp (y * diodeInverseThermalVoltage, -diodeExponentLimit, diodeExponentLimit));
-        const float d = diodeReverseRatio / e;
-        y -= ((e - d) * diodeCurrentScale + (y - v)) / ((d + e) * diodeSlopeScale + 1.0f);
+        const float e2 = e * e;
+        y -= ((e2 - diodeReverseRatio) * diodeCurrentScale + (y - v) * e)
+             / ((e2 + diodeReverseRatio) * diodeSlopeScale + e);
     }
 
     return diodeOutputScale * y;
@@ -129,7 +133,7 @@ float DriveUnit::process (float x) noexcept
     const float old = shape (previousMode, x);
     previousInput = x;
 
-    const float angle = (1.0f - (float) fadeCounter * inverseFadeLength) * halfPi;
+    const auto gains = EqualPowerFade::at (1.0f - (float) fadeCounter * inverseFadeLength);
     --fadeCounter;
-    return std::cos (angle) * old + std::sin (angle) * next;
+    return gains.fadeOut * old + gains.fadeIn * next;
 }

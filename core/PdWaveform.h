@@ -22,16 +22,17 @@ enum PdWave : int
 constexpr float engineResonance = 16.0f;
 
 /** One sample of a phase-distortion waveshape: wave index 0..9, cycle position
-    (normally 0..1), DCW amount (clamped to 0..1) and resonance factor of the resonant
-    waves. Pure and thread-safe; the result lies in [-1, 1]; an unknown wave gives 0. */
+    (normally 0..1; phases outside fold back into the cycle), DCW amount (clamped to 0..1)
+    and resonance factor of the resonant waves. Pure and thread-safe; the result lies in
+    [-1, 1]; an unknown wave gives 0. */
 float pdWaveform (int wave, float phase, float dcw, float resonance) noexcept;
 
 /** Per-wave gains (10 entries) that bring every wave at full DCW to the level of the
     saw at full DCW. Built on the first call (thread-safe), then a lookup. */
 const float* waveRmsGains() noexcept;
 
-/** PolyBLEP residual for a unit step (height 2 of a -1..+1 edge) at cycle position t
-    with a phase increment dt per sample; 0 away from the edge or when dt <= 0. */
+/** PolyBLEP residual of a -1 to +1 edge at cycle position t for a phase increment dt per
+    sample (scale by half the height for other steps); 0 away from the edge or when dt <= 0. */
 float polyBlep (float t, float dt) noexcept;
 
 /** Wraps a phase into [0, 1) in either direction. */

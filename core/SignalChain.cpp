@@ -1,5 +1,8 @@
 #include "core/SignalChain.h"
 
+// Every member compiled once here, so a mistake shows up without an engine using it.
+template class SignalChain<FilterUnit>;
+
 namespace
 {
 constexpr double twoPi = 6.283185307179586;

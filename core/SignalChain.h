@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DriveUnit.h"
+#include "core/EqualPowerFade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +137,6 @@ public:
         for (int ch = 0; ch < 2; ++ch)
             recoverChannel (ch);
 
-        clearPair (secondPair());
         positionFadeCounter = 0;
         previousDrivePosition = drivePosition;
         routingFadeCounter = 0;
@@ -209,7 +209,8 @@ public:
     }
 
     /** Sets the order of drive and filter. With `fade` the new order fades in over 5 ms on the
-        second pair; a change back during a fade reverses it from where it stands. */
+        second pair. A change during a fade restarts it from the order then in effect: the
+        pairs swap roles, so each keeps rendering the order its state belongs to. */
     void setDrivePosition (int position, bool fade)
     {
         if (! fade)
@@ -227,35 +228,23 @@ public:
 
         if (positionFadeCounter > 0)
         {
-            // Back to the order the first pair still renders: the pairs swap roles and the
-            // fade continues from the present balance, so nothing jumps.
-            const int remaining = fadeLength - positionFadeCounter;
-
-            if (remaining < 1)
-            {
-                clearPair (secondPair());
-                drivePosition = previousDrivePosition = position;
-                positionFadeCounter = 0;
-                return;
-            }
-
             first ^= 1;
-            previousDrivePosition = drivePosition;
-            drivePosition = position;
-            positionFadeCounter = remaining;
-            return;
+        }
+        else
+        {
+            // The second pair starts from the first pair's settings, with clear state.
+            clearPair (secondPair());
+            copySettings (firstPair(), secondPair());
         }
 
-        // The second pair starts from the first pair's settings, with clear state.
-        clearPair (secondPair());
-        copySettings (firstPair(), secondPair());
         previousDrivePosition = drivePosition;
         drivePosition = position;
         positionFadeCounter = fadeLength;
     }
 
     /** Routes the sub before the drive (sent by "subDriveSend") or after the filter. With
-        `fade` the split moves over 5 ms with an equal-power curve. */
+        `fade` the split moves over 5 ms with an equal-power curve; a change during a fade
+        restarts it from the routing then in effect. */
     void setSubRouting (int routing, bool fade) noexcept
     {
         if (! fade)
@@ -268,13 +257,9 @@ public:
         if (routing == subRouting)
             return;
 
-        const int remaining = routingFadeCounter > 0 ? fadeLength - routingFadeCounter : fadeLength;
         previousSubRouting = subRouting;
         subRouting = routing;
-        routingFadeCounter = remaining;
-
-        if (remaining < 1)
-            previousSubRouting = subRouting;
+        routingFadeCounter = fadeLength;
     }
 
     /** One oversampled step of both channels. `mixLeft/Right` are the DC-blocked oscillator
@@ -289,30 +274,22 @@ public:
 
         if (routingFadeCounter > 0)
         {
-            const float angle = fadeAngle (routingFadeCounter);
-            const float fadeOut = std::cos (angle), fadeIn = std::sin (angle);
+            const auto gains = fadeAt (routingFadeCounter);
             const float oldSend = routingSend (previousSubRouting);
             const float newSend = send;
-            send = oldSend * fadeOut + newSend * fadeIn;
-            postShare = (1.0f - oldSend) * fadeOut + (1.0f - newSend) * fadeIn;
+            send = oldSend * gains.fadeOut + newSend * gains.fadeIn;
+            postShare = (1.0f - oldSend) * gains.fadeOut + (1.0f - newSend) * gains.fadeIn;
 
             if (--routingFadeCounter < 1)
                 previousSubRouting = subRouting;
         }
 
         const bool positionFading = positionFadeCounter > 0;
-        float positionOut = 1.0f, positionIn = 0.0f;
-
-        if (positionFading)
-        {
-            const float angle = fadeAngle (positionFadeCounter);
-            positionOut = std::cos (angle);
-            positionIn = std::sin (angle);
-        }
+        const auto positionGains = positionFading ? fadeAt (positionFadeCounter) : EqualPowerFade {};
 
         int recovered = 0;
-        outLeft = processChannel (0, mixLeft, subLeft, send, postShare, positionFading, positionOut, positionIn);
-        outRight = processChannel (1, mixRight, subRight, send, postShare, positionFading, positionOut, positionIn);
+        outLeft = processChannel (0, mixLeft, subLeft, send, postShare, positionFading, positionGains);
+        outRight = processChannel (1, mixRight, subRight, send, postShare, positionFading, positionGains);
 
         if (! std::isfinite (outLeft))
         {
@@ -351,9 +328,9 @@ public:
     float getFeedback (int channel) const noexcept { return feedbackState[channel]; }
 
 private:
-    float fadeAngle (int counter) const noexcept
+    EqualPowerFade fadeAt (int counter) const noexcept
     {
-        return (1.0f - (float) counter * inverseFadeLength) * halfPi;
+        return EqualPowerFade::at (1.0f - (float) counter * inverseFadeLength);
     }
 
     float routingSend (int routing) const noexcept
@@ -380,7 +357,7 @@ private:
     }
 
     float processChannel (int channel, float mix, float sub, float send, float postShare,
-                          bool positionFading, float positionOut, float positionIn) noexcept
+                          bool positionFading, EqualPowerFade positionGains) noexcept
     {
         float& feedback = feedbackState[channel];
         const float fedBack = controls.feedback * feedback;
@@ -392,7 +369,7 @@ private:
         float y = runOrder (firstPair(), channel, positionFading ? previousDrivePosition : drivePosition, in);
 
         if (positionFading)
-            y = positionOut * y + positionIn * runOrder (secondPair(), channel, drivePosition, in);
+            y = positionGains.fadeOut * y + positionGains.fadeIn * runOrder (secondPair(), channel, drivePosition, in);
 
         if (controls.feedbackAfterChain)
             y += fedBack;
@@ -423,8 +400,6 @@ private:
             to.drive (ch).setGain (from.drive (ch).getGain());
     }
 
-    static constexpr float halfPi = 1.5707963f;
-
     Pair pairs[2];
     int first = 0;
     ChainControls controls;
@@ -436,3 +411,8 @@ private:
     std::int32_t fadeLength = 1;
     float inverseFadeLength = 1.0f;
 };
+
+#include "core/FilterUnit.h"
+
+/** The voice's chain, with the voice filter as its filter stage. */
+using VoiceSignalChain = SignalChain<FilterUnit>;

@@ -1,4 +1,6 @@
 #include "core/DriveUnit.h"
+#include "core/EqualPowerFade.h"
+#include "core/FastTanh.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +132,31 @@ TEST (DriveUnit, ModeChangeFadesWithEqualPower)
     unit.setMode (DriveUnit::soft, false);
     EXPECT_FALSE (unit.isFading());
     EXPECT_FLOAT_EQ (unit.process (x), soft);
+}
+
+TEST (DriveUnit, FadeCurveIsEqualPower)
+{
+    for (int i = 0; i <= 1000; ++i)
+    {
+        const double t = i / 1000.0;
+        const auto g = EqualPowerFade::at ((float) t);
+        EXPECT_NEAR (g.fadeOut, std::cos (t * 1.5707963267948966), 2.0e-6) << t;
+        EXPECT_NEAR (g.fadeIn, std::sin (t * 1.5707963267948966), 2.0e-6) << t;
+    }
+    EXPECT_EQ (EqualPowerFade::at (0.0f).fadeOut, 1.0f);
+    EXPECT_EQ (EqualPowerFade::at (1.0f).fadeIn, 1.0f);
+    EXPECT_EQ (EqualPowerFade::at (-0.5f).fadeIn, 0.0f);
+}
+
+TEST (DriveUnit, FastTanhMatchesTanh)
+{
+    for (double v = -12.0; v <= 12.0; v += 0.0007)
+        ASSERT_NEAR (fastTanh ((float) v), std::tanh ((double) (float) v), 3.0e-7) << v;
+
+    for (double v = 1.0e-9; v < 0.2; v *= 1.01) // tiny signals keep their relative precision
+        ASSERT_NEAR (fastTanh ((float) v) / std::tanh ((double) (float) v), 1.0, 1.0e-6) << v;
+
+    EXPECT_EQ (fastTanh (1.0e6f), 1.0f);
+    EXPECT_EQ (fastTanh (-1.0e6f), -1.0f);
+    EXPECT_EQ (fastTanh (0.0f), 0.0f);
 }

@@ -264,6 +264,27 @@ TEST (FilterUnitModelFade, EqualPowerCurveOverTheFadeLength)
     EXPECT_EQ (f.ladder.s4, ladderBefore.s4);
 }
 
+TEST (FilterUnitModelFade, ChangeDuringFadeRestartsFromTheModelInEffect)
+{
+    // With every model settled on DC each one's level is known: a second change
+    // half way through a fade starts over from the model then selected.
+    auto f = makeFilter (FilterUnit::ladderModel, 1000.0f, 0.0f);
+    const float level = 0.5f;
+    for (int model : { 3, 2, 1, 0 })
+    {
+        f.setModelWithoutFade (model);
+        runConstant (f, level, 96000);
+    }
+
+    f.changeModel (FilterUnit::stateModel);
+    runConstant (f, level, f.fadeLength / 2);
+    f.changeModel (FilterUnit::phaseModel);
+
+    EXPECT_EQ (f.previousModel, FilterUnit::stateModel);
+    EXPECT_NEAR (f.process (level), 0.85f * level, 1.0e-5f);
+    EXPECT_NEAR (runConstant (f, level, f.fadeLength), level, 1.0e-5f);
+}
+
 namespace
 {
 /** Largest step between neighbouring samples around a model change from `from` to

@@ -22,10 +22,15 @@ std::vector<float> renderNoise (int colour, int numSamples, std::uint32_t seed =
     return out;
 }
 
-/** Density in a third-octave band around a centre frequency. */
-double densityAt (const std::vector<float>& d, double hz)
+/** Mean power of the bins in a third-octave band around a centre frequency. */
+double densityAt (const std::vector<double>& spectrum, double hz)
 {
-    return measure::bandDensityDb (d.data(), (int) d.size(), rate, hz / 1.12, hz * 1.12);
+    return measure::bandPowerDb (spectrum, rate, hz / 1.12, hz * 1.12);
+}
+
+std::vector<double> spectrumOf (const std::vector<float>& d)
+{
+    return measure::averagePowerSpectrum (d.data(), (int) d.size());
 }
 } // namespace
 
@@ -56,9 +61,10 @@ TEST (NoiseSource, SameSeedRepeatsAndChannelsDiffer)
 TEST (NoiseSource, WhiteIsFlatAndFullRange)
 {
     const auto w = renderNoise (NoiseSource::white, 1 << 20);
-    const double reference = densityAt (w, 1000.0);
+    const auto spectrum = spectrumOf (w);
+    const double reference = densityAt (spectrum, 1000.0);
     for (double hz : { 60.0, 250.0, 4000.0, 12000.0, 20000.0 })
-        EXPECT_NEAR (densityAt (w, hz), reference, 0.75) << hz;
+        EXPECT_NEAR (densityAt (spectrum, hz), reference, 0.75) << hz;
 
     EXPECT_NEAR (measure::rms (w.data(), (int) w.size()), 0.57735, 0.005); // uniform in [-1, 1)
     EXPECT_LE (measure::peak (w.data(), (int) w.size()), 1.0f);
@@ -72,12 +78,13 @@ TEST (NoiseSource, PinkAndBrownFallPerOctave)
     {
         SCOPED_TRACE (c.colour);
         const auto d = renderNoise (c.colour, 1 << 21);
+        const auto spectrum = spectrumOf (d);
 
         int octaves = 0;
         for (double hz = c.lowHz; hz * 2.0 <= c.highHz; hz *= 2.0, ++octaves)
-            EXPECT_NEAR (densityAt (d, hz * 2.0) - densityAt (d, hz), c.dbPerOctave, 1.0) << hz;
+            EXPECT_NEAR (densityAt (spectrum, hz * 2.0) - densityAt (spectrum, hz), c.dbPerOctave, 1.0) << hz;
 
-        const double overall = (densityAt (d, c.highHz) - densityAt (d, c.lowHz)) / octaves;
+        const double overall = (densityAt (spectrum, c.highHz) - densityAt (spectrum, c.lowHz)) / octaves;
         EXPECT_NEAR (overall, c.dbPerOctave, 0.4);
         EXPECT_TRUE (std::all_of (d.begin(), d.end(), [] (float s) { return std::abs (s) <= 1.0f; }));
     }

@@ -1,5 +1,7 @@
 #include "core/SignalChain.h"
+#include "core/NoiseSource.h"
 #include "support/AudioMeasure.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +45,8 @@ struct Render
     int recoveries = 0;
 };
 
-template <typename MixFn, typename SubFn>
-Render render (Chain& chain, const ChainSettings& s, int hostSamples, MixFn mix, SubFn sub, int startIndex = 0)
+template <typename ChainType, typename MixFn, typename SubFn>
+Render render (ChainType& chain, const ChainSettings& s, int hostSamples, MixFn mix, SubFn sub, int startIndex = 0)
 {
     Render r;
     for (int i = 0; i < hostSamples; ++i)
@@ -248,6 +250,46 @@ TEST (SignalChain, StabilitySweepStaysFiniteAndBounded)
                         }
 }
 
+TEST (SignalChain, StabilitySweepWithEveryFilterModelAtFullResonance)
+{
+    for (int model = 0; model < FilterUnit::numModels; ++model)
+        for (int mode : { DriveUnit::soft, DriveUnit::diode, DriveUnit::fold })
+            for (float driveDb : { 0.0f, 24.0f })
+                for (float makeupDb : { -12.0f, 24.0f })
+                    for (float feedbackPosition : { 0.0f, 1.0f })
+                        for (int order : { 0, 1 })
+                        {
+                            SCOPED_TRACE (testing::Message() << "model " << model << " mode " << mode << " drive " << driveDb
+                                                             << " makeup " << makeupDb << " fb " << feedbackPosition
+                                                             << " order " << order);
+                            VoiceSignalChain chain;
+                            chain.prepare (hostRate);
+                            chain.setDriveMode (mode, false);
+                            chain.setDrivePosition (order, false);
+                            chain.forEachFilter ([model] (FilterUnit& f, int channel) {
+                                f.setModelWithoutFade (model);
+                                f.setStereoOffset (channel == 0 ? -1.0f : 1.0f);
+                                f.setCutoff (800.0f);
+                                f.setResonance (1.0f);
+                            });
+                            ChainSettings s;
+                            s.driveDb = driveDb;
+                            s.makeupGain = (float) gainOf (makeupDb);
+                            s.autoMakeup = true;
+                            s.feedbackAmount = 1.0f;
+                            s.feedbackToneHz = 12000.0f;
+                            s.feedbackPosition = feedbackPosition;
+                            const auto r = render (chain, s, 4800, sine (97.0, 1.0f), sine (48.5, 1.0f));
+                            EXPECT_EQ (r.recoveries, 0);
+                            for (const auto* channel : { &r.left, &r.right })
+                            {
+                                const float p = measure::peak (channel->data(), (int) channel->size());
+                                EXPECT_TRUE (std::isfinite (p));
+                                EXPECT_LT (p, 1000.0f);
+                            }
+                        }
+}
+
 TEST (SignalChain, NonFiniteChannelRecoversAtOnce)
 {
     Chain chain, reference;
@@ -323,7 +365,7 @@ TEST (SignalChain, DrivePositionChangeCrossFadesWithoutDipOrClick)
     EXPECT_LT (largestStep (all, start, start + (size_t) fade + 64), 1.5 * std::max (steadyStep, largestStep (all, start + (size_t) fade + 64, all.size())));
 }
 
-TEST (SignalChain, PositionFadeFeedsBothPairsAndReversesSmoothly)
+TEST (SignalChain, PositionFadeFeedsBothPairsAndRestartsOnAChangeBack)
 {
     Chain chain;
     preparedChain (chain);
@@ -349,28 +391,31 @@ TEST (SignalChain, PositionFadeFeedsBothPairsAndReversesSmoothly)
                 EXPECT_NEAR (pair->drive (ch).getGain(), gainOf (db), 1.0e-4 * gainOf (db));
     }
 
-    // Switching back a quarter of the way runs the fade backwards from where it stands: the
-    // output moves no faster than either order does on its own.
-    const int quarter = chain.getFadeLength() / 4 - 3;
-    auto all = render (chain, s, quarter, input, silence(), 966).left;
+    // Switching back during the fade restarts it from the order then in effect; the pair that
+    // renders that order goes on rendering it (it becomes the outgoing pair), so no pair's
+    // state meets the other order.
+    render (chain, s, chain.getFadeLength() / 4, input, silence(), 966);
+    auto* renderingPostFilter = &chain.secondPair();
     chain.setDrivePosition (Chain::drivePreFilter, true);
-    const auto back = render (chain, s, chain.getFadeLength(), input, silence(), 966 + 2 * quarter).left;
-    all.insert (all.end(), back.begin(), back.end());
+    EXPECT_EQ (&chain.firstPair(), renderingPostFilter);
+    EXPECT_TRUE (chain.isPositionFading());
 
+    const auto back = render (chain, s, chain.getFadeLength(), input, silence(), 2000);
+    EXPECT_EQ (back.recoveries, 0);
     EXPECT_FALSE (chain.isPositionFading());
     EXPECT_EQ (chain.getDrivePosition(), Chain::drivePreFilter);
+    EXPECT_NE (&chain.firstPair(), renderingPostFilter);
     EXPECT_EQ (liveFilters(), 2);
 
-    double steady = 0.0;
-    for (int order : { 0, 1 })
-    {
-        Chain reference;
-        preparedChain (reference);
-        setLowPass (reference, 2500.0);
-        reference.setDrivePosition (order, false);
-        steady = std::max (steady, largestStep (render (reference, s, 960, input, silence()).left, 960, 1920));
-    }
-    EXPECT_LT (largestStep (all, 1, all.size()), 1.1 * steady);
+    // Afterwards the chain sounds exactly like one that was always in that order.
+    Chain reference;
+    preparedChain (reference);
+    setLowPass (reference, 2500.0);
+    const int start = 2000 + 2 * chain.getFadeLength();
+    const auto expected = render (reference, s, 1000, input, silence(), start);
+    const auto settled = render (chain, s, 1000, input, silence(), start);
+    for (size_t n = 1000; n < settled.left.size(); ++n)
+        ASSERT_NEAR (settled.left[n], expected.left[n], 1.0e-4) << n;
 }
 
 TEST (SignalChain, SubRoutingChangeCrossFadesWithoutDip)
@@ -413,4 +458,39 @@ TEST (SignalChain, SubRoutingChangeCrossFadesWithoutDip)
     s.subSend = 0.25f;
     const auto r = render (chain, s, 4, silence(), [] (int) { return 1.0f; });
     EXPECT_NEAR (r.left.back(), 0.25 * 2.0 + 0.75, 1.0e-6);
+}
+
+TEST (SignalChain, RunsWithoutAllocationOrLocks)
+{
+    VoiceSignalChain chain;
+    chain.prepare (hostRate);
+    NoiseSource noise;
+    noise.prepare (hostRate, NoiseSource::leftSeed);
+    ChainSettings s;
+    s.feedbackAmount = 1.0f;
+
+    RealtimeGuard guard;
+    float l = 0.0f, r = 0.0f, sum = 0.0f;
+    for (int i = 0; i < 4800; ++i)
+    {
+        if (i % 64 == 0)
+        {
+            chain.setDriveMode ((i / 64) % DriveUnit::numModes, true);
+            chain.setDrivePosition ((i / 64) & 1, true);
+            chain.setSubRouting ((i / 128) & 1, true);
+            noise.setColour ((i / 64) % 3);
+        }
+        s.driveDb = (float) (i % 240) * 0.1f;
+        chain.setHostSampleSettings (s);
+        chain.forEachLiveFilter ([i] (FilterUnit& f, int) { f.setCutoff (200.0f + (float) (i % 1000)); });
+        for (int step = 0; step < 2; ++step)
+        {
+            const float x = noise.next();
+            chain.process (i == 100 ? std::numeric_limits<float>::quiet_NaN() : x, x, x, x, l, r);
+            sum += l + r;
+        }
+    }
+    EXPECT_TRUE (std::isfinite (sum));
+    EXPECT_EQ (guard.allocations(), 0u);
+    EXPECT_EQ (guard.locks(), 0u);
 }

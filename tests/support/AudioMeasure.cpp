@@ -89,39 +89,53 @@ double dbAtFrequency (const float* data, int numSamples, double sampleRate, doub
     return toDb (amplitude);
 }
 
-double bandDensityDb (const float* data, int numSamples, double sampleRate, double lowHz, double highHz, int fftOrder)
+std::vector<double> averagePowerSpectrum (const float* data, int numSamples, int fftOrder)
 {
     const int size = 1 << fftOrder;
-    if (numSamples < size || sampleRate <= 0.0)
-        return toDb (0.0);
+    std::vector<double> power ((size_t) size / 2 + 1, 0.0);
+    if (numSamples < size)
+        return power;
+
+    std::vector<float> window ((size_t) size);
+    for (int i = 0; i < size; ++i)
+        window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size));
 
     juce::dsp::FFT fft (fftOrder);
     std::vector<float> frame ((size_t) size * 2);
-    std::vector<double> power ((size_t) size / 2 + 1, 0.0);
     int frames = 0;
 
     for (int start = 0; start + size <= numSamples; start += size / 2, ++frames)
     {
-        std::fill (frame.begin(), frame.end(), 0.0f);
         for (int i = 0; i < size; ++i)
-            frame[(size_t) i] = data[start + i] * (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size));
+            frame[(size_t) i] = data[start + i] * window[(size_t) i];
+        std::fill (frame.begin() + size, frame.end(), 0.0f);
 
         fft.performFrequencyOnlyForwardTransform (frame.data());
         for (size_t bin = 0; bin < power.size(); ++bin)
             power[bin] += (double) frame[bin] * (double) frame[bin];
     }
 
-    const double binHz = sampleRate / size;
+    for (auto& p : power)
+        p /= frames;
+    return power;
+}
+
+double bandPowerDb (const std::vector<double>& spectrum, double sampleRate, double lowHz, double highHz)
+{
+    if (spectrum.size() < 2 || sampleRate <= 0.0)
+        return toDb (0.0);
+
+    const double binHz = sampleRate / (2.0 * (double) (spectrum.size() - 1));
     const int lowBin = std::max (1, (int) std::ceil (lowHz / binHz));
-    const int highBin = std::min ((int) power.size() - 1, (int) std::floor (highHz / binHz));
+    const int highBin = std::min ((int) spectrum.size() - 1, (int) std::floor (highHz / binHz));
     if (highBin < lowBin)
         return toDb (0.0);
 
     double sum = 0.0;
     for (int bin = lowBin; bin <= highBin; ++bin)
-        sum += power[(size_t) bin];
+        sum += spectrum[(size_t) bin];
 
-    return 10.0 * std::log10 (std::max (sum / ((highBin - lowBin + 1) * (double) frames), 1.0e-30));
+    return 10.0 * std::log10 (std::max (sum / (highBin - lowBin + 1), 1.0e-30));
 }
 
 double toDb (double gain, double floorDb)

@@ -19,10 +19,11 @@ bool allFinite (const juce::AudioBuffer<float>& buffer);
 double frequency (const float* data, int numSamples, double sampleRate);
 /** Level in dB of one frequency component (Goertzel, Hann window). */
 double dbAtFrequency (const float* data, int numSamples, double sampleRate, double hz);
-/** Mean spectral power density (dB) between two frequencies, averaged over Hann-windowed,
-    half-overlapping frames of 2^fftOrder samples: for noise, where one transform is too ragged. */
-double bandDensityDb (const float* data, int numSamples, double sampleRate, double lowHz, double highHz,
-                      int fftOrder = 12);
+/** Averaged power spectrum for noise, where one transform is too ragged: Hann-windowed,
+    half-overlapping frames of 2^fftOrder samples; bin k lies at k x rate / 2^fftOrder Hz. */
+std::vector<double> averagePowerSpectrum (const float* data, int numSamples, int fftOrder = 12);
+/** Mean power (dB) of the bins of such a spectrum between two frequencies. */
+double bandPowerDb (const std::vector<double>& spectrum, double sampleRate, double lowHz, double highHz);
 /** Decibels of a linear gain, with a floor. */
 double toDb (double gain, double floorDb = -200.0);
 } // namespace measure
