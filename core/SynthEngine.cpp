@@ -34,11 +34,6 @@ constexpr float defaultTempo = 120.0f;
 /** Ceiling of the voice's output, +24 dBFS less a margin. */
 constexpr float outputCeiling = 15.0f;
 
-float dbToGain (float db, float floorDb) noexcept
-{
-    return db <= floorDb ? 0.0f : std::pow (10.0f, db * 0.05f);
-}
-
 /** Gain factor of a level modulation in dB: 1 for exactly 0, silence at or below the floor. */
 float levelModulationFactor (float db) noexcept
 {
@@ -185,6 +180,7 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
     updateSmootherTargets();
     matrix.snapshotSlots (params.modSlots);
     smoothed.snapAll();
+    readLfoSettings();
     updateLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
     lfo.updateIncrement();
 
@@ -209,9 +205,10 @@ void SynthEngine::updateSmootherTargets() noexcept
     };
 
     auto& s = smoothed;
-    s.setTarget (slotOsc1Level, dbToGain (P::read (params.osc1Level), levelFloorDb));
-    s.setTarget (slotOsc2Level, dbToGain (P::read (params.osc2Level), levelFloorDb));
-    s.setTarget (slotSubLevel, dbToGain (P::read (params.subLevel), subLevelFloorDb));
+    auto& g = levelGains;
+    s.setTarget (slotOsc1Level, g[0] (P::read (params.osc1Level), levelFloorDb));
+    s.setTarget (slotOsc2Level, g[1] (P::read (params.osc2Level), levelFloorDb));
+    s.setTarget (slotSubLevel, g[2] (P::read (params.subLevel), subLevelFloorDb));
     s.setTarget (slotDrive, P::read (params.drive));
     s.setTarget (slotDetuneCents, P::read (params.osc2Detune));
     s.setTarget (slotDetuneHz, P::read (params.osc2DetuneHz));
@@ -223,20 +220,20 @@ void SynthEngine::updateSmootherTargets() noexcept
     s.setTarget (slotCutoff, clamped (params.filterCutoff, minimumCutoffHz, maximumCutoffHz));
     s.setTarget (slotResonance, clamped (params.filterReso, 0.0f, 1.0f));
     s.setTarget (slotFilterEnvAmount, P::read (params.filterEnvAmount));
-    s.setTarget (slotOutputGain, dbToGain (P::read (params.outputGain), levelFloorDb));
+    s.setTarget (slotOutputGain, g[3] (P::read (params.outputGain), levelFloorDb));
     s.setTarget (slotModWheel, modWheel.load (std::memory_order_relaxed));
     s.setTarget (slotAftertouch, aftertouch.load (std::memory_order_relaxed));
     s.setTarget (slotPitchBend, pitchBend);
     s.setTarget (slotLfoRate, clamped (params.lfo1Rate, 0.05f, 20.0f));
     s.setTarget (slotLfoDepth, clamped (params.lfo1Depth, 0.0f, 1.0f));
     s.setTarget (slotLfoPhase, clamped (params.lfo1Phase, -180.0f, 180.0f));
-    s.setTarget (slotNoiseLevel, dbToGain (P::read (params.noiseLevel), levelFloorDb));
+    s.setTarget (slotNoiseLevel, g[4] (P::read (params.noiseLevel), levelFloorDb));
     s.setTarget (slotNoiseRouting, clamped (params.noiseRouting, 0.0f, 1.0f));
     s.setTarget (slotOsc1PulseWidth, clamped (params.osc1PulseWidth, 0.05f, 0.95f));
     s.setTarget (slotOsc2PulseWidth, clamped (params.osc2PulseWidth, 0.05f, 0.95f));
     s.setTarget (slotOsc1Pitch, P::read (params.osc1Semitone) + 0.01f * P::read (params.osc1Fine));
     s.setTarget (slotOsc2Pitch, P::read (params.osc2Semitone) + 0.01f * P::read (params.osc2Fine));
-    s.setTarget (slotDriveGain, dbToGain (P::read (params.driveGain), levelFloorDb));
+    s.setTarget (slotDriveGain, g[5] (P::read (params.driveGain), levelFloorDb));
     s.setTarget (slotDriveMix, clamped (params.driveMix, 0.0f, 1.0f));
     s.setTarget (slotFilterWet, P::readFlag (params.filterEnabled) ? 1.0f : 0.0f);
     s.setTarget (slotSubSend, clamped (params.subDriveSend, 0.0f, 1.0f, 1.0f));
@@ -285,9 +282,9 @@ void SynthEngine::updateSettings() noexcept
     }
 
     const int subOctaveIndex = juce::jlimit (0, maxOctaveIndex, P::readIndex (params.subOctave, 1));
-    subRatio = std::exp2 (P::read (params.subSemitone) / pitch::semitonesPerOctave
-                          + (float) (subOctaveIndex - centreOctaveIndex)
-                          + P::read (params.subFine) / pitch::centsPerOctave);
+    subRatio = subRatioCache (P::read (params.subSemitone) / pitch::semitonesPerOctave
+                              + (float) (subOctaveIndex - centreOctaveIndex)
+                              + P::read (params.subFine) / pitch::centsPerOctave);
 
     const int colour = P::readIndex (params.noiseColour);
     for (auto& noise : noises)
@@ -349,11 +346,15 @@ void SynthEngine::updateEnvelopeParameters (bool unconditionally) noexcept
     }
 }
 
+void SynthEngine::readLfoSettings() noexcept
+{
+    lfoShapeIndex = EngineParameters::readIndex (params.lfo1Shape);
+    lfoSynced = EngineParameters::readIndex (params.lfo1Sync) == 1;
+}
+
 void SynthEngine::updateLfo (float rateHz, float rateForDivision, float phaseDegrees) noexcept
 {
-    lfo.update (rateHz, rateForDivision, params.lfoRateRange,
-                EngineParameters::readIndex (params.lfo1Shape), EngineParameters::readIndex (params.lfo1Sync) == 1,
-                phaseDegrees);
+    lfo.update (rateHz, rateForDivision, params.lfoRateRange, lfoShapeIndex, lfoSynced, phaseDegrees);
 }
 
 void SynthEngine::restartLfo() noexcept
@@ -486,6 +487,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     // 4. LFO tempo and settings.
     const float bpm = tempo.load (std::memory_order_relaxed);
     lfo.setTempo (bpm > 0.0f ? bpm : defaultTempo);
+    readLfoSettings();
     updateLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
 
     // 5. Modes read once per chunk.
@@ -506,6 +508,11 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     upBlock.clear();
     float* upLeft = upBlock.getChannelPointer (0);
     float* upRight = upBlock.getChannelPointer (1);
+
+    // The beat phase's sine is only worth computing when a slot listens to it.
+    bool beatPhaseHeard = false;
+    for (const auto& slot : matrix.slots)
+        beatPhaseHeard = beatPhaseHeard || (slot.source == sourceBeatPhase && slot.destination != destOff && slot.amount != 0.0f);
 
     ModulationSourceInputs sourceInputs;
     ModulationSourceValues sources {};
@@ -547,7 +554,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         sourceInputs.ampEnvelope = amp;
         sourceInputs.noteRandom = noteRandom.value;
         sourceInputs.smoothRandom = smoothRandom.next();
-        sourceInputs.beatPhase = beatPhase;
+        sourceInputs.beatPhase = beatPhaseHeard ? beatPhase : 0.0f;
         buildModulationSources (sourceInputs, sources);
 
         const auto& mod = matrix.process (sources);
