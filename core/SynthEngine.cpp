@@ -10,7 +10,6 @@ namespace
 constexpr int minimumChunkSize = 64;
 constexpr int oversamplingFactorLog2 = 1;
 constexpr double fadeInSeconds = 0.003;
-constexpr double unitFadeSeconds = 0.005;
 constexpr float maxGlideSeconds = 2.0f;
 constexpr int centreOctaveIndex = 2;
 constexpr int maxOctaveIndex = 4;
@@ -33,14 +32,6 @@ constexpr float defaultTempo = 120.0f;
 
 /** Ceiling of the voice's output, +24 dBFS less a margin. */
 constexpr float outputCeiling = 15.0f;
-
-/** Gain factor of a level modulation in dB: 1 for exactly 0, silence at or below the floor. */
-float levelModulationFactor (float db) noexcept
-{
-    if (db == 0.0f)
-        return 1.0f;
-    return db <= levelFloorDb ? 0.0f : std::pow (10.0f, db * 0.05f);
-}
 
 EnvelopeTimes readEnvelope (const EngineParameters::Envelope& e,
                             float attack, float decay, float sustain, float release) noexcept
@@ -76,11 +67,6 @@ float measureDecimationDelay()
         total += buffer.getSample (0, n);
     }
     return total != 0.0 ? (float) (weighted / total) : 0.0f;
-}
-
-int fadeLengthAt (double rate) noexcept
-{
-    return std::max (1, (int) std::lround (rate * unitFadeSeconds));
 }
 } // namespace
 
@@ -609,9 +595,9 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         subs[0].dcw = subs[1].dcw = juce::jlimit (0.0f, 1.0f, smoothed.next (slotSubDcw) + modulation[destSubDcw]);
 
         // Levels.
-        const float osc1Gain = smoothed.next (slotOsc1Level) * levelModulationFactor (modulation[destOsc1Level]);
-        const float osc2Gain = smoothed.next (slotOsc2Level) * levelModulationFactor (modulation[destOsc2Level]);
-        const float subGain = smoothed.next (slotSubLevel) * levelModulationFactor (modulation[destSubLevel]);
+        const float osc1Gain = smoothed.next (slotOsc1Level) * modulationLevelGain (modulation[destOsc1Level]);
+        const float osc2Gain = smoothed.next (slotOsc2Level) * modulationLevelGain (modulation[destOsc2Level]);
+        const float subGain = smoothed.next (slotSubLevel) * modulationLevelGain (modulation[destSubLevel]);
 
         // Drive and filter settings (first chain pair, and the second while it fades in).
         chainSettings.driveDb = smoothed.next (slotDrive);
@@ -637,7 +623,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         });
 
         // Output gain for the output stage.
-        const float outputGain = smoothed.next (slotOutputGain) * levelModulationFactor (modulation[destOutput]);
+        const float outputGain = smoothed.next (slotOutputGain) * modulationLevelGain (modulation[destOutput]);
         gainBuffer[(size_t) i] = outputGain * amp * mod.ampFactor;
 
         lfoRateModulation = modulation[destLfo1Rate];
@@ -645,7 +631,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
 
         // Noise: the part after the chain now, the part before it in the steps below.
         const float noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed.next (slotNoiseRouting));
-        const float noiseLevel = smoothed.next (slotNoiseLevel) * levelModulationFactor (modulation[destNoiseLevel]);
+        const float noiseLevel = smoothed.next (slotNoiseLevel) * modulationLevelGain (modulation[destNoiseLevel]);
         const float preNoiseGain = (1.0f - noiseRouting) * noiseLevel;
         postNoiseLeft[(size_t) i] = noises[0].next() * noiseRouting * noiseLevel;
         postNoiseRight[(size_t) i] = noises[1].next() * noiseRouting * noiseLevel;
