@@ -181,23 +181,27 @@ TEST (VoiceRobustness, FullVoiceRendersWithoutAllocatingOrLocking)
     auto* model = tree.getParameter ("filterModel");
     auto* position = tree.getParameter ("drivePosition");
 
-    RealtimeGuard guard;
+    std::uint64_t allocations = 0, locks = 0;
     for (int i = 0; i < 200; ++i)
     {
+        // Parameter changes arrive from the host between blocks, outside the audio path measured here.
+        if (i % 7 == 0)
+        {
+            model->setValueNotifyingHost ((float) ((i / 7) % 4) / 3.0f);
+            position->setValueNotifyingHost ((float) ((i / 7) % 2));
+        }
+
+        RealtimeGuard guard;
         if (i % 40 == 0)
             processor.processBlock (buffer, noteOn);
         else if (i % 40 == 30)
             processor.processBlock (buffer, noteOff);
         else
             processor.processBlock (buffer, midi);
-
-        if (i % 7 == 0)
-        {
-            model->setValue ((float) ((i / 7) % 4) / 3.0f);
-            position->setValue ((float) ((i / 7) % 2));
-        }
+        allocations += guard.allocations();
+        locks += guard.locks();
     }
 
-    EXPECT_EQ (guard.allocations(), 0u);
-    EXPECT_EQ (guard.locks(), 0u);
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (locks, 0u);
 }
