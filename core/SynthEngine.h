@@ -163,6 +163,7 @@ private:
     bool lfoSynced = false;
     float sideCutoffInput = -1.0f;
     int latencySamples = 0;
+    bool oversamplerNeedsReset = false;
     std::uint64_t renderedChunks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -204,4 +206,31 @@ TEST (VoiceRobustness, FullVoiceRendersWithoutAllocatingOrLocking)
 
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (locks, 0u);
+}
+
+TEST (VoiceRobustness, NonFiniteParameterValuesFromTheHostAreIgnored)
+{
+    ProcessorHarness h (rate, 512);
+    h.render (4800, { ProcessorHarness::noteOn (0, 57) });
+
+    const char* ids[] = { "drive", "filterCutoff", "osc2Detune", "osc1Fine", "osc2PhaseOffset", "subSemitone",
+                          "outputGain", "feedbackTone", "velToFilterEnv", "glideTime", "osc1Wave", "octave", "lfo1Rate" };
+    auto& tree = h.processor().parameterTree;
+    std::vector<float> before;
+    for (auto* id : ids)
+    {
+        auto* p = tree.getParameter (id);
+        before.push_back (p->getValue());
+        p->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    }
+
+    const auto during = h.render (9600, { ProcessorHarness::noteOn (100, 60) });
+    ASSERT_TRUE (measure::allFinite (during));
+
+    for (size_t i = 0; i < std::size (ids); ++i)
+        tree.getParameter (ids[i])->setValueNotifyingHost (before[i]);
+
+    const auto after = h.render (9600, { ProcessorHarness::noteOn (0, 64) });
+    ASSERT_TRUE (measure::allFinite (after));
+    EXPECT_GT (measure::rms (after.getReadPointer (0) + 4800, 4800), 0.01);
 }
