@@ -768,11 +768,18 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, i
 
         if (! std::isfinite (l) || ! std::isfinite (r))
         {
-            outputBlockerLeft.reset();
-            outputBlockerRight.reset();
+            if (! std::isfinite (l))
+            {
+                outputBlockerLeft.reset();
+                l = 0.0f;
+            }
+            if (! std::isfinite (r))
+            {
+                outputBlockerRight.reset();
+                r = 0.0f;
+            }
             sideFilter.reset();
             oversamplerNeedsReset = true;
-            l = r = 0.0f;
         }
 
         const float mid = (l + r) * 0.5f;
