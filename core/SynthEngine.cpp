@@ -541,7 +541,10 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     chainSettings.feedbackPosition = feedbackPosition;
     chainSettings.driveVelocityScale = driveVelocityScale;
 
-    // 7. Per host sample.
+    // 7. Per host sample. The chunk ends with the sample on which the amp envelope falls
+    // idle, as if the next chunk had begun there: what the voice renders and where it
+    // stands afterwards then never depend on how the host cut its blocks.
+    int rendered = numSamples;
     for (int i = 0; i < numSamples; ++i)
     {
         glideNote += (targetNote - glideNote) * glideCoefficient;
@@ -730,11 +733,18 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
             upLeft[2 * i + step] = outLeft;
             upRight[2 * i + step] = outRight;
         }
+
+        if (! ampEnvelope.isActive())
+        {
+            rendered = i + 1;
+            break;
+        }
     }
 
     // 8. Back to the host rate and through the output stage.
-    oversampler->processSamplesDown (hostBlock);
-    renderOutputStage (out, start, numSamples);
+    auto renderedBlock = hostBlock.getSubBlock (0, (size_t) rendered);
+    oversampler->processSamplesDown (renderedBlock);
+    renderOutputStage (out, start, rendered);
 
     if (oversamplerNeedsReset)
     {
@@ -744,7 +754,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
 
     // 9. The filter envelope's time slots move once per chunk.
     for (int slot = slotFilterAttack; slot <= slotFilterRelease; ++slot)
-        smoothed.skip (slot, numSamples);
+        smoothed.skip (slot, rendered);
 }
 
 void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, int numSamples) noexcept
