@@ -49,23 +49,6 @@ bool hasSymbolShape (juce::juce_wchar symbol) noexcept
     }
 }
 
-bool fontHasGlyph (const juce::Font& font, juce::juce_wchar character)
-{
-    auto typeface = font.getTypefacePtr();
-    if (typeface == nullptr)
-        return false;
-
-    juce::Array<int> glyphs;
-    juce::Array<float> offsets;
-    typeface->getGlyphPositions (juce::String::charToString (character), glyphs, offsets);
-    if (glyphs.isEmpty() || offsets.size() < 2 || offsets[1] <= 0.0f)
-        return false;
-
-    // A glyph borrowed from the fallback typeface has no outline in this one.
-    juce::Path outline;
-    return typeface->getOutlineForGlyph (glyphs.getFirst(), outline) && ! outline.isEmpty();
-}
-
 juce::Path symbolShape (juce::juce_wchar symbol, juce::Rectangle<float> box, float strokeWidth)
 {
     juce::Path p;
@@ -115,7 +98,7 @@ void drawTextWithSymbols (juce::Graphics& g, const juce::String& text, juce::Rec
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        if (hasSymbolShape (c) && ! fontHasGlyph (font, c))
+        if (hasSymbolShape (c))
         {
             if (pending.isNotEmpty())
                 runs.add ({ pending, 0, font.getStringWidthFloat (pending) });
