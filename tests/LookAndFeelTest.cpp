@@ -71,6 +71,14 @@ TEST_F (LookAndFeelTest, ButtonTextColours)
     EXPECT_TRUE (paint::near (textColour (lnf, button, true), Palette[textDisabled], 3));
 }
 
+TEST_F (LookAndFeelTest, SymbolButtonTextIsVisible)
+{
+    juce::TextButton close (juce::String::fromUTF8 ("\xe2\x9c\x95"));
+    close.setBounds (0, 0, 28, 28);
+    const auto image = paint::render (28, 28, [&] (juce::Graphics& g) { lnf.drawButtonText (g, close, false, false); });
+    EXPECT_GT (paint::countPaintedPixels (image, { 9, 9, 10, 10 }), 10);
+}
+
 TEST_F (LookAndFeelTest, FocusedButtonHasTwoPixelFocusOutline)
 {
     Window window (lnf);

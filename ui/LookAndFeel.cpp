@@ -2,6 +2,7 @@
 
 #include "ui/Palette.h"
 #include "ui/StyleKit.h"
+#include "ui/SymbolGlyphs.h"
 
 namespace orvanth::ui
 {
@@ -81,7 +82,17 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
 
     const auto area = button.getLocalBounds().withTrimmedLeft (buttonTextInset)
                           .withWidth (juce::jmax (0, button.getWidth() - 2 * buttonTextInset));
-    g.drawFittedText (button.getButtonText(), area, juce::Justification::centred, 1);
+    const auto text = button.getButtonText();
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        if (hasSymbolShape (p.getAndAdvance()))
+        {
+            drawTextWithSymbols (g, text, area.toFloat(), juce::Justification::centred);
+            return;
+        }
+    }
+
+    g.drawFittedText (text, area, juce::Justification::centred, 1);
 }
 
 juce::Font LookAndFeel::getAlertWindowTitleFont()   { return getFont (titleFontRole); }
