@@ -12,6 +12,7 @@
 #include "ui/ModulationAssignment.h"
 #include "ui/ModulationKnobs.h"
 #include "ui/SafeCallback.h"
+#include "ui/ThemeStore.h"
 #include "ui/Themes.h"
 #include "widgets/Knob.h"
 
@@ -456,6 +457,10 @@ TEST_F (EditorTest, TwoEditorsOnTwoProcessorsStaySeparate)
     EXPECT_FALSE (secondKnob.isModulated());
 
     // "Reveal in matrix" opens the matrix of the knob's own window.
+    firstKnob.handleMenuResult (kivrel::widgets::Knob::revealItem);
+    EXPECT_EQ (first->getView(), Editor::matrix);
+    EXPECT_EQ (second->getView(), Editor::main);
+    first->setView (Editor::main);
     secondKnob.handleMenuResult (kivrel::widgets::Knob::revealItem);
     EXPECT_EQ (second->getView(), Editor::matrix);
     EXPECT_EQ (first->getView(), Editor::main);
@@ -468,4 +473,75 @@ TEST_F (EditorTest, TwoEditorsOnTwoProcessorsStaySeparate)
     EXPECT_EQ (second->getView(), Editor::matrix);
     EXPECT_TRUE (orvanth::ui::destinationFlashHook (secondKnob, 1));
     EXPECT_FALSE (orvanth::ui::revealInMatrixHook (firstKnob, 1));
+}
+
+namespace
+{
+/** The file chooser dialog that the editor opened (JUCE's own, where the system has none). */
+juce::FileChooserDialogBox* openFileChooserDialog()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            return dialog;
+    return nullptr;
+}
+
+template <typename ChildType>
+ChildType* findChildOfType (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<ChildType*> (child))
+            return found;
+        if (auto* found = findChildOfType<ChildType> (*child))
+            return found;
+    }
+    return nullptr;
+}
+
+/** Picks a file in the open dialog and confirms it. */
+bool pickInDialog (const juce::String& fileName)
+{
+    auto* dialog = openFileChooserDialog();
+    if (dialog == nullptr)
+        return false;
+    auto* browser = findChildOfType<juce::FileBrowserComponent> (*dialog);
+    if (browser == nullptr)
+        return false;
+    browser->setFileName (fileName);
+    dialog->exitModalState (1);
+    widgettest::runMessages (100);
+    return true;
+}
+} // namespace
+
+TEST_F (EditorTest, ClosingTheEditorWhileTheThemeChooserIsOpenIsHarmless)
+{
+    tolerateMissingWindowManager();
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own file dialog cannot be driven from here";
+
+    const auto folder = orvanth::ui::themesFolder();
+    ASSERT_TRUE (orvanth::ui::ensureThemesFolder (folder));
+    ASSERT_TRUE (folder.getChildFile ("mine.json").replaceWithText (R"({ "bg": { "ground": "#203040" } })"));
+
+    // With the window open, the chosen file is imported.
+    auto editor = open();
+    editor->chooseThemeJson();
+    widgettest::runMessages (100);
+    ASSERT_TRUE (pickInDialog ("mine.json"));
+    EXPECT_EQ (editor->getThemeName(), "custom");
+    EXPECT_EQ (orvanth::ui::Palette[orvanth::ui::bgGround], juce::Colour (0xff203040));
+
+    editor->chooseTheme ("dark");
+    const auto dark = orvanth::ui::Palette[orvanth::ui::bgGround];
+
+    // Closed before the user answers: the answer changes nothing.
+    editor->chooseThemeJson();
+    widgettest::runMessages (100);
+    editor.reset();
+    ASSERT_TRUE (pickInDialog ("mine.json"));
+    EXPECT_EQ (orvanth::ui::Palette[orvanth::ui::bgGround], dark);
+    EXPECT_EQ (storedSettings().getValue ("themeName"), "dark");
+    EXPECT_EQ (openFileChooserDialog(), nullptr);
 }
