@@ -258,7 +258,7 @@ TEST_F (ModulationAssignment, SourceTablesAgree)
 //==============================================================================
 namespace
 {
-class WiredKnob : public ModulationAssignment
+class ModulationAssignmentKnob : public ModulationAssignment
 {
 protected:
     void SetUp() override
@@ -279,7 +279,7 @@ protected:
 };
 } // namespace
 
-TEST_F (WiredKnob, DropsPicksAndRemovalWriteTheMatrix)
+TEST_F (ModulationAssignmentKnob, DropsPicksAndRemovalWriteTheMatrix)
 {
     matrix::wireKnob (knob, processor, "filterCutoff", 1);
     EXPECT_FALSE (knob.isModulated());
@@ -304,7 +304,7 @@ TEST_F (WiredKnob, DropsPicksAndRemovalWriteTheMatrix)
     EXPECT_FALSE (knob.isModulated()) << "a full matrix refuses the drop";
 }
 
-TEST_F (WiredKnob, DepthDragEndsItsGestureOnTheParameterItBeganOn)
+TEST_F (ModulationAssignmentKnob, DepthDragEndsItsGestureOnTheParameterItBeganOn)
 {
     setSlot (2, { 5, 1, 0.2f });
     matrix::wireKnob (knob, processor, "filterCutoff", 1);
@@ -334,7 +334,7 @@ TEST_F (WiredKnob, DepthDragEndsItsGestureOnTheParameterItBeganOn)
     EXPECT_NEAR (slot (3).amount, -0.5f, 1.0e-6);
 }
 
-TEST_F (WiredKnob, MidiLearnTogglesOnTheProcessor)
+TEST_F (ModulationAssignmentKnob, MidiLearnTogglesOnTheProcessor)
 {
     matrix::wireKnob (knob, processor, "filterCutoff", 1);
 
@@ -347,7 +347,7 @@ TEST_F (WiredKnob, MidiLearnTogglesOnTheProcessor)
     EXPECT_FALSE (knob.isMidiLearnActive());
 }
 
-TEST_F (WiredKnob, RingsFollowTheSummedLiveOutputsOfTheirDestination)
+TEST_F (ModulationAssignmentKnob, RingsFollowTheSummedLiveOutputsOfTheirDestination)
 {
     kivrel::widgets::Knob morphA { 1, false, false }, morphB { 1, false, false }, drive { 1, false, false };
     matrix::wireKnob (knob, processor, "filterCutoff", 1);
@@ -388,7 +388,7 @@ TEST_F (WiredKnob, RingsFollowTheSummedLiveOutputsOfTheirDestination)
     EXPECT_EQ (matrix::modulationMenuHeader (processor, 23), juce::String());
 }
 
-TEST_F (WiredKnob, RegistryHoldsEachKnobOnceAndForgetsDestroyedOnes)
+TEST_F (ModulationAssignmentKnob, RegistryHoldsEachKnobOnceAndForgetsDestroyedOnes)
 {
     auto countOf = [] (juce::Component* c)
     {
