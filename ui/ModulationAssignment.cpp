@@ -3,6 +3,8 @@
 #include "core/OrvanthAudioProcessor.h"
 #include "ui/ModulationSourceNames.h"
 
+#include <cmath>
+
 namespace orvanth::ui
 {
 namespace

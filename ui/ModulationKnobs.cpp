@@ -5,8 +5,11 @@
 #include "ui/ModulationSourceNames.h"
 #include "widgets/Knob.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
+#include <utility>
 
 namespace orvanth::ui
 {
