@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -18,7 +19,6 @@ struct BenchProcessor
     juce::ScopedJuceInitialiser_GUI juce;
     std::unique_ptr<OrvanthAudioProcessor> processor = std::make_unique<OrvanthAudioProcessor>();
     juce::AudioBuffer<float> buffer { 2, benchBlock };
-    juce::MidiBuffer midi;
 
     BenchProcessor()
     {
@@ -33,23 +33,56 @@ struct BenchProcessor
     }
 };
 
-void runCase (benchmark::State& state, const std::function<void (BenchProcessor&)>& setup, bool holdNote)
+/** One held note from the first block on, then blocks without MIDI. */
+std::vector<juce::MidiBuffer> heldNote()
+{
+    std::vector<juce::MidiBuffer> blocks (1);
+    blocks[0].addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0);
+    return blocks;
+}
+
+/** Eight blocks of MIDI played in a loop: overlapping notes (a legato walk and
+    its return to the held note), a release into silence, pitch bend and
+    controllers, each at its own sample position. */
+std::vector<juce::MidiBuffer> notePattern()
+{
+    std::vector<juce::MidiBuffer> blocks (8);
+    blocks[0].addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0);
+    blocks[1].addEvent (juce::MidiMessage::noteOn (1, 52, (juce::uint8) 90), 200);
+    blocks[1].addEvent (juce::MidiMessage::pitchWheel (1, 10000), 300);
+    blocks[2].addEvent (juce::MidiMessage::noteOff (1, 52), 64);
+    blocks[2].addEvent (juce::MidiMessage::controllerEvent (1, 1, 90), 400);
+    blocks[3].addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 120), 17);
+    blocks[3].addEvent (juce::MidiMessage::channelPressureChange (1, 60), 256);
+    blocks[4].addEvent (juce::MidiMessage::noteOff (1, 45), 100);
+    blocks[4].addEvent (juce::MidiMessage::pitchWheel (1, 8192), 480);
+    blocks[5].addEvent (juce::MidiMessage::noteOff (1, 57), 333);
+    blocks[7].addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 70), 500);
+    blocks[7].addEvent (juce::MidiMessage::noteOff (1, 40), 511);
+    return blocks;
+}
+
+/** Runs processBlock over and over. `intro` blocks are played once before
+    timing starts; `loop` blocks (if any) are cycled through while timing. */
+void runCase (benchmark::State& state, const std::function<void (BenchProcessor&)>& setup,
+              std::vector<juce::MidiBuffer> intro, std::vector<juce::MidiBuffer> loop)
 {
     BenchProcessor b;
     setup (b);
 
-    if (holdNote)
-    {
-        b.midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0);
-        b.processor->processBlock (b.buffer, b.midi);
-        b.midi.clear();
-    }
+    for (auto& midi : intro)
+        b.processor->processBlock (b.buffer, midi);
+
+    if (loop.empty())
+        loop.resize (1);
 
     std::int64_t samples = 0;
+    std::size_t next = 0;
     for (auto _ : state)
     {
-        b.processor->processBlock (b.buffer, b.midi);
+        b.processor->processBlock (b.buffer, loop[next]);
         benchmark::DoNotOptimize (b.buffer.getReadPointer (0));
+        next = (next + 1) % loop.size();
         samples += benchBlock;
     }
 
@@ -57,18 +90,15 @@ void runCase (benchmark::State& state, const std::function<void (BenchProcessor&
     state.counters["ns/sample"] = benchmark::Counter ((double) samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void initialPreset (benchmark::State& state)
-{
-    runCase (state, [] (BenchProcessor&) {}, true);
-}
+void noSetup (BenchProcessor&) {}
 
-void idle (benchmark::State& state)
-{
-    runCase (state, [] (BenchProcessor&) {}, false);
-}
+void initialPreset (benchmark::State& state) { runCase (state, noSetup, heldNote(), {}); }
+void notes (benchmark::State& state) { runCase (state, noSetup, {}, notePattern()); }
+void idle (benchmark::State& state) { runCase (state, noSetup, {}, {}); }
 } // namespace
 
 BENCHMARK (initialPreset)->Unit (benchmark::kMicrosecond);
+BENCHMARK (notes)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idle)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

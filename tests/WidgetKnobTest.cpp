@@ -103,8 +103,7 @@ TEST (WidgetKnob, ValueDragIsOneGestureAndResetsAreNone)
     knob.handleMenuResult (Knob::resetItem);
     EXPECT_FLOAT_EQ (b.real(), 0.25f);
 
-    juce::SystemClipboard::copyTextToClipboard ("0.6");
-    knob.handleMenuResult (Knob::pasteItem);
+    knob.pasteValue ("0.6");
     EXPECT_NEAR (b.real(), 0.6f, 1.0e-6f);
 
     EXPECT_EQ (b.recorder.begins(), 0);
@@ -130,12 +129,22 @@ TEST (WidgetKnob, RightClickOpensTheMenuAndNeverChangesTheValue)
         knob.mouseDown (mouseAt (knob, { 28.0f, 28.0f }, right));
         knob.mouseDrag (mouseAt (knob, { 28.0f, 0.0f }, right, 1, { 28.0f, 28.0f }));
         knob.mouseUp (mouseAt (knob, { 28.0f, 0.0f }, right, 1, { 28.0f, 28.0f }));
-    }
+        EXPECT_EQ (knob.menusShown, 1);
+        EXPECT_FLOAT_EQ (proc.getReal ("level"), 0.25f);
+        EXPECT_EQ (recorder.begins(), 0);
+        EXPECT_EQ (recorder.changes(), 0);
 
-    EXPECT_EQ (knob.menusShown, 1);
-    EXPECT_FLOAT_EQ (proc.getReal ("level"), 0.25f);
-    EXPECT_EQ (recorder.begins(), 0);
-    EXPECT_EQ (recorder.changes(), 0);
+        // Not even after an ordinary drag, whose press state the slider keeps.
+        widgettest::dragThrough (knob, { 28.0f, 28.0f }, { { 28.0f, 20.0f } });
+        const auto afterDrag = proc.getReal ("level");
+        recorder.reset();
+        knob.mouseDown (mouseAt (knob, { 28.0f, 28.0f }, right));
+        knob.mouseDrag (mouseAt (knob, { 28.0f, 0.0f }, right, 1, { 28.0f, 28.0f }));
+        knob.mouseUp (mouseAt (knob, { 28.0f, 0.0f }, right, 1, { 28.0f, 28.0f }));
+        EXPECT_FLOAT_EQ (proc.getReal ("level"), afterDrag);
+        EXPECT_EQ (recorder.changes(), 0);
+        EXPECT_EQ (recorder.begins(), 0);
+    }
 }
 
 TEST (WidgetKnob, PastedTextWithoutAFiniteNumberReadsAsZeroWithinTheRange)
@@ -150,20 +159,25 @@ TEST (WidgetKnob, PastedTextWithoutAFiniteNumberReadsAsZeroWithinTheRange)
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ (Knob::valueFromPastedText (c.text, c.min, c.max), c.expected) << c.text;
 
-    // Through the menu: the knob settles on a finite value and the call returns.
+    // On a bound knob: it settles on a finite value and the call returns.
     BoundKnob b ("cutoff");
-    juce::SystemClipboard::copyTextToClipboard ("nan");
-    b.knob->handleMenuResult (Knob::pasteItem);
-    EXPECT_TRUE (std::isfinite (b.knob->getValue()));
-    EXPECT_FLOAT_EQ (b.real(), 20.0f);
+    for (auto text : { "nan", "inf", "-inf" })
+    {
+        b.knob->pasteValue (text);
+        EXPECT_TRUE (std::isfinite (b.knob->getValue())) << text;
+        EXPECT_FLOAT_EQ (b.real(), 20.0f) << text;
+    }
     EXPECT_EQ (b.recorder.begins(), 0);
 }
 
-TEST (WidgetKnob, CopyValuePutsTheValueOnTheClipboard)
+TEST (WidgetKnob, CopyAndPasteGoThroughTheClipboard)
 {
-    BoundKnob b ("level");
-    b.knob->handleMenuResult (Knob::copyItem);
-    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), juce::String (0.25));
+    BoundKnob from ("level"), to ("pan");
+    from.proc.setReal ("level", 0.75f);
+    from.knob->handleMenuResult (Knob::copyItem);
+    to.knob->handleMenuResult (Knob::pasteItem);
+    EXPECT_NEAR (to.real(), 0.75f, 1.0e-6f);
+    EXPECT_EQ (to.recorder.begins(), 0);
 }
 
 TEST (WidgetKnob, ContextMenuListsItsItemsWithTheirIds)
@@ -414,9 +428,22 @@ TEST (WidgetKnob, FollowsHostAutomationThroughThePostedRefresh)
     EXPECT_EQ (b.knob->getValueText(), "0.90");
 }
 
+namespace
+{
+/** Runs the message loop until the knob's flash is over; returns the milliseconds it took. */
+juce::uint32 waitForFlashToEnd (Knob& knob, juce::uint32 start)
+{
+    while (knob.isFlashing() && juce::Time::getMillisecondCounter() - start < 5000)
+        widgettest::runMessages (10);
+
+    return juce::Time::getMillisecondCounter() - start;
+}
+} // namespace
+
 TEST (WidgetKnob, FlashRunsAThirtyHertzTimerForOneSecondAndLearnKeepsItPulsing)
 {
     Knob knob (1, false, false);
+    const auto start = juce::Time::getMillisecondCounter();
     knob.flash();
     EXPECT_TRUE (knob.isFlashing());
     EXPECT_TRUE (knob.isTimerRunning());
@@ -427,7 +454,7 @@ TEST (WidgetKnob, FlashRunsAThirtyHertzTimerForOneSecondAndLearnKeepsItPulsing)
     EXPECT_TRUE (knob.isTimerRunning());
     knob.setMidiLearnActive (true);
 
-    widgettest::runMessages (1150);
+    EXPECT_GE (waitForFlashToEnd (knob, start), 1000u);
     EXPECT_FALSE (knob.isFlashing());
     EXPECT_TRUE (knob.isTimerRunning()) << "MIDI learn keeps the pulse going after the flash";
 
@@ -448,8 +475,9 @@ TEST (WidgetKnob, FlashRunsAThirtyHertzTimerForOneSecondAndLearnKeepsItPulsing)
 TEST (WidgetKnob, FlashWithoutLearnStopsItsTimer)
 {
     Knob knob (1, false, false);
+    const auto start = juce::Time::getMillisecondCounter();
     knob.flash();
-    widgettest::runMessages (1150);
+    EXPECT_GE (waitForFlashToEnd (knob, start), 1000u);
     EXPECT_FALSE (knob.isFlashing());
     EXPECT_FALSE (knob.isTimerRunning());
 }

@@ -90,6 +90,8 @@ namespace
 /** A face that holds no glyph at all and has nothing to fall back on. */
 struct NoGlyphTypeface : juce::CustomTypeface
 {
+    NoGlyphTypeface() { setCharacteristics ("No glyphs", "Regular", 0.8f, 0); }
+
     void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphNumbers, juce::Array<float>& offsets) override
     {
         offsets.add (0.0f);

@@ -38,6 +38,8 @@ void ChoiceDropdown::configure (const juce::String& name)
 {
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    comboBox.setWantsKeyboardFocus (true);
+    comboBox.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     comboBox.setTitle (name);
     comboBox.setTooltip (name);
     comboBox.setHelpText ("Choose " + name.toLowerCase() + ".");

@@ -298,14 +298,18 @@ void Knob::applyVelocitySettings()
 
 void Knob::mouseDown (const juce::MouseEvent& e)
 {
+    pressTakenByKnob = false;
+
     if (e.mods.isPopupMenu())
     {
+        pressTakenByKnob = true;
         showContextMenu();
         return;
     }
 
     if (e.mods.isAltDown())
     {
+        pressTakenByKnob = true;
         setValue (getDoubleClickReturnValue(), juce::sendNotificationSync);
         return;
     }
@@ -330,6 +334,9 @@ void Knob::mouseDown (const juce::MouseEvent& e)
 
 void Knob::mouseDrag (const juce::MouseEvent& e)
 {
+    if (pressTakenByKnob)
+        return;
+
     if (depthDragging)
     {
         const auto step = e.mods.isShiftDown() ? fineDepthStepPerPixel : depthStepPerPixel;
@@ -349,6 +356,12 @@ void Knob::mouseDrag (const juce::MouseEvent& e)
 
 void Knob::mouseUp (const juce::MouseEvent& e)
 {
+    if (pressTakenByKnob)
+    {
+        pressTakenByKnob = false;
+        return;
+    }
+
     if (depthDragging)
     {
         depthDragging = false;
@@ -451,6 +464,11 @@ double Knob::valueFromPastedText (const juce::String& text, double minimum, doub
     return juce::jlimit (minimum, maximum, value);
 }
 
+void Knob::pasteValue (const juce::String& text)
+{
+    setValue (valueFromPastedText (text, getMinimum(), getMaximum()), juce::sendNotificationSync);
+}
+
 void Knob::handleMenuResult (int result)
 {
     if (result > modulateFromBase && result <= modulateFromBase + modulationSourceNames.size())
@@ -485,8 +503,7 @@ void Knob::handleMenuResult (int result)
             break;
 
         case pasteItem:
-            setValue (valueFromPastedText (juce::SystemClipboard::getTextFromClipboard(), getMinimum(), getMaximum()),
-                      juce::sendNotificationSync);
+            pasteValue (juce::SystemClipboard::getTextFromClipboard());
             break;
 
         case revealItem:

@@ -87,6 +87,8 @@ public:
     juce::PopupMenu createContextMenu();
     /** Acts on a context menu result; ids that are not the knob's own are ignored. */
     void handleMenuResult (int result);
+    /** "Paste value" with the given text: sets `valueFromPastedText` outside any change gesture. */
+    void pasteValue (const juce::String& text);
     /** The value that "Paste value" sets for the text: no number, or a non-finite one, reads
         as 0; the result is limited to the range. */
     static double valueFromPastedText (const juce::String& text, double minimum, double maximum);
@@ -159,6 +161,7 @@ private:
     std::function<void()> onMidiLearn;
     std::function<void()> onRevealInMatrix;
     bool valueDragActive = false;
+    bool pressTakenByKnob = false; // a menu or reset press: its drag and release never reach the slider
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

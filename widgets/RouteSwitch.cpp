@@ -148,7 +148,9 @@ void RouteSwitch::mouseExit (const juce::MouseEvent&)
 
 void RouteSwitch::mouseDown (const juce::MouseEvent& e)
 {
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
+
     pressed = true;
     dragging = mode == continuous;
 

@@ -5,13 +5,13 @@ namespace kivrel::widgets
 
 namespace
 {
-struct FontSpec
+struct RoleFont
 {
     float height;
     bool bold;
 };
 
-FontSpec fontSpecForRole (int role)
+RoleFont roleFontFor (int role)
 {
     switch (role)
     {
@@ -102,8 +102,8 @@ juce::Font makeWidgetFont (float height, bool bold)
 
 juce::Font fontForRole (int role)
 {
-    const auto spec = fontSpecForRole (role);
-    return makeWidgetFont (spec.height, spec.bold);
+    const auto roleFont = roleFontFor (role);
+    return makeWidgetFont (roleFont.height, roleFont.bold);
 }
 
 bool isUpperCaseRole (int role)
