@@ -109,6 +109,7 @@ TEST (StyleKitTest, Formatters)
         { formatLevel (-6.0, -60.0), "-6.0 dB" },
         { formatLevel (-60.0, -60.0), utf8 ("\xe2\x88\x92\xe2\x88\x9e dB") },
         { formatPhase (90.4), utf8 ("90\xc2\xb0") },
+        { formatDecimals (1.0e300, 1).substring (0, 2), "10" }, // no overflow on huge values
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.actual, c.expected);

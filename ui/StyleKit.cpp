@@ -17,6 +17,7 @@ constexpr float focusOutlineThickness = 2.0f;
 constexpr float disabledBorderAlpha = 0.28f;
 constexpr double glideZeroBelow = 0.0005;
 constexpr double kiloHertz = 1000.0;
+constexpr double largestExactInteger = 9007199254740992.0; // 2^53
 
 const FontDescriptor fontRoles[numFontRoles] {
     { 2, "Inter", "Semi Bold", 20.0f, 0.0f },          // header wordmark
@@ -143,6 +144,10 @@ juce::String formatDecimals (double value, int decimals)
 {
     decimals = juce::jlimit (0, 9, decimals);
     const double scale = std::pow (10.0, decimals);
+
+    // Beyond exact integers (or not a number) the digits come from JUCE's own conversion.
+    if (! std::isfinite (value) || std::abs (value) * scale >= largestExactInteger)
+        return juce::String (value, decimals);
     const double magnitude = std::round (std::abs (value) * scale); // halves away from zero
     const auto units = (juce::int64) magnitude;
     const auto divisor = (juce::int64) scale;
