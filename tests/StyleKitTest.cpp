@@ -58,6 +58,24 @@ TEST (StyleKitTest, FontRoles)
     EXPECT_EQ (embeddedTypeface (6), nullptr);
 }
 
+TEST (StyleKitTest, RolesUseTheEmbeddedFaces)
+{
+    for (int index = 0; index < numEmbeddedTypefaces; ++index)
+    {
+        ASSERT_NE (embeddedTypeface (index), nullptr) << "face " << index;
+        EXPECT_EQ (embeddedTypeface (index).get(), embeddedTypeface (index).get()) << "created once";
+    }
+
+    const int expectedFace[numFontRoles] { 2, 3, 2, 0, 0, 4, 5, 5, 5, 5 };
+    for (int role = 0; role < numFontRoles; ++role)
+        EXPECT_EQ (getFont (role).getTypefacePtr().get(), embeddedTypeface (expectedFace[role]).get()) << "role " << role;
+
+    // Without its typeface a descriptor still yields a usable font of its height.
+    const auto fallback = makeFont (fontDescriptorFor (5), nullptr);
+    EXPECT_FLOAT_EQ (fallback.getHeight(), 11.0f);
+    EXPECT_NE (fallback.getTypefacePtr(), nullptr);
+}
+
 TEST (StyleKitTest, FontsDrawVisibleText)
 {
     // Whatever typeface a role resolves to, it must draw its glyphs.
@@ -187,7 +205,7 @@ TEST (StyleKitTest, HeaderCaptionIsUpperCaseInTheTop22Pixels)
 TEST (StyleKitTest, SymbolsNeverDrawAsBlanks)
 {
     // Each symbol is visible whatever the font holds, in the middle of its text.
-    for (const char* symbol : { "\xe2\x9c\x95", "\xe2\x86\x92", "\xe2\x86\x90", "\xe2\x88\x92", "\xe2\x88\x9e" })
+    for (const char* symbol : { "\xe2\x9c\x95", "\xe2\x86\x92", "\xe2\x86\x90", "\xe2\x86\x91", "\xe2\x86\x93", "\xe2\x9c\x93" })
     {
         const auto image = paint::render (120, 30, [symbol] (juce::Graphics& g)
         {
@@ -209,4 +227,21 @@ TEST (StyleKitTest, SymbolsNeverDrawAsBlanks)
     });
     EXPECT_GT (paint::countPaintedPixels (image, { 50, 5, 20, 20 }), 4);
     EXPECT_TRUE (symbolShape ('a', { 0.0f, 0.0f, 10.0f, 10.0f }, 1.0f).isEmpty());
+
+    // Text around a symbol keeps its place: "A → B" is wider than "A B" by the arrow.
+    auto inkColumns = [] (const juce::String& text)
+    {
+        const auto img = paint::render (200, 30, [&] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colours::white);
+            g.setFont (getFont (3));
+            drawTextWithSymbols (g, text, { 0.0f, 0.0f, 200.0f, 30.0f }, juce::Justification::centredLeft);
+        });
+        int right = 0;
+        for (int x = 0; x < 200; ++x)
+            if (paint::countPaintedPixels (img, { x, 0, 1, 30 }) > 0)
+                right = x;
+        return right;
+    };
+    EXPECT_GT (inkColumns (utf8 ("A \xe2\x86\x92 B")), inkColumns ("A  B") + 5);
 }

@@ -3,6 +3,7 @@
 #include "ui/Palette.h"
 #include "ui/ThemeStore.h"
 #include "ui/Themes.h"
+#include "widgets/SectionFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -270,7 +271,7 @@ TEST (ThemeTest, TemplateWrittenOnlyWhenTheFolderIsCreated)
 TEST (ThemeTest, ThemesFolderLivesInTheUserDataFolder)
 {
     const auto expected = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                              .getChildFile ("Orvanth/Themes");
+                              .getChildFile ("Orvanth").getChildFile ("Themes");
     EXPECT_EQ (themesFolder(), expected);
 }
 
@@ -349,6 +350,8 @@ TEST (ThemeTest, RestyleWalkColoursLabelsByCase)
     applyBuiltinTheme ("cobaltCathedral");
 
     juce::Component root, panel;
+    kivrel::widgets::SectionFrame frame;
+    panel.addAndMakeVisible (frame);
     juce::Label upper ({}, "LFO 1"), mixed ({}, "Rate"), empty ({}, "   "), nested ({}, "Depth");
     root.addAndMakeVisible (upper);
     root.addAndMakeVisible (panel);
@@ -361,4 +364,12 @@ TEST (ThemeTest, RestyleWalkColoursLabelsByCase)
     EXPECT_EQ (empty.findColour (juce::Label::textColourId), Palette[textSecondary]);
     EXPECT_EQ (mixed.findColour (juce::Label::textColourId), Palette[textTertiary]);
     EXPECT_EQ (nested.findColour (juce::Label::textColourId), Palette[textTertiary]);
+    EXPECT_EQ (frame.getFillColour(), Palette[bgSurface]);
+    EXPECT_EQ (frame.getBorderColour(), Palette[borderHair]);
+
+    // A later theme reaches them only through the next walk.
+    applyBuiltinTheme ("vaporDaydream");
+    EXPECT_NE (frame.getFillColour(), Palette[bgSurface]);
+    restyleComponentTree (root);
+    EXPECT_EQ (frame.getFillColour(), Palette[bgSurface]);
 }

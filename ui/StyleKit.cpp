@@ -1,5 +1,6 @@
 #include "ui/StyleKit.h"
 
+#include "core/EmbeddedResources.h"
 #include "ui/FontHelper.h"
 #include "ui/Palette.h"
 
@@ -32,11 +33,19 @@ const FontDescriptor fontRoles[numFontRoles] {
     { 5, "Inter", "Bold", 28.0f, 0.0f },               // browser detail title
 };
 
-// The six embedded faces by typeface index; nullptr until the font data is built in.
+// Resource names of the six embedded faces, by typeface index.
+const char* const embeddedFontNames[numEmbeddedTypefaces] {
+    "SansBook_otf", "SansBookItalic_otf", "SansSemibold_otf",
+    "SansBold_otf", "SansWideBook_otf", "SansWideBold_otf",
+};
+
 juce::Typeface::Ptr createEmbeddedTypeface (int index)
 {
-    juce::ignoreUnused (index);
-    return nullptr;
+    const auto font = orvanth::resources::getNamed (embeddedFontNames[index]);
+    if (font.isEmpty())
+        return nullptr;
+
+    return juce::Typeface::createSystemTypefaceFor (font.data, (size_t) font.size);
 }
 
 juce::String fromUtf8 (const char* text)

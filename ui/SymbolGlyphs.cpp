@@ -10,8 +10,6 @@ constexpr juce::juce_wchar arrowLeft = 0x2190;
 constexpr juce::juce_wchar arrowUp = 0x2191;
 constexpr juce::juce_wchar arrowDown = 0x2193;
 constexpr juce::juce_wchar checkSymbol = 0x2713;
-constexpr juce::juce_wchar minusSign = 0x2212;
-constexpr juce::juce_wchar infinitySign = 0x221e;
 
 constexpr float symbolWidthPerHeight = 0.7f;
 constexpr float strokePerHeight = 0.09f;
@@ -42,7 +40,7 @@ bool hasSymbolShape (juce::juce_wchar symbol) noexcept
     switch (symbol)
     {
         case crossSymbol: case arrowRight: case arrowLeft: case arrowUp: case arrowDown:
-        case checkSymbol: case minusSign: case infinitySign:
+        case checkSymbol:
             return true;
         default:
             return false;
@@ -67,18 +65,11 @@ juce::Path symbolShape (juce::juce_wchar symbol, juce::Rectangle<float> box, flo
         case checkSymbol:
             p.startNewSubPath (0.0f, 0.55f); p.lineTo (0.38f, 0.9f); p.lineTo (1.0f, 0.1f);
             break;
-        case minusSign:
-            p.startNewSubPath (0.0f, 0.5f); p.lineTo (1.0f, 0.5f);
-            break;
-        case infinitySign:
-            p.addEllipse (0.0f, 0.2f, 0.5f, 0.6f);
-            p.addEllipse (0.5f, 0.2f, 0.5f, 0.6f);
-            break;
         default:
             return {};
     }
 
-    // Keep the unit box's proportions so a lone minus sign stays a centred bar.
+    // Keep the unit box's proportions.
     p.applyTransform (juce::RectanglePlacement (juce::RectanglePlacement::centred)
                           .getTransformToFit (unit, box));
     juce::Path stroked;

@@ -4,7 +4,8 @@
 
 namespace orvanth::ui
 {
-/** True for the symbols this helper can draw as shapes ("✕", "→", "←", "↑", "↓", "✓", "−", "∞"). */
+/** True for the symbols this helper draws as shapes: "✕", "→", "←", "↑", "↓" and "✓",
+    which the embedded faces lack. */
 bool hasSymbolShape (juce::juce_wchar symbol) noexcept;
 
 /** The symbol as a stroked outline fitted into box; empty for other characters. */

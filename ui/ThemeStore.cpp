@@ -1,5 +1,6 @@
 #include "ui/ThemeStore.h"
 
+#include "core/SettingsFile.h"
 #include "ui/Themes.h"
 
 namespace orvanth::ui
@@ -13,9 +14,7 @@ constexpr const char* velvetReactorId = "velvetReactor";
 
 juce::File themesFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Orvanth")
-        .getChildFile ("Themes");
+    return orvanth::getUserDataFolder().getChildFile ("Themes");
 }
 
 const juce::String& customThemeTemplateText()

@@ -1,5 +1,7 @@
 #include "ui/Themes.h"
 
+#include "widgets/SectionFrame.h"
+
 namespace orvanth::ui
 {
 namespace
@@ -143,6 +145,12 @@ void restyleComponentTree (juce::Component& root)
         const auto text = label->getText (false).trim();
         const auto colour = text == text.toUpperCase() ? Palette[textSecondary] : Palette[textTertiary];
         label->setColour (juce::Label::textColourId, colour);
+    }
+
+    if (auto* frame = dynamic_cast<kivrel::widgets::SectionFrame*> (&root))
+    {
+        frame->setFillColour (Palette[bgSurface]);
+        frame->setBorderColour (Palette[borderHair]);
     }
 
     for (auto* child : root.getChildren())

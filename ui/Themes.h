@@ -53,7 +53,8 @@ void readThemeColour (const juce::var& json, const juce::String& group, const ju
 bool applyThemeJson (const juce::var& json);
 
 /** Carries the palette into components that keep colours of their own: labels
-    (text.secondary for upper-case texts, text.tertiary otherwise) and section
-    frames. Depth first, each component before its children. */
+    (text.secondary for upper-case texts, text.tertiary otherwise) and the widget
+    library's section frames (bg.surface fill, border.hair border). Depth first,
+    each component before its children. */
 void restyleComponentTree (juce::Component& root);
 } // namespace orvanth::ui
