@@ -252,7 +252,7 @@ TEST_F (ModulationAssignment, SourceTablesAgree)
     EXPECT_EQ (widgets::sourceColour ("nothing"), Palette[accentPrimary]);
     EXPECT_EQ (widgets::sourceColourForIndex (0), Palette[textTertiary]);
     EXPECT_EQ (widgets::sourceColourForIndex (13), Palette[textTertiary]);
-    EXPECT_EQ (widgets::sourceColourForIndex (9), Palette[sourceVelocity]);
+    EXPECT_EQ (widgets::sourceColourForIndex (9), Palette[orvanth::ui::sourceVelocity]);
 }
 
 //==============================================================================
