@@ -86,4 +86,12 @@ TEST (RealtimeSafety, GuardSeesAllocationsAndLocks)
     m.unlock();
     EXPECT_GE (guard.allocations(), 1u);
     EXPECT_GE (guard.locks(), 1u);
+
+    if (RealtimeGuard::countsCAllocations())
+    {
+        const auto before = guard.allocations();
+        juce::HeapBlock<char> block (64);
+        block.realloc (4096);
+        EXPECT_EQ (guard.allocations() - before, 2u) << "the framework's heap blocks use malloc and realloc";
+    }
 }
