@@ -1,4 +1,5 @@
 #include "core/OrvanthAudioProcessor.h"
+#include "ui/EditorFactory.h"
 
 #include <cmath>
 
@@ -79,7 +80,7 @@ void OrvanthAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* OrvanthAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return orvanth::ui::createEditor (*this);
 }
 
 bool OrvanthAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
