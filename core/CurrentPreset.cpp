@@ -46,13 +46,7 @@ void OrvanthAudioProcessor::loadInitPreset()
     if (xml == nullptr)
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (tree.isValid())
-    {
-        migrateState (tree);
-        applyTree (tree);
-        presetDirty.store (false);
-    }
+    loadStateFromXml (*xml);
 
     juce::String displayName (initPresetDefaultName);
     {

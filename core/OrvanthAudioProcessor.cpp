@@ -14,6 +14,9 @@ constexpr float pitchBendRangeSemitones = 2.0f;
 constexpr int allSoundOffController = 120;
 constexpr int allNotesOffController = 123;
 constexpr int modWheelController = 1;
+/** Longest message the processor acts on; longer ones (system exclusive) are
+    skipped before being copied, as a copy of them would allocate. */
+constexpr int longestHandledMessageBytes = 3;
 constexpr float minimumLoadWeight = 0.005f;
 constexpr float maximumLoadWeight = 0.5f;
 } // namespace
@@ -133,7 +136,8 @@ void OrvanthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             renderPosition = position;
         }
 
-        handleMidiMessage (metadata.getMessage());
+        if (metadata.numBytes <= longestHandledMessageBytes)
+            handleMidiMessage (metadata.getMessage());
     }
 
     if (renderPosition < numSamples)

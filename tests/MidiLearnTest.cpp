@@ -3,6 +3,7 @@
 #include "support/AudioMeasure.h"
 #include "support/ProcessorHarness.h"
 #include "support/RealtimeGuard.h"
+#include "support/WidgetTestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,20 @@ TEST (MidiLearn, ForwardedValueReachesListenersDirtyFlagAndSavedState)
     for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
         if (param->getStringAttribute ("id") == "drive")
             EXPECT_FLOAT_EQ ((float) param->getDoubleAttribute ("value"), 24.0f);
+}
+
+TEST (MidiLearn, ProcessorsOwnTimerForwardsTheValue)
+{
+    ProcessorHarness h;
+    auto& p = h.processor();
+    p.beginMidiLearn ("drive");
+    h.render (64, { cc (0, 21, 127) });
+    ASSERT_FALSE (p.presetDirty.load());
+
+    // No manual tick: the message loop runs long enough for a few 30 Hz ticks.
+    widgettest::runMessages (200);
+    EXPECT_FLOAT_EQ (p.parameterTree.getParameter ("drive")->getValue(), 1.0f);
+    EXPECT_TRUE (p.presetDirty.load());
 }
 
 TEST (MidiLearn, ForwardingKeepsChoiceAndSwitchValuesExact)

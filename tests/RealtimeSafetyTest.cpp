@@ -76,6 +76,24 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingAndTakesNoLock)
     }
 }
 
+TEST (RealtimeSafety, LongMessagesAmongTheNotesAllocateNothing)
+{
+    // Hosts pass system-exclusive data in the same buffer; it is ignored, and
+    // reading it must not copy it to the heap.
+    ProcessorHarness h (48000.0, 256);
+    std::vector<juce::uint8> payload (40, 0x11);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::createSysExMessage (payload.data(), (int) payload.size()), 10);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 20);
+    midi.addEvent (juce::MidiMessage::createSysExMessage (payload.data(), 5), 30);
+    juce::AudioBuffer<float> buffer (2, 256);
+
+    RealtimeGuard guard;
+    h.processor().processBlock (buffer, midi);
+    EXPECT_EQ (guard.allocations(), 0u);
+    EXPECT_EQ (h.processor().getHeldNoteCount(), 1) << "the note among them still plays";
+}
+
 TEST (RealtimeSafety, GuardSeesAllocationsAndLocks)
 {
     RealtimeGuard guard;
@@ -86,4 +104,12 @@ TEST (RealtimeSafety, GuardSeesAllocationsAndLocks)
     m.unlock();
     EXPECT_GE (guard.allocations(), 1u);
     EXPECT_GE (guard.locks(), 1u);
+
+    if (RealtimeGuard::countsCAllocations())
+    {
+        const auto before = guard.allocations();
+        juce::HeapBlock<char> block (64);
+        block.realloc (4096);
+        EXPECT_EQ (guard.allocations() - before, 2u) << "the framework's heap blocks use malloc and realloc";
+    }
 }

@@ -15,7 +15,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     exit 0
 fi
 
-if ! aplay -l >/dev/null 2>&1 && ! command -v jackd >/dev/null 2>&1; then
+# A sound card shows as ALSA playback nodes (aplay is not among the packages).
+if ! compgen -G "/dev/snd/pcmC*p" >/dev/null && ! command -v jackd >/dev/null 2>&1; then
     echo "No audio device found: the program starts, but stays silent until a device is chosen in its Options."
 fi
 

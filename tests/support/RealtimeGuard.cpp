@@ -5,21 +5,56 @@
 #include <new>
 #include <pthread.h>
 
+// The C allocation functions are counted too (the framework's containers and
+// heap blocks use them), by standing in for glibc's own. A sanitizer brings its
+// own allocator, which these would bypass, so there only operator new counts.
+#if defined(__SANITIZE_ADDRESS__)
+ #define ORVANTH_COUNT_C_ALLOCATIONS 0
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define ORVANTH_COUNT_C_ALLOCATIONS 0
+ #endif
+#endif
+#ifndef ORVANTH_COUNT_C_ALLOCATIONS
+ #define ORVANTH_COUNT_C_ALLOCATIONS 1
+#endif
+
+#if ORVANTH_COUNT_C_ALLOCATIONS
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+#endif
+
 namespace
 {
 thread_local std::uint64_t allocationCount = 0;
 thread_local std::uint64_t lockCount = 0;
 thread_local int activeGuards = 0;
 
-void* countedAllocate (std::size_t size)
+void countAllocation() noexcept
 {
     if (activeGuards > 0)
         ++allocationCount;
+}
+
+/** malloc without counting, for operator new, which counts on its own. */
+void* uncountedMalloc (std::size_t size) noexcept
+{
+   #if ORVANTH_COUNT_C_ALLOCATIONS
+    return __libc_malloc (size);
+   #else
+    return std::malloc (size);
+   #endif
+}
+
+void* countedAllocate (std::size_t size)
+{
+    countAllocation();
 
     if (size == 0)
         size = 1;
 
-    if (void* p = std::malloc (size))
+    if (void* p = uncountedMalloc (size))
         return p;
 
     throw std::bad_alloc();
@@ -27,8 +62,7 @@ void* countedAllocate (std::size_t size)
 
 void* countedAlignedAllocate (std::size_t size, std::align_val_t alignment)
 {
-    if (activeGuards > 0)
-        ++allocationCount;
+    countAllocation();
 
     const auto align = static_cast<std::size_t> (alignment);
     void* p = nullptr;
@@ -37,6 +71,26 @@ void* countedAlignedAllocate (std::size_t size, std::align_val_t alignment)
     return p;
 }
 } // namespace
+
+#if ORVANTH_COUNT_C_ALLOCATIONS
+extern "C" void* malloc (std::size_t size)
+{
+    countAllocation();
+    return __libc_malloc (size);
+}
+
+extern "C" void* calloc (std::size_t count, std::size_t size)
+{
+    countAllocation();
+    return __libc_calloc (count, size);
+}
+
+extern "C" void* realloc (void* p, std::size_t size)
+{
+    countAllocation();
+    return __libc_realloc (p, size);
+}
+#endif
 
 void* operator new (std::size_t size) { return countedAllocate (size); }
 void* operator new[] (std::size_t size) { return countedAllocate (size); }
@@ -80,3 +134,5 @@ RealtimeGuard::~RealtimeGuard() { --activeGuards; }
 
 std::uint64_t RealtimeGuard::allocations() const { return allocationCount - allocationsAtStart; }
 std::uint64_t RealtimeGuard::locks() const { return lockCount - locksAtStart; }
+
+bool RealtimeGuard::countsCAllocations() noexcept { return ORVANTH_COUNT_C_ALLOCATIONS != 0; }
