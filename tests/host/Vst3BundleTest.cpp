@@ -325,3 +325,59 @@ TEST_F (Vst3Bundle, EditorOpensResizesThroughTheScalesAndClosesTwice)
         pumpMessages (100);
     }
 }
+
+TEST_F (Vst3Bundle, TwoInstancesWithOpenEditorsCloseInEitherOrder)
+{
+    tolerateMissingWindowManager();
+
+    // Each order of closing: the survivor keeps its timer, hooks and size correction.
+    for (const bool closeFirstOpenedFirst : { true, false })
+    {
+        auto a = create();
+        auto b = create();
+        ASSERT_NE (a, nullptr);
+        ASSERT_NE (b, nullptr);
+
+        std::unique_ptr<juce::AudioProcessorEditor> windowA (a->createEditor());
+        std::unique_ptr<juce::AudioProcessorEditor> windowB (b->createEditor());
+        ASSERT_NE (windowA, nullptr);
+        ASSERT_NE (windowB, nullptr);
+        for (auto* window : { windowA.get(), windowB.get() })
+        {
+            window->addToDesktop (0);
+            window->setVisible (true);
+        }
+        pumpMessages (200);
+
+        auto& closing = closeFirstOpenedFirst ? windowA : windowB;
+        auto& staying = closeFirstOpenedFirst ? windowB : windowA;
+        auto& stayingInstance = closeFirstOpenedFirst ? b : a;
+
+        // A size between steps posts a correction; the window is closed before it runs.
+        closing->setSize (1500, 900);
+        closing->removeFromDesktop();
+        closing.reset();
+
+        // The survivor's timer ticks while its instance renders.
+        stayingInstance->prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        for (int block = 0; block < 20; ++block)
+        {
+            stayingInstance->processBlock (buffer, midi);
+            midi.clear();
+            pumpMessages (15);
+        }
+
+        staying->setSize (1700, 1125);
+        pumpMessages (200);
+        EXPECT_EQ (staying->getWidth(), 1665) << (closeFirstOpenedFirst ? "first closed" : "second closed");
+        EXPECT_EQ (staying->getHeight(), 1125);
+
+        staying->removeFromDesktop();
+        staying.reset();
+        pumpMessages (100);
+        stayingInstance->releaseResources();
+    }
+}
