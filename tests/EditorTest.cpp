@@ -257,6 +257,37 @@ TEST_F (EditorTest, ViewsOnTheDesktopTakeKeyboardFocus)
     editor->removeFromDesktop();
 }
 
+TEST_F (EditorTest, AClickOnTheWindowLetsItsShortcutsArriveInsideAHostWindow)
+{
+    tolerateMissingWindowManager();
+
+    // A host wraps the editor in a window of its own; keys go to the focused component,
+    // else to that outer window, which never passes them down.
+    juce::Component hostWindow;
+    auto editor = open();
+    hostWindow.setSize (editor->getWidth(), editor->getHeight());
+    hostWindow.addAndMakeVisible (*editor);
+    hostWindow.addToDesktop (0);
+    hostWindow.setVisible (true);
+    widgettest::runMessages (50);
+    auto* peer = hostWindow.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // A click on the synth page's background, then Ctrl and "=".
+    const juce::Point<float> onCanvas (400.0f, 400.0f);
+    const auto time = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onCanvas,
+                            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, time);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onCanvas, {}, 0.0f, 0.0f, time + 10);
+    widgettest::runMessages (50);
+
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('=', ctrl, '=')));
+    EXPECT_FLOAT_EQ (editor->getDisplayScale(), 1.25f);
+
+    hostWindow.removeFromDesktop();
+    hostWindow.removeChildComponent (editor.get());
+}
+
 TEST_F (EditorTest, KeyboardShortcuts)
 {
     struct Case

@@ -67,6 +67,9 @@ Editor::Editor (OrvanthAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p)
 {
     setLookAndFeel (&lookAndFeel);
+    // A click on the window's background gives it the keyboard focus, so that its
+    // shortcuts arrive where the host's window would otherwise keep the keys.
+    setWantsKeyboardFocus (true);
 
     addAndMakeVisible (content);
     content.addAndMakeVisible (header);
