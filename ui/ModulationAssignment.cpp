@@ -9,8 +9,6 @@ namespace orvanth::ui
 {
 namespace
 {
-juce::String slotId (int slot, const char* suffix) { return "mod" + juce::String (slot) + suffix; }
-
 juce::AudioParameterChoice* choiceParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {
     return dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (id));
@@ -19,14 +17,9 @@ juce::AudioParameterChoice* choiceParameter (juce::AudioProcessorValueTreeState&
 /** Source and destination indices of a slot; false when either parameter is missing. */
 bool readSlot (juce::AudioProcessorValueTreeState& tree, int slot, int& source, int& destination)
 {
-    source = widgets::getChoiceIndex (tree, slotId (slot, "Source"));
-    destination = widgets::getChoiceIndex (tree, slotId (slot, "Dest"));
+    source = widgets::getChoiceIndex (tree, modSlotParameterId (slot, "Source"));
+    destination = widgets::getChoiceIndex (tree, modSlotParameterId (slot, "Dest"));
     return source >= 0 && destination >= 0;
-}
-
-float realValue (const juce::RangedAudioParameter& parameter)
-{
-    return parameter.convertFrom0to1 (parameter.getValue());
 }
 
 /** Writes a real value inside its own change gesture. */
@@ -39,9 +32,16 @@ void writeRealValue (juce::RangedAudioParameter& parameter, float value)
 
 juce::RangedAudioParameter* amountParameter (juce::AudioProcessorValueTreeState& tree, int slot)
 {
-    return slot >= 1 ? tree.getParameter (slotId (slot, "Amount")) : nullptr;
+    return slot >= 1 ? tree.getParameter (modSlotParameterId (slot, "Amount")) : nullptr;
 }
 } // namespace
+
+juce::String modSlotParameterId (int slot, const char* suffix) { return "mod" + juce::String (slot) + suffix; }
+
+float realParameterValue (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
 
 int modSlotForDestination (OrvanthAudioProcessor& processor, int destination)
 {
@@ -103,9 +103,9 @@ bool assignModulation (juce::AudioProcessorValueTreeState& tree, int source, int
         if (! readSlot (tree, slot, slotSource, slotDest) || slotDest != destination)
             continue;
 
-        setChoiceIndex (tree, slotId (slot, "Source"), source);
+        setChoiceIndex (tree, modSlotParameterId (slot, "Source"), source);
         if (auto* amount = amountParameter (tree, slot))
-            if (std::abs (realValue (*amount)) < matrix::nearZeroAmount)
+            if (std::abs (realParameterValue (*amount)) < matrix::nearZeroAmount)
                 writeRealValue (*amount, matrix::newModulationAmount);
         return true;
     }
@@ -116,8 +116,8 @@ bool assignModulation (juce::AudioProcessorValueTreeState& tree, int source, int
         if (! readSlot (tree, slot, slotSource, slotDest) || slotSource != 0)
             continue;
 
-        setChoiceIndex (tree, slotId (slot, "Source"), source);
-        setChoiceIndex (tree, slotId (slot, "Dest"), destination);
+        setChoiceIndex (tree, modSlotParameterId (slot, "Source"), source);
+        setChoiceIndex (tree, modSlotParameterId (slot, "Dest"), destination);
         if (auto* amount = amountParameter (tree, slot))
             writeRealValue (*amount, matrix::newModulationAmount);
         return true;
@@ -144,10 +144,10 @@ void clearModulationForDestination (OrvanthAudioProcessor& processor, int destin
     auto& tree = processor.parameterTree;
     for (int slot = 1; slot <= numModulationSlots; ++slot)
     {
-        if (widgets::getChoiceIndex (tree, slotId (slot, "Dest")) != destination)
+        if (widgets::getChoiceIndex (tree, modSlotParameterId (slot, "Dest")) != destination)
             continue;
 
-        widgets::setChoiceIndex (tree, slotId (slot, "Source"), 0);
+        widgets::setChoiceIndex (tree, modSlotParameterId (slot, "Source"), 0);
         if (auto* amount = amountParameter (tree, slot))
             writeRealValue (*amount, 0.0f);
     }
@@ -171,7 +171,7 @@ juce::String modulationMenuHeader (OrvanthAudioProcessor& processor, int destina
             continue;
 
         float amount = 0.0f;
-        if (auto* raw = tree.getRawParameterValue (slotId (slot, "Amount")))
+        if (auto* raw = tree.getRawParameterValue (modSlotParameterId (slot, "Amount")))
             amount = raw->load();
 
         return "Modulating: " + longNames[source - 1] + juce::String::fromUTF8 (" \xc2\xb7 ")

@@ -9,6 +9,12 @@ namespace orvanth::ui
 /** Number of modulation matrix slots (numbered 1..4). */
 constexpr int numModulationSlots = 4;
 
+/** The identifier of a slot's parameter: "mod" N and the suffix ("Source", "Dest", "Amount"). */
+juce::String modSlotParameterId (int slot, const char* suffix);
+
+/** A parameter's value in its own range (what its raw value holds). */
+float realParameterValue (const juce::RangedAudioParameter& parameter);
+
 /** The first slot whose destination is this one and whose source is on; 0 when none. */
 int modSlotForDestination (OrvanthAudioProcessor& processor, int destination);
 

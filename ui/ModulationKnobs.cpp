@@ -43,11 +43,6 @@ const EditorHookEntry* hooksFor (juce::Component& origin)
     return nullptr;
 }
 
-float realAmount (juce::RangedAudioParameter& parameter)
-{
-    return parameter.convertFrom0to1 (parameter.getValue());
-}
-
 /** The amount parameter that a depth drag writes: found when the drag begins and
     kept until it ends, so the gesture closes on the parameter it opened. */
 struct DepthDrag
@@ -84,9 +79,8 @@ void updateModulationRings (OrvanthAudioProcessor& processor, const juce::Compon
     auto& tree = processor.parameterTree;
     for (int slot = 1; slot <= numModulationSlots; ++slot)
     {
-        const auto id = "mod" + juce::String (slot);
-        const int dest = widgets::getChoiceIndex (tree, id + "Dest");
-        const int source = widgets::getChoiceIndex (tree, id + "Source");
+        const int dest = widgets::getChoiceIndex (tree, modSlotParameterId (slot, "Dest"));
+        const int source = widgets::getChoiceIndex (tree, modSlotParameterId (slot, "Source"));
         if (dest >= 1 && dest < ringTableSize && source > 0)
             sums[(size_t) dest] += (double) processor.engine.liveSlotOutputs[(size_t) (slot - 1)].load (std::memory_order_relaxed);
     }
@@ -184,7 +178,7 @@ void wireKnob (kivrel::widgets::Knob& knob, OrvanthAudioProcessor& processor, co
         [owner, destination]
         {
             auto* amount = amountParameterForSlot (*owner, modSlotForDestination (*owner, destination));
-            return amount != nullptr ? realAmount (*amount) : 0.0f;
+            return amount != nullptr ? realParameterValue (*amount) : 0.0f;
         },
         [owner, destination, drag]
         {
