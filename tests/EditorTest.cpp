@@ -506,6 +506,26 @@ TEST_F (EditorTest, TwoEditorsOnTwoProcessorsStaySeparate)
     EXPECT_FALSE (orvanth::ui::revealInMatrixHook (firstKnob, 1));
 }
 
+TEST_F (EditorTest, AThemeChosenInOneWindowRestylesTheOtherWindowToo)
+{
+    OrvanthAudioProcessor otherProcessor;
+    auto first = open (processor);
+    auto second = open (otherProcessor);
+
+    juce::Label caption { {}, "lowercase caption" };
+    second->getContent().addAndMakeVisible (caption);
+    const auto& theme = orvanth::ui::builtinThemes[5];
+
+    first->chooseTheme (theme.id);
+    EXPECT_EQ (second->getThemeName(), theme.id) << "the other window names the palette it shows";
+    EXPECT_EQ (caption.findColour (juce::Label::textColourId), orvanth::ui::Palette[orvanth::ui::textTertiary]);
+
+    second->getContent().removeChildComponent (&caption);
+    second.reset();
+    first->chooseTheme ("dark");
+    EXPECT_EQ (first->getThemeName(), "dark");
+}
+
 namespace
 {
 /** The file chooser dialog that the editor opened (JUCE's own, where the system has none). */

@@ -39,6 +39,13 @@ int stepIndexOf (float scale, int first, int last)
     return -1;
 }
 
+/** The editor windows open in this process, which share one palette. */
+juce::Array<Editor*>& openEditors()
+{
+    static juce::Array<Editor*> editors;
+    return editors;
+}
+
 juce::String statusLine (const Editor::Status& s)
 {
     const auto dot = juce::String::fromUTF8 (" \xc2\xb7 ");
@@ -127,6 +134,8 @@ Editor::Editor (OrvanthAudioProcessor& p)
     settingsPanel.setBounds (settingsBounds);
     repaint();
 
+    openEditors().add (this);
+
     timerCallback();
     startTimerHz (refreshHz);
 }
@@ -136,6 +145,7 @@ Editor::~Editor()
     stopTimer();
     setLookAndFeel (nullptr);
     clearEditorHooks (*this);
+    openEditors().removeAllInstancesOf (this);
 }
 
 void Editor::setView (int newView)
@@ -198,8 +208,12 @@ void Editor::setShowTooltips (bool shouldShow)
 
 void Editor::restyle()
 {
-    restyleComponentTree (content);
-    repaint();
+    // The palette is shared, so every open window takes the new colours.
+    for (auto* editor : openEditors())
+    {
+        restyleComponentTree (editor->content);
+        editor->repaint();
+    }
 }
 
 void Editor::chooseTheme (const juce::String& id)
@@ -210,6 +224,8 @@ void Editor::chooseTheme (const juce::String& id)
 
 void Editor::setTheme (const juce::String& name, const juce::String& json)
 {
+    for (auto* editor : openEditors())
+        editor->themeName = name;
     themeName = name;
     if (settingsFile != nullptr)
         storeTheme (&settingsFile->properties(), name, json);

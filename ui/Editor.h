@@ -74,7 +74,8 @@ public:
 
     /** Applies a built-in theme ("dark" for an unknown id), stores it and restyles. */
     void chooseTheme (const juce::String& id);
-    /** Records the applied theme and stores it (the JSON text only when not empty). */
+    /** Records the applied theme in every open window, which share the palette, and
+        stores it (the JSON text only when not empty). */
     void setTheme (const juce::String& name, const juce::String& json);
     const juce::String& getThemeName() const noexcept { return themeName; }
     /** Asks the user for a theme file to import. */
