@@ -334,6 +334,34 @@ TEST_F (ModulationAssignmentKnob, DepthDragEndsItsGestureOnTheParameterItBeganOn
     EXPECT_NEAR (slot (3).amount, -0.5f, 1.0e-6);
 }
 
+TEST_F (ModulationAssignmentKnob, ADepthDragCutShortByClosingOrRewiringEndsItsGesture)
+{
+    setSlot (2, { 5, 1, 0.2f });
+    ParameterRecorder amount (param ("mod2Amount"));
+
+    // The window closes under the drag: the knob goes with it.
+    auto closing = std::make_unique<kivrel::widgets::Knob> (1, false, false);
+    closing->setSize (size.width, size.height);
+    matrix::wireKnob (*closing, processor, "filterCutoff", 1);
+    const auto centre = closing->getDialCentre();
+    const juce::Point<float> onRing { centre.x, centre.y - closing->getRingRadius() };
+    closing->mouseDown (widgettest::mouseAt (*closing, onRing));
+    ASSERT_TRUE (closing->isDepthDragging());
+    closing.reset();
+    EXPECT_EQ (amount.begins(), 1);
+    EXPECT_EQ (amount.ends(), 1);
+
+    // The knob is wired to another destination under the drag.
+    matrix::wireKnob (knob, processor, "filterCutoff", 1);
+    knob.mouseDown (widgettest::mouseAt (knob, ringPoint()));
+    ASSERT_TRUE (knob.isDepthDragging());
+    matrix::wireKnob (knob, processor, "filterReso", 14);
+    EXPECT_EQ (amount.begins(), 2);
+    EXPECT_EQ (amount.ends(), 2);
+    knob.mouseUp (widgettest::mouseAt (knob, ringPoint()));
+    EXPECT_EQ (amount.ends(), 2) << "the gesture is not ended twice";
+}
+
 TEST_F (ModulationAssignmentKnob, MidiLearnTogglesOnTheProcessor)
 {
     matrix::wireKnob (knob, processor, "filterCutoff", 1);
