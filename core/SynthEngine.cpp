@@ -1,4 +1,6 @@
 #include "core/SynthEngine.h"
+#include "core/ChoiceLists.h"
+#include "core/PdWaveform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,28 +8,111 @@
 namespace
 {
 constexpr int minimumChunkSize = 64;
+constexpr int oversamplingFactorLog2 = 1;
 constexpr double fadeInSeconds = 0.003;
+constexpr double unitFadeSeconds = 0.005;
 constexpr float maxGlideSeconds = 2.0f;
 constexpr int centreOctaveIndex = 2;
+constexpr int maxOctaveIndex = 4;
+constexpr float highestNote = 127.0f;
+constexpr int phaseModeFirst = 1;
+constexpr int phaseModePerNote = 2;
+constexpr float degreesPerCycle = 360.0f;
 
-juce::ADSR::Parameters readEnvelope (const EngineParameters::Envelope& e,
-                                     float attack, float decay, float sustain, float release)
+constexpr float mixBlockerHz = 15.0f;
+constexpr float outputBlockerHz = 10.0f;
+constexpr float defaultMonoLowHz = 120.0f;
+
+constexpr float levelFloorDb = -90.0f;
+constexpr float subLevelFloorDb = -110.0f;
+constexpr float monoOutputGain = 0.7071068f;
+
+constexpr float minimumCutoffHz = 20.0f;
+constexpr float maximumCutoffHz = 20000.0f;
+constexpr float defaultTempo = 120.0f;
+
+/** Ceiling of the voice's output, +24 dBFS less a margin. */
+constexpr float outputCeiling = 15.0f;
+
+float dbToGain (float db, float floorDb) noexcept
+{
+    return db <= floorDb ? 0.0f : std::pow (10.0f, db * 0.05f);
+}
+
+/** Gain factor of a level modulation in dB: 1 for exactly 0, silence at or below the floor. */
+float levelModulationFactor (float db) noexcept
+{
+    if (db == 0.0f)
+        return 1.0f;
+    return db <= levelFloorDb ? 0.0f : std::pow (10.0f, db * 0.05f);
+}
+
+EnvelopeTimes readEnvelope (const EngineParameters::Envelope& e,
+                            float attack, float decay, float sustain, float release) noexcept
 {
     return { EngineParameters::read (e.attack, attack), EngineParameters::read (e.decay, decay),
              EngineParameters::read (e.sustain, sustain), EngineParameters::read (e.release, release) };
+}
+
+/** The voice is written straight into the oversampled block, so only the
+    decimation filter delays it: its delay at low frequencies, in host samples,
+    is the centroid of its impulse response. The oversampler's own latency
+    figure also counts the interpolation filter, which the voice never passes. */
+float measureDecimationDelay()
+{
+    constexpr int probeLength = 256;
+    juce::dsp::Oversampling<float> probe (1, oversamplingFactorLog2,
+                                          juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    probe.initProcessing ((size_t) probeLength);
+    probe.reset();
+
+    juce::AudioBuffer<float> buffer (1, probeLength);
+    buffer.clear();
+    juce::dsp::AudioBlock<float> block (buffer);
+    auto up = probe.processSamplesUp (block);
+    up.clear();
+    up.setSample (0, 0, 1.0f);
+    probe.processSamplesDown (block);
+
+    double weighted = 0.0, total = 0.0;
+    for (int n = 0; n < probeLength; ++n)
+    {
+        weighted += n * (double) buffer.getSample (0, n);
+        total += buffer.getSample (0, n);
+    }
+    return total != 0.0 ? (float) (weighted / total) : 0.0f;
+}
+
+int fadeLengthAt (double rate) noexcept
+{
+    return std::max (1, (int) std::lround (rate * unitFadeSeconds));
 }
 } // namespace
 
 SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& tree)
     : parameterTree (tree),
       oversampler (std::make_unique<juce::dsp::Oversampling<float>> (
-          2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false))
+          2, oversamplingFactorLog2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false))
 {
     for (auto& v : liveSlotOutputs)
         v.store (0.0f, std::memory_order_relaxed);
 
     for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
         env->setSampleRate (hostSampleRate);
+
+    ampTimes.attach (ampEnvelope);
+    filterTimes.attach (filterEnvelope);
+    osc1DcwTimes.attach (cores[osc1Left].dcwEnvelope);
+    osc1DcwTimes.attach (cores[osc1Right].dcwEnvelope);
+    osc1DcwTimes.attach (osc1DcwEnvelope);
+    osc2DcwTimes.attach (cores[osc2Left].dcwEnvelope);
+    osc2DcwTimes.attach (cores[osc2Right].dcwEnvelope);
+    osc2DcwTimes.attach (osc2DcwEnvelope);
+
+    cores[osc1Left].partner = &cores[osc2Left];
+    cores[osc2Left].partner = &cores[osc1Left];
+    cores[osc1Right].partner = &cores[osc2Right];
+    cores[osc2Right].partner = &cores[osc1Right];
 }
 
 SynthEngine::~SynthEngine() = default;
@@ -35,16 +120,53 @@ SynthEngine::~SynthEngine() = default;
 void SynthEngine::prepare (double sampleRate, int maxBlockSize)
 {
     hostSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const double overRate = 2.0 * hostSampleRate;
 
+    // Sound sources at the doubled rate.
+    for (auto& core : cores)
+    {
+        core.prepare (overRate);
+        core.effectiveDcw = 0.0f;   // the first phase reset fades from this; nothing may carry over
+    }
+    for (auto& sub : subs)
+        sub.prepare (overRate);
+
+    // Walks and random sources.
+    drift.prepare (hostSampleRate);
+    noteRandom.reset();
+    smoothRandom.prepare (hostSampleRate);
+    beatPhase = 0.0f;
+    glideNoteForHz = -1.0f;
+    osc2PhaseModulation = lfoRateModulation = lfoDepthModulation = 0.0f;
+
+    // Chain, noise and the filters around them.
+    chain.prepare (hostSampleRate);
+    noises[0].prepare (hostSampleRate, NoiseSource::leftSeed);
+    noises[1].prepare (hostSampleRate, NoiseSource::rightSeed);
+
+    mixBlockerLeft.prepare (overRate, mixBlockerHz);
+    mixBlockerRight.prepare (overRate, mixBlockerHz);
+    outputBlockerLeft.prepare (hostSampleRate, outputBlockerHz);
+    outputBlockerRight.prepare (hostSampleRate, outputBlockerHz);
+    sideFilter.prepare (hostSampleRate, defaultMonoLowHz);
+    sideCutoffInput = defaultMonoLowHz;
+
+    // Host-rate envelopes and LFO.
     for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
     {
         env->setSampleRate (hostSampleRate);
         env->reset();
     }
+    for (auto* group : { &ampTimes, &filterTimes, &osc1DcwTimes, &osc2DcwTimes })
+        group->reset();
+    lfo.prepare (hostSampleRate);
 
+    // Buffers and the oversampling round trip.
     chunkSize = std::max (maxBlockSize, minimumChunkSize);
     oversampler->initProcessing ((size_t) chunkSize);
     oversampler->reset();
+    static const float decimationDelay = measureDecimationDelay();
+    latencySamples = (int) decimationDelay;
 
     gainBuffer.assign ((size_t) chunkSize, 0.0f);
     postNoiseLeft.assign ((size_t) chunkSize, 0.0f);
@@ -56,8 +178,18 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
     if (workBuffer.getNumChannels() != 2 || workBuffer.getNumSamples() != chunkSize)
         workBuffer.setSize (2, chunkSize);
 
+    // Parameters: pointers, smoothed values, slot snapshot, settings.
     params.bindAll (parameterTree);
-    applyEnvelopeParameters();
+
+    smoothed.prepare (hostSampleRate);
+    updateSmootherTargets();
+    matrix.snapshotSlots (params.modSlots);
+    smoothed.snapAll();
+    updateLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
+    lfo.updateIncrement();
+
+    applySettingsImmediately();
+    updateEnvelopeParameters (true);
 
     currentNote = -1;
     renderedChunks = 0;
@@ -65,19 +197,180 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
 
 int SynthEngine::getLatencySamples() const noexcept
 {
-    return (int) oversampler->getLatencyInSamples();
+    return latencySamples;
+}
+
+void SynthEngine::updateSmootherTargets() noexcept
+{
+    using P = EngineParameters;
+    auto clamped = [] (P::Value p, float lo, float hi, float fallback = 0.0f)
+    {
+        return juce::jlimit (lo, hi, P::read (p, fallback));
+    };
+
+    auto& s = smoothed;
+    s.setTarget (slotOsc1Level, dbToGain (P::read (params.osc1Level), levelFloorDb));
+    s.setTarget (slotOsc2Level, dbToGain (P::read (params.osc2Level), levelFloorDb));
+    s.setTarget (slotSubLevel, dbToGain (P::read (params.subLevel), subLevelFloorDb));
+    s.setTarget (slotDrive, P::read (params.drive));
+    s.setTarget (slotDetuneCents, P::read (params.osc2Detune));
+    s.setTarget (slotDetuneHz, P::read (params.osc2DetuneHz));
+    s.setTarget (slotStereoWidth, clamped (params.stereoWidth, 0.0f, 1.0f));
+    s.setTarget (slotOsc1Dcw, clamped (params.osc1DcwDepth, 0.0f, 1.0f));
+    s.setTarget (slotOsc2Dcw, clamped (params.osc2DcwDepth, 0.0f, 1.0f));
+    s.setTarget (slotDrift, clamped (params.oscDrift, 0.0f, 1.0f));
+    s.setTarget (slotSubDcw, clamped (params.subDcwDepth, 0.0f, 1.0f));
+    s.setTarget (slotCutoff, clamped (params.filterCutoff, minimumCutoffHz, maximumCutoffHz));
+    s.setTarget (slotResonance, clamped (params.filterReso, 0.0f, 1.0f));
+    s.setTarget (slotFilterEnvAmount, P::read (params.filterEnvAmount));
+    s.setTarget (slotOutputGain, dbToGain (P::read (params.outputGain), levelFloorDb));
+    s.setTarget (slotModWheel, modWheel.load (std::memory_order_relaxed));
+    s.setTarget (slotAftertouch, aftertouch.load (std::memory_order_relaxed));
+    s.setTarget (slotPitchBend, pitchBend);
+    s.setTarget (slotLfoRate, clamped (params.lfo1Rate, 0.05f, 20.0f));
+    s.setTarget (slotLfoDepth, clamped (params.lfo1Depth, 0.0f, 1.0f));
+    s.setTarget (slotLfoPhase, clamped (params.lfo1Phase, -180.0f, 180.0f));
+    s.setTarget (slotNoiseLevel, dbToGain (P::read (params.noiseLevel), levelFloorDb));
+    s.setTarget (slotNoiseRouting, clamped (params.noiseRouting, 0.0f, 1.0f));
+    s.setTarget (slotOsc1PulseWidth, clamped (params.osc1PulseWidth, 0.05f, 0.95f));
+    s.setTarget (slotOsc2PulseWidth, clamped (params.osc2PulseWidth, 0.05f, 0.95f));
+    s.setTarget (slotOsc1Pitch, P::read (params.osc1Semitone) + 0.01f * P::read (params.osc1Fine));
+    s.setTarget (slotOsc2Pitch, P::read (params.osc2Semitone) + 0.01f * P::read (params.osc2Fine));
+    s.setTarget (slotDriveGain, dbToGain (P::read (params.driveGain), levelFloorDb));
+    s.setTarget (slotDriveMix, clamped (params.driveMix, 0.0f, 1.0f));
+    s.setTarget (slotFilterWet, P::readFlag (params.filterEnabled) ? 1.0f : 0.0f);
+    s.setTarget (slotSubSend, clamped (params.subDriveSend, 0.0f, 1.0f, 1.0f));
+    s.setTarget (slotMonoLowAmount, P::readFlag (params.monoLowEnabled, true) ? 1.0f : 0.0f);
+    s.setTarget (slotMonoLowCutoff, clamped (params.monoLowFreq, 40.0f, 300.0f, defaultMonoLowHz));
+    s.setTarget (slotBeat, clamped (params.reeseBeat, 0.0f, 20.0f));
+    s.setTarget (slotSpread, clamped (params.reeseSpread, 0.0f, 1.0f));
+    s.setTarget (slotMorph, clamped (params.pdMorphAmount, 0.0f, 1.0f));
+    s.setTarget (slotPhaseMix, clamped (params.phaseMix, 0.0f, 1.0f, 0.5f));
+    s.setTarget (slotPhaseStereo, clamped (params.phaseStereo, 0.0f, 1.0f));
+    s.setTarget (slotPhaseNotch, clamped (params.phaseNotch, 0.0f, 1.0f, 1.0f));
+    s.setTarget (slotFeedback, clamped (params.feedbackAmount, 0.0f, 1.0f));
+    s.setTarget (slotFeedbackTone, clamped (params.feedbackTone, 80.0f, 12000.0f, 2500.0f));
+    s.setTarget (slotFilterAttack, clamped (params.filterEnvelope.attack, 0.0f, 4.0f, 0.005f));
+    s.setTarget (slotFilterDecay, clamped (params.filterEnvelope.decay, 0.0f, 4.0f, 0.5f));
+    s.setTarget (slotFilterSustain, clamped (params.filterEnvelope.sustain, 0.0f, 1.0f, 0.6f));
+    s.setTarget (slotFilterRelease, clamped (params.filterEnvelope.release, 0.0f, 4.0f, 0.3f));
+}
+
+void SynthEngine::updateSettings() noexcept
+{
+    using P = EngineParameters;
+    const float* gains = waveRmsGains();
+    auto gainOf = [gains] (int wave) { return wave >= 0 && wave < numPdWaves ? gains[wave] : 1.0f; };
+
+    const int wave1 = P::readIndex (params.osc1Wave);
+    const int wave2 = P::readFlag (params.reeseLock) ? wave1 : P::readIndex (params.osc2Wave);
+    for (auto index : { osc1Left, osc1Right })
+    {
+        cores[(size_t) index].wave = wave1;
+        cores[(size_t) index].waveGain = gainOf (wave1);
+    }
+    for (auto index : { osc2Left, osc2Right })
+    {
+        cores[(size_t) index].wave = wave2;
+        cores[(size_t) index].waveGain = gainOf (wave2);
+    }
+
+    const int subMode = P::readIndex (params.subMode);
+    const int subWave = P::readIndex (params.subWave);
+    for (auto& sub : subs)
+    {
+        sub.mode = subMode;
+        sub.wave = subWave;
+        sub.waveGain = gainOf (subWave);
+    }
+
+    const int subOctaveIndex = juce::jlimit (0, maxOctaveIndex, P::readIndex (params.subOctave, 1));
+    subRatio = std::exp2 (P::read (params.subSemitone) / pitch::semitonesPerOctave
+                          + (float) (subOctaveIndex - centreOctaveIndex)
+                          + P::read (params.subFine) / pitch::centsPerOctave);
+
+    const int colour = P::readIndex (params.noiseColour);
+    for (auto& noise : noises)
+        noise.setColour (colour);
+
+    const int driveMode = P::readIndex (params.driveMode);
+    if (driveMode != chain.firstPair().driveLeft.getMode())
+        chain.setDriveMode (driveMode, true);
+
+    const int model = P::readIndex (params.filterModel);
+    chain.forEachFilter ([model] (FilterUnit& filter, int) { filter.changeModel (model); });
+
+    chain.setDrivePosition (P::readIndex (params.drivePosition), true);
+    chain.setSubRouting (P::readIndex (params.subRouting), true);
+}
+
+void SynthEngine::applySettingsImmediately() noexcept
+{
+    using P = EngineParameters;
+    updateSettings();
+
+    const bool sync1 = P::readFlag (params.syncOsc1), sync2 = P::readFlag (params.syncOsc2);
+    cores[osc1Left].syncEnabled = cores[osc1Right].syncEnabled = sync1;
+    cores[osc2Left].syncEnabled = cores[osc2Right].syncEnabled = sync2;
+
+    chain.setDriveMode (P::readIndex (params.driveMode), false);
+    const int model = P::readIndex (params.filterModel);
+    chain.forEachFilter ([model] (FilterUnit& filter, int) { filter.setModelWithoutFade (model); });
+    chain.setDrivePosition (P::readIndex (params.drivePosition), false);
+    chain.setSubRouting (P::readIndex (params.subRouting), false);
+}
+
+EnvelopeTimes SynthEngine::envelopeTimesFromSlots() const noexcept
+{
+    return { smoothed.current (slotFilterAttack), smoothed.current (slotFilterDecay),
+             smoothed.current (slotFilterSustain), smoothed.current (slotFilterRelease) };
+}
+
+void SynthEngine::updateEnvelopeParameters (bool unconditionally) noexcept
+{
+    const auto amp = readEnvelope (params.ampEnvelope, 0.005f, 0.1f, 1.0f, 0.2f);
+    const auto filter = envelopeTimesFromSlots();
+    const auto dcw1 = readEnvelope (params.osc1DcwEnvelope, 0.005f, 0.5f, 0.8f, 0.3f);
+    const auto dcw2 = readEnvelope (params.osc2DcwEnvelope, 0.005f, 0.5f, 0.8f, 0.3f);
+
+    if (unconditionally)
+    {
+        ampTimes.apply (amp);
+        filterTimes.apply (filter);
+        osc1DcwTimes.apply (dcw1);
+        osc2DcwTimes.apply (dcw2);
+    }
+    else
+    {
+        ampTimes.update (amp);
+        filterTimes.update (filter);
+        osc1DcwTimes.update (dcw1);
+        osc2DcwTimes.update (dcw2);
+    }
+}
+
+void SynthEngine::updateLfo (float rateHz, float rateForDivision, float phaseDegrees) noexcept
+{
+    lfo.update (rateHz, rateForDivision, params.lfoRateRange,
+                EngineParameters::readIndex (params.lfo1Shape), EngineParameters::readIndex (params.lfo1Sync) == 1,
+                phaseDegrees);
+}
+
+void SynthEngine::restartLfo() noexcept
+{
+    lfo.restart();
 }
 
 int SynthEngine::octaveShift() const noexcept
 {
-    const int index = juce::jlimit (0, 4, EngineParameters::readIndex (params.octave, centreOctaveIndex));
+    const int index = juce::jlimit (0, maxOctaveIndex, EngineParameters::readIndex (params.octave, centreOctaveIndex));
     return 12 * (index - centreOctaveIndex);
 }
 
 void SynthEngine::updateTargetNote() noexcept
 {
-    targetNote = (float) juce::jlimit (0, 127, currentNote + octaveShift());
-    key = targetNote / 127.0f;
+    targetNote = juce::jlimit (0.0f, highestNote, (float) (currentNote + octaveShift()));
+    key = targetNote / highestNote;
 }
 
 void SynthEngine::updateGlideCoefficient() noexcept
@@ -86,16 +379,10 @@ void SynthEngine::updateGlideCoefficient() noexcept
     glideCoefficient = t > 0.0f ? (float) (1.0 - std::exp (-1.0 / (hostSampleRate * (double) t))) : 1.0f;
 }
 
-void SynthEngine::applyEnvelopeParameters()
-{
-    ampEnvelope.setParameters (readEnvelope (params.ampEnvelope, 0.005f, 0.1f, 1.0f, 0.2f));
-    filterEnvelope.setParameters (readEnvelope (params.filterEnvelope, 0.005f, 0.5f, 0.6f, 0.3f));
-    osc1DcwEnvelope.setParameters (readEnvelope (params.osc1DcwEnvelope, 0.005f, 0.5f, 0.8f, 0.3f));
-    osc2DcwEnvelope.setParameters (readEnvelope (params.osc2DcwEnvelope, 0.005f, 0.5f, 0.8f, 0.3f));
-}
-
 void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 {
+    using P = EngineParameters;
+
     const bool wasIdle = ! ampEnvelope.isActive();
     currentNote = note;
 
@@ -104,24 +391,57 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
         glideNote = targetNote;
 
     velocity = juce::jlimit (0.0f, 1.0f, newVelocity);
+    noteRandom.noteOn();
+
+    applySettingsImmediately();
+
+    filterEnvVelocityScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, P::read (params.velToFilterEnv)) + 1.0f;
+    driveVelocityScale = ::driveVelocityScale (velocity, P::read (params.velToDrive));
 
     updateGlideCoefficient();
 
+    if (! legato)
+    {
+        const int phaseMode = P::readIndex (params.phaseMode, phaseModePerNote);
+        if (phaseMode == phaseModePerNote || (phaseMode == phaseModeFirst && wasIdle))
+            resetPhases();
+        if (P::readIndex (params.lfo1Retrig) == 1)
+            restartLfo();
+    }
+
     if (wasIdle)
+    {
+        updateSmootherTargets();
+        smoothed.snapAll();
         fadeInCounter = fadeInLength;
+    }
 
     if (! legato)
     {
-        applyEnvelopeParameters();
-        for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
-            env->noteOn();
+        updateEnvelopeParameters (true);
+        for (auto* group : { &ampTimes, &filterTimes, &osc1DcwTimes, &osc2DcwTimes })
+            group->noteOn();
     }
+}
+
+void SynthEngine::resetPhases() noexcept
+{
+    const float osc2Start = (EngineParameters::read (params.osc2PhaseOffset) + osc2PhaseModulation) / degreesPerCycle;
+    const float osc2Phase = osc2Start - std::floor (osc2Start);
+    cores[osc1Left].resetPhase (0.0f);
+    cores[osc1Right].resetPhase (0.0f);
+    cores[osc2Left].resetPhase (osc2Phase);
+    cores[osc2Right].resetPhase (osc2Phase);
+    for (auto& sub : subs)
+        sub.resetPhase();
+
+    restartLfo();
 }
 
 void SynthEngine::allNotesOff()
 {
-    for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
-        env->noteOff();
+    for (auto* group : { &ampTimes, &filterTimes, &osc1DcwTimes, &osc2DcwTimes })
+        group->noteOff();
 
     currentNote = -1;
 }
@@ -146,56 +466,290 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         return;
 
     ++renderedChunks;
+    using P = EngineParameters;
 
+    // 1. Targets, slot snapshot, envelope times.
+    updateSmootherTargets();
+    matrix.snapshotSlots (params.modSlots);
+    updateEnvelopeParameters (false);
+
+    // 2. The held note follows octave and glide time.
     if (currentNote >= 0)
     {
         updateTargetNote();
         updateGlideCoefficient();
     }
 
+    // 3. Discrete settings with their cross-fades.
+    updateSettings();
+
+    // 4. LFO tempo and settings.
+    const float bpm = tempo.load (std::memory_order_relaxed);
+    lfo.setTempo (bpm > 0.0f ? bpm : defaultTempo);
+    updateLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
+
+    // 5. Modes read once per chunk.
+    const bool ringMode = P::readIndex (params.mode) == 1;
+    const bool hertzDetune = P::readIndex (params.detuneMode) == 1;
+    const bool autoMakeup = P::readFlag (params.driveAutoMakeup);
+    const bool reeseLock = P::readFlag (params.reeseLock);
+    const float feedbackPosition = P::read (params.feedbackPosition);
+    const float inverseHostRate = (float) (1.0 / hostSampleRate);
+    const float inverseOverRate = (float) (0.5 / hostSampleRate);
+
+    // 6. The oversampled block, cleared.
     for (int ch = 0; ch < 2; ++ch)
         workBuffer.clear (ch, 0, numSamples);
 
     juce::dsp::AudioBlock<float> hostBlock (workBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
     auto upBlock = oversampler->processSamplesUp (hostBlock);
     upBlock.clear();
+    float* upLeft = upBlock.getChannelPointer (0);
+    float* upRight = upBlock.getChannelPointer (1);
 
+    ModulationSourceInputs sourceInputs;
+    ModulationSourceValues sources {};
+    ChainSettings chainSettings;
+    chainSettings.autoMakeup = autoMakeup;
+    chainSettings.feedbackPosition = feedbackPosition;
+    chainSettings.driveVelocityScale = driveVelocityScale;
+
+    // 7. Per host sample.
     for (int i = 0; i < numSamples; ++i)
     {
         glideNote += (targetNote - glideNote) * glideCoefficient;
 
-        filterEnvelope.getNextSample();
+        const float filterEnv = filterEnvelope.getNextSample();
         const float amp = ampEnvelope.getNextSample();
-        osc1DcwEnvelope.getNextSample();
-        osc2DcwEnvelope.getNextSample();
+        const float wheel = smoothed.next (slotModWheel);
+        const float pressure = smoothed.next (slotAftertouch);
+        const float dcwEnv1 = osc1DcwEnvelope.getNextSample();
+        const float dcwEnv2 = osc2DcwEnvelope.getNextSample();
 
-        gainBuffer[(size_t) i] = amp;
+        // LFO.
+        const float lfoRate = smoothed.next (slotLfoRate);
+        const float lfoPhase = smoothed.next (slotLfoPhase);
+        updateLfo (juce::jlimit (Lfo::minFreeRate, Lfo::maxFreeRate, lfoRate + lfoRateModulation), lfoRate, lfoPhase);
+        const float lfoDepth = smoothed.next (slotLfoDepth);
+        const float lfoValue = lfo.nextValue();
+
+        // Sources and matrix.
+        sourceInputs.velocity = velocity;
+        sourceInputs.key = key;
+        sourceInputs.modWheel = wheel;
+        sourceInputs.aftertouch = pressure;
+        sourceInputs.lfo = lfoValue;
+        sourceInputs.lfoDepth = lfoDepth;
+        sourceInputs.lfoDepthModulation = lfoDepthModulation;
+        sourceInputs.osc1DcwEnvelope = dcwEnv1;
+        sourceInputs.osc2DcwEnvelope = dcwEnv2;
+        sourceInputs.filterEnvelope = filterEnv;
+        sourceInputs.ampEnvelope = amp;
+        sourceInputs.noteRandom = noteRandom.value;
+        sourceInputs.smoothRandom = smoothRandom.next();
+        sourceInputs.beatPhase = beatPhase;
+        buildModulationSources (sourceInputs, sources);
+
+        const auto& mod = matrix.process (sources);
+        publishLiveSlotOutputs (mod, liveSlotOutputs);
+        osc2PhaseModulation = mod.osc2PhaseModulation();
+        const auto& modulation = mod.sums;
+
+        // Pitch.
+        const float bend = smoothed.next (slotPitchBend);
+        const float pitchRatio = pitchRatioCache ((modulation[destPitch] + bend) / pitch::semitonesPerOctave);
+        if (glideNote != glideNoteForHz)
+        {
+            glideNoteForHz = glideNote;
+            noteHz = pitch::noteToHz (glideNote);
+        }
+        const float f = noteHz * pitchRatio;
+
+        const float width = smoothed.next (slotStereoWidth);
+        const float spread = juce::jlimit (0.0f, 1.0f, width + smoothed.next (slotSpread) + modulation[destReeseSpread]);
+        const float beat = juce::jlimit (0.0f, pitch::maximumBeatHz, smoothed.next (slotBeat) + modulation[destReeseBeat]);
+        const float cents = smoothed.next (slotDetuneCents) + modulation[destOsc2Detune];
+        const float hz = smoothed.next (slotDetuneHz) + modulation[destOsc2DetuneHz];
+        const auto osc2Base = osc2Detuner (hertzDetune, f, cents, hz, beat, spread);
+
+        beatPhase += std::abs (osc2Base.left - osc2Base.right) * inverseHostRate;
+        if (! (beatPhase >= 0.0f && beatPhase < 1.0f))
+            beatPhase = std::isfinite (beatPhase) ? beatPhase - std::floor (beatPhase) : 0.0f;
+
+        const float driftAmount = juce::jlimit (0.0f, 1.0f, smoothed.next (slotDrift) + modulation[destDrift]);
+        const float driftRatio = drift.next (driftAmount);
+
+        const float osc1Hz = f * osc1OffsetCache (smoothed.next (slotOsc1Pitch) / pitch::semitonesPerOctave) / driftRatio;
+        const float osc2Offset = osc2OffsetCache (smoothed.next (slotOsc2Pitch) / pitch::semitonesPerOctave);
+        cores[osc1Left].frequency = cores[osc1Right].frequency = osc1Hz;
+        cores[osc2Left].frequency = osc2Offset * osc2Base.left * driftRatio;
+        cores[osc2Right].frequency = osc2Offset * osc2Base.right * driftRatio;
+        subs[0].increment = subs[1].increment = f * subRatio * inverseOverRate;
+
+        // Oscillator settings.
+        const float osc1Dcw = smoothed.next (slotOsc1Dcw);
+        const float dcw1 = juce::jlimit (0.0f, 1.0f, osc1Dcw + modulation[destOsc1Dcw]);
+        const float dcw2 = juce::jlimit (0.0f, 1.0f, (reeseLock ? osc1Dcw : smoothed.next (slotOsc2Dcw)) + modulation[destOsc2Dcw]);
+        const float morph = juce::jlimit (0.0f, 1.0f, smoothed.next (slotMorph) + modulation[destPdMorph]);
+        const float pw1 = juce::jlimit (0.05f, 0.95f, smoothed.next (slotOsc1PulseWidth) + modulation[destOsc1PulseWidth]);
+        const float pw2 = juce::jlimit (0.05f, 0.95f, (reeseLock ? pw1 : smoothed.next (slotOsc2PulseWidth)) + modulation[destOsc2PulseWidth]);
+        cores[osc1Left].dcwDepth = cores[osc1Right].dcwDepth = dcw1;
+        cores[osc2Left].dcwDepth = cores[osc2Right].dcwDepth = dcw2;
+        cores[osc1Left].pulseWidth = cores[osc1Right].pulseWidth = pw1;
+        cores[osc2Left].pulseWidth = cores[osc2Right].pulseWidth = pw2;
+        for (auto& core : cores)
+            core.morph = morph;
+        subs[0].dcw = subs[1].dcw = juce::jlimit (0.0f, 1.0f, smoothed.next (slotSubDcw) + modulation[destSubDcw]);
+
+        // Levels.
+        const float osc1Gain = smoothed.next (slotOsc1Level) * levelModulationFactor (modulation[destOsc1Level]);
+        const float osc2Gain = smoothed.next (slotOsc2Level) * levelModulationFactor (modulation[destOsc2Level]);
+        const float subGain = smoothed.next (slotSubLevel) * levelModulationFactor (modulation[destSubLevel]);
+
+        // Drive and filter settings (first chain pair, and the second while it fades in).
+        chainSettings.driveDb = smoothed.next (slotDrive);
+        chainSettings.driveModulationDb = modulation[destDrive];
+        chainSettings.makeupGain = smoothed.next (slotDriveGain);
+        chainSettings.driveMix = smoothed.next (slotDriveMix);
+        chainSettings.filterWet = smoothed.next (slotFilterWet);
+
+        const float envelopeAmount = smoothed.next (slotFilterEnvAmount) * filterEnvVelocityScale + modulation[destFilterEnv];
+        const float cutoffOctaves = (envelopeAmount * filterEnv + modulation[destCutoff]) / pitch::semitonesPerOctave;
+        const float cutoff = juce::jlimit (minimumCutoffHz, maximumCutoffHz, smoothed.next (slotCutoff) * cutoffRatioCache (cutoffOctaves));
+        const float resonance = juce::jlimit (0.0f, 1.0f, smoothed.next (slotResonance) + modulation[destResonance]);
+        const float phaseMix = juce::jlimit (0.0f, 1.0f, smoothed.next (slotPhaseMix) + modulation[destPhaseMix]);
+        const float phaseNotch = juce::jlimit (0.0f, 1.0f, smoothed.next (slotPhaseNotch) + modulation[destPhaseNotch]);
+        const float phaseStereo = juce::jlimit (0.0f, 1.0f, smoothed.next (slotPhaseStereo));
+        chain.forEachLiveFilter ([&] (FilterUnit& filter, int channel)
+        {
+            filter.setCutoff (cutoff);
+            filter.setResonance (resonance);
+            filter.phase.mix = phaseMix;
+            filter.phase.notch = phaseNotch;
+            filter.setStereoOffset (channel == 0 ? -phaseStereo : phaseStereo);
+        });
+
+        // Output gain for the output stage.
+        const float outputGain = smoothed.next (slotOutputGain) * levelModulationFactor (modulation[destOutput]);
+        gainBuffer[(size_t) i] = outputGain * amp * mod.ampFactor;
+
+        lfoRateModulation = modulation[destLfo1Rate];
+        lfoDepthModulation = modulation[destLfo1Depth];
+
+        // Noise: the part after the chain now, the part before it in the steps below.
+        const float noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed.next (slotNoiseRouting));
+        const float noiseLevel = smoothed.next (slotNoiseLevel) * levelModulationFactor (modulation[destNoiseLevel]);
+        const float preNoiseGain = (1.0f - noiseRouting) * noiseLevel;
+        postNoiseLeft[(size_t) i] = noises[0].next() * noiseRouting * noiseLevel;
+        postNoiseRight[(size_t) i] = noises[1].next() * noiseRouting * noiseLevel;
+
+        // Chain settings of this sample.
+        chainSettings.subSend = chain.getSubRouting() == SignalChain<FilterUnit>::subPostFilter
+                                    ? smoothed.current (slotSubSend)
+                                    : smoothed.next (slotSubSend);
+        chainSettings.feedbackAmount = smoothed.next (slotFeedback);
+        chainSettings.feedbackModulation = modulation[destFeedback];
+        chainSettings.feedbackToneHz = smoothed.next (slotFeedbackTone);
+        chain.setHostSampleSettings (chainSettings);
+
+        // Two oversampled steps.
+        for (int step = 0; step < 2; ++step)
+        {
+            const float o1l = cores[osc1Left].tick();
+            const float o1r = cores[osc1Right].tick();
+            const float o2l = cores[osc2Left].tick();
+            const float o2r = cores[osc2Right].tick();
+            const float subLeft = subs[0].tick() * subGain;
+            const float subRight = subs[1].tick() * subGain;
+            const float noiseLeft = noises[0].next() * preNoiseGain;
+            const float noiseRight = noises[1].next() * preNoiseGain;
+
+            float mixLeft, mixRight;
+            if (ringMode)
+            {
+                mixLeft = noiseLeft + (o2l * osc2Gain) * (o1l * osc1Gain);
+                mixRight = noiseRight + (o2r * osc2Gain) * (o1r * osc1Gain);
+            }
+            else
+            {
+                mixLeft = noiseLeft + (o2l * osc2Gain + o1l * osc1Gain);
+                mixRight = noiseRight + (o2r * osc2Gain + o1r * osc1Gain);
+            }
+
+            float outLeft = 0.0f, outRight = 0.0f;
+            const int recovered = chain.process (mixBlockerLeft.process (mixLeft), mixBlockerRight.process (mixRight),
+                                                 subLeft, subRight, outLeft, outRight);
+            if (recovered != 0)
+            {
+                if ((recovered & SignalChain<FilterUnit>::recoveredLeft) != 0 || ! std::isfinite (mixBlockerLeft.y1))
+                    mixBlockerLeft.reset();
+                if ((recovered & SignalChain<FilterUnit>::recoveredRight) != 0 || ! std::isfinite (mixBlockerRight.y1))
+                    mixBlockerRight.reset();
+            }
+
+            upLeft[2 * i + step] = outLeft;
+            upRight[2 * i + step] = outRight;
+        }
     }
 
+    // 8. Back to the host rate and through the output stage.
     oversampler->processSamplesDown (hostBlock);
+    renderOutputStage (out, start, numSamples);
 
+    // 9. The filter envelope's time slots move once per chunk.
+    for (int slot = slotFilterAttack; slot <= slotFilterRelease; ++slot)
+        smoothed.skip (slot, numSamples);
+}
+
+void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, int numSamples) noexcept
+{
     const int outChannels = out.getNumChannels();
+    const float* left = workBuffer.getReadPointer (0);
+    const float* right = workBuffer.getReadPointer (1);
+
     for (int i = 0; i < numSamples; ++i)
     {
-        float fade = 1.0f;
+        float w = gainBuffer[(size_t) i];
         if (fadeInCounter > 0)
         {
-            fade = 1.0f - (float) fadeInCounter / (float) fadeInLength;
+            const float x = 1.0f - (float) fadeInCounter / (float) fadeInLength;
+            w *= (3.0f - 2.0f * x) * x * x;
             --fadeInCounter;
         }
 
-        const float gain = gainBuffer[(size_t) i] * fade;
-        const float left = workBuffer.getSample (0, i) * gain;
-        const float right = workBuffer.getSample (1, i) * gain;
+        float l = outputBlockerLeft.process ((left[i] + postNoiseLeft[(size_t) i]) * w);
+        float r = outputBlockerRight.process ((right[i] + postNoiseRight[(size_t) i]) * w);
+
+        if (! std::isfinite (l) || ! std::isfinite (r))
+        {
+            outputBlockerLeft.reset();
+            outputBlockerRight.reset();
+            sideFilter.reset();
+            l = r = 0.0f;
+        }
+
+        const float mid = (l + r) * 0.5f;
+        const float side = (l - r) * 0.5f;
+
+        const float monoLowAmount = smoothed.next (slotMonoLowAmount);
+        const float monoLowHz = smoothed.next (slotMonoLowCutoff);
+        if (monoLowHz != sideCutoffInput)
+        {
+            sideCutoffInput = monoLowHz;
+            sideFilter.setCutoff (monoLowHz);
+        }
+
+        const float narrowedSide = (sideFilter.process (side) - side) * monoLowAmount + side;
 
         if (outChannels >= 2)
         {
-            out.addSample (0, start + i, left);
-            out.addSample (1, start + i, right);
+            out.addSample (0, start + i, juce::jlimit (-outputCeiling, outputCeiling, mid + narrowedSide));
+            out.addSample (1, start + i, juce::jlimit (-outputCeiling, outputCeiling, mid - narrowedSide));
         }
         else if (outChannels == 1)
         {
-            out.addSample (0, start + i, 0.5f * (left + right));
+            const float mono = ((mid - narrowedSide) + (mid + narrowedSide)) * monoOutputGain;
+            out.addSample (0, start + i, juce::jlimit (-outputCeiling, outputCeiling, mono));
         }
     }
 }

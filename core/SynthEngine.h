@@ -1,6 +1,18 @@
 #pragma once
 
 #include "core/EngineParameters.h"
+#include "core/EnvelopeSettings.h"
+#include "core/FilterUnit.h"
+#include "core/Lfo.h"
+#include "core/ModulationMatrix.h"
+#include "core/ModulationSources.h"
+#include "core/NoiseSource.h"
+#include "core/OnePoleHighPass.h"
+#include "core/OscillatorCore.h"
+#include "core/SignalChain.h"
+#include "core/SubOscillator.h"
+#include "core/PitchCalculator.h"
+#include "core/SmoothedParameters.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,7 +46,7 @@ public:
     /** Adds the voice into out[startSample, startSample + numSamples). Never clears. */
     void render (juce::AudioBuffer<float>& out, int startSample, int numSamples);
 
-    /** The oversampler's latency in host samples, truncated. */
+    /** The delay the oversampling round trip adds to the voice, in host samples, truncated. */
     int getLatencySamples() const noexcept;
 
     /** True while the amplitude envelope is running. */
@@ -54,6 +66,9 @@ public:
     float getKey() const noexcept { return key; }
     double getHostSampleRate() const noexcept { return hostSampleRate; }
 
+    /** The present value of a smoothed slot (diagnostics and tests). */
+    float getSmoothedValue (int slot) const noexcept { return smoothed.current (slot); }
+
     // Written by the processor on the audio thread before it renders.
     std::atomic<float> modWheel { 0.0f };
     std::atomic<float> aftertouch { 0.0f };
@@ -69,21 +84,57 @@ public:
 
 private:
     void renderChunk (juce::AudioBuffer<float>& out, int start, int numSamples);
-    void applyEnvelopeParameters();
+    void renderOutputStage (juce::AudioBuffer<float>& out, int start, int numSamples) noexcept;
+
+    void updateSmootherTargets() noexcept;
+    void applySettingsImmediately() noexcept;
+    void updateSettings() noexcept;
+    void updateEnvelopeParameters (bool unconditionally) noexcept;
+    EnvelopeTimes envelopeTimesFromSlots() const noexcept;
+    void updateLfo (float rateHz, float rateForDivision, float phaseDegrees) noexcept;
+    void restartLfo() noexcept;
+
     int octaveShift() const noexcept;
     void updateTargetNote() noexcept;
     void updateGlideCoefficient() noexcept;
 
+    /** Clears one channel's chain state after it produced a non-finite or runaway sample. */
+    void resetPhases() noexcept;
+
     juce::AudioProcessorValueTreeState& parameterTree;
-    EngineParameters params;
+
+    enum CoreIndex { osc1Left = 0, osc1Right, osc2Left, osc2Right, numCores };
+    std::array<OscillatorCore, numCores> cores;
+    std::array<SubOscillator, 2> subs;
+
+    OnePoleHighPass mixBlockerLeft, mixBlockerRight, outputBlockerLeft, outputBlockerRight, sideFilter;
+
+    SignalChain<FilterUnit> chain;
+    std::array<NoiseSource, 2> noises;
 
     juce::ADSR ampEnvelope, filterEnvelope, osc1DcwEnvelope, osc2DcwEnvelope;
+    EnvelopeSettings ampTimes, filterTimes, osc1DcwTimes, osc2DcwTimes;
+    Lfo lfo;
+    ModulationMatrix matrix;
+    NoteRandomSource noteRandom;
+    SmoothRandomSource smoothRandom;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
 
+    SmoothedParameters smoothed;
+    EngineParameters params;
+
     double hostSampleRate = 44100.0;
     float glideNote = 60.0f, targetNote = 60.0f, glideCoefficient = 1.0f;
-    float velocity = 0.0f, key = 0.0f;
+    float velocity = 0.0f, key = 0.0f, filterEnvVelocityScale = 1.0f, driveVelocityScale = 1.0f;
+
+    pitch::DriftWalk drift;
+    pitch::Osc2Detuner osc2Detuner;
+    pitch::CachedOctaveRatio pitchRatioCache, osc1OffsetCache, osc2OffsetCache, cutoffRatioCache;
+    float glideNoteForHz = -1.0f, noteHz = 0.0f, subRatio = 1.0f;
+    float osc2PhaseModulation = 0.0f, lfoRateModulation = 0.0f, lfoDepthModulation = 0.0f;
+    float beatPhase = 0.0f;
+
 
     int fadeInLength = 1, fadeInCounter = 0;
 
@@ -91,6 +142,8 @@ private:
     juce::AudioBuffer<float> workBuffer;
     std::vector<float> gainBuffer, postNoiseLeft, postNoiseRight;
 
+    float sideCutoffInput = -1.0f;
+    int latencySamples = 0;
     std::uint64_t renderedChunks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)
