@@ -33,12 +33,33 @@ OrvanthAudioProcessor::OrvanthAudioProcessor()
     syncBpmValue = parameterTree.getRawParameterValue ("lfoSyncBpm");
     legatoValue = parameterTree.getRawParameterValue ("legato");
 
+    for (auto& entry : controllerMap)
+        entry.store (-1);
+
+    pendingCount = parameterList.size();
+    pendingValues.reset (new std::atomic<float>[pendingCount]);
+    pendingFlags.reset (new std::atomic<bool>[pendingCount]);
+    for (size_t i = 0; i < pendingCount; ++i)
+    {
+        pendingValues[i].store (0.0f);
+        pendingFlags[i].store (false);
+    }
+
+    dirtyTracker.resync();
+    for (auto* p : parameterList)
+        parameterTree.addParameterListener (p->getParameterID(), &dirtyTracker);
+
+    loadInitPreset();
+
     startTimerHz (forwardingTimerHz);
 }
 
 OrvanthAudioProcessor::~OrvanthAudioProcessor()
 {
     stopTimer();
+
+    for (auto* p : parameterList)
+        parameterTree.removeParameterListener (p->getParameterID(), &dirtyTracker);
 }
 
 const juce::String OrvanthAudioProcessor::getName() const { return "Orvanth"; }
@@ -156,6 +177,8 @@ void OrvanthAudioProcessor::handleMidiMessage (const juce::MidiMessage& m)
         if (controller < 0 || controller > 127)
             return;
 
+        handleLearnedController (controller, value);
+
         if (controller == modWheelController)
             engine.modWheel.store (juce::jlimit (0.0f, 1.0f, (float) value / 127.0f));
     }
@@ -213,38 +236,7 @@ void OrvanthAudioProcessor::handleNoteOff (int note)
 
 void OrvanthAudioProcessor::timerCallback()
 {
-}
-
-std::unique_ptr<juce::XmlElement> OrvanthAudioProcessor::createStateXml()
-{
-    return parameterTree.copyState().createXml();
-}
-
-void OrvanthAudioProcessor::loadStateFromXml (const juce::XmlElement& xml)
-{
-    if (! xml.hasTagName (parameterTree.state.getType()))
-        return;
-
-    parameterTree.replaceState (juce::ValueTree::fromXml (xml));
-    undoManager.clearUndoHistory();
-}
-
-void OrvanthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = createStateXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void OrvanthAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-    {
-        loadStateFromXml (*xml);
-        resetRequested.store (true);
-    }
+    forwardPendingValues();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

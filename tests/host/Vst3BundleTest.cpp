@@ -160,3 +160,106 @@ TEST_F (Vst3Bundle, StateSavedThroughTheHostRestoresEveryParameter)
     for (int i = 0; i < restored.size(); ++i)
         EXPECT_EQ (restored[i]->getCurrentValueAsText(), written[i]) << expectedNames[(size_t) i];
 }
+
+namespace
+{
+/** The plug-in's own state inside the host's state blob. */
+std::unique_ptr<juce::XmlElement> pluginStateOf (const juce::MemoryBlock& hostState)
+{
+    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
+        return nullptr;
+
+    juce::MemoryBlock component;
+    if (! component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
+        return nullptr;
+
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+
+/** The host's state blob with the plug-in's own state replaced. */
+juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const juce::XmlElement& pluginState)
+{
+    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (pluginState, component);
+    auto* element = head->getChildByName ("IComponent");
+    element->deleteAllChildElements();
+    element->addTextElement (component.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*head, result);
+    return result;
+}
+} // namespace
+
+TEST_F (Vst3Bundle, LearnedControllersAndPresetBookkeepingSurviveTheHost)
+{
+    auto source = create();
+    ASSERT_NE (source, nullptr);
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    auto plugin = pluginStateOf (state);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_NE (plugin->getChildByName ("UISTATE"), nullptr);
+    EXPECT_EQ (plugin->getChildByName ("UISTATE")->getStringAttribute ("presetName"), "init clean");
+    EXPECT_EQ (plugin->getChildByName ("MIDILEARN"), nullptr);
+
+    // A project saved with two learned controllers and a renamed, edited preset.
+    plugin->deleteAllChildElementsWithTagName ("UISTATE");
+    auto* learn = plugin->createNewChildElement ("MIDILEARN");
+    auto* first = learn->createNewChildElement ("MAP");
+    first->setAttribute ("cc", 74);
+    first->setAttribute ("param", "filterCutoff");
+    auto* second = learn->createNewChildElement ("MAP");
+    second->setAttribute ("cc", 1);
+    second->setAttribute ("param", "lfo1Depth");
+    auto* ui = plugin->createNewChildElement ("UISTATE");
+    ui->setAttribute ("presetName", "bundle preset");
+    ui->setAttribute ("presetSource", "user:/presets/bundle preset.xml");
+    ui->setAttribute ("presetDirty", "1");
+    ui->setAttribute ("activeView", "2");
+
+    auto target = create();
+    ASSERT_NE (target, nullptr);
+    const auto saved = withPluginState (state, *plugin);
+    target->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    juce::MemoryBlock again;
+    target->getStateInformation (again);
+    auto restored = pluginStateOf (again);
+    ASSERT_NE (restored, nullptr);
+
+    auto* map = restored->getChildByName ("MIDILEARN");
+    ASSERT_NE (map, nullptr);
+    ASSERT_EQ (map->getNumChildElements(), 2);
+    EXPECT_EQ (map->getChildElement (0)->getIntAttribute ("cc"), 1) << "written in controller order";
+    EXPECT_EQ (map->getChildElement (0)->getStringAttribute ("param"), "lfo1Depth");
+    EXPECT_EQ (map->getChildElement (1)->getIntAttribute ("cc"), 74);
+    EXPECT_EQ (map->getChildElement (1)->getStringAttribute ("param"), "filterCutoff");
+
+    auto* restoredUi = restored->getChildByName ("UISTATE");
+    ASSERT_NE (restoredUi, nullptr);
+    EXPECT_EQ (restoredUi->getStringAttribute ("presetName"), "bundle preset");
+    EXPECT_EQ (restoredUi->getStringAttribute ("presetSource"), "user:/presets/bundle preset.xml");
+    EXPECT_EQ (restoredUi->getStringAttribute ("presetDirty"), "1");
+    EXPECT_EQ (restoredUi->getStringAttribute ("activeView"), "2");
+
+    int uiCount = 0;
+    for (auto* child : restored->getChildIterator())
+        uiCount += child->hasTagName ("UISTATE") ? 1 : 0;
+    EXPECT_EQ (uiCount, 1);
+
+    // A learned controller passes through the bundle's audio path and the map stays.
+    target->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 0), 10);
+    target->processBlock (buffer, midi);
+    juce::MemoryBlock afterMove;
+    target->getStateInformation (afterMove);
+    auto moved = pluginStateOf (afterMove);
+    ASSERT_NE (moved, nullptr);
+    EXPECT_NE (moved->getChildByName ("MIDILEARN"), nullptr);
+    target->releaseResources();
+}
