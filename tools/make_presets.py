@@ -200,7 +200,7 @@ preset("house_filtered_pump.xml", dcw1(0.5, 0.005, 0.5, 1.0, 0.3), osc1Wave=SINE
 preset("hoover_classic.xml", osc1Wave=PWM, osc1PulseWidth=0.3, osc2Wave=PWM, osc2PulseWidth=0.7,
        osc2Level=0.0, osc2Detune=25.0, stereoMode=0, subLevel=-10.0, glideTime=0.15, filterModel=PHASE,
        filterCutoff=900.0, filterReso=0.4, **fenv(0.001, 0.25, 0.0, 0.2), **amp(0.005, 0.4, 0.9, 0.3),
-       **lfo(5.0, 1.0), **mods((LFO, "osc1pw", 0.3), (FILTERENV, "pitch", -0.08), (LFO, "osc2pw", -0.3)))
+       **lfo(5.0, 1.0), **mods((LFO, "osc1pw", 0.2), (FILTERENV, "pitch", -0.08), (LFO, "osc2pw", -0.2)))
 
 # --- BASS · MOTION: the LFO, random sources and velocity drive the tone --------------
 preset("wobble_lfo.xml", dcw1(0.4, 0.005, 0.5, 1.0, 0.3), dcw2(0.4, 0.005, 0.5, 1.0, 0.3),
@@ -209,7 +209,7 @@ preset("wobble_lfo.xml", dcw1(0.4, 0.005, 0.5, 1.0, 0.3), dcw2(0.4, 0.005, 0.5, 
        **mods((LFO, "cutoff", 0.45), (LFO, "osc1dcw", 0.5), (LFO, "osc2dcw", 0.5)))
 preset("clockstep_glitch.xml", dcw1(0.7, 0.005, 0.5, 1.0, 0.3), osc1Wave=RESPULSE, filterModel=STATE,
        filterCutoff=1200.0, filterReso=0.4, **amp(0.002, 0.3, 1.0, 0.1), **lfo(synced(7), 1.0, SAMPLEHOLD, 1),
-       **mods((LFO, "cutoff", 0.4), (LFO, "osc1dcw", 0.6), (LFO, "amp", 0.5)))
+       **mods((LFO, "cutoff", 0.4), (LFO, "osc1dcw", 0.6), (LFO, "amp", 0.35)))
 preset("chip_sid_pulse.xml", osc1Wave=PWM, osc1PulseWidth=0.15, filterEnabled=0,
        **amp(0.001, 0.1, 0.8, 0.05), **lfo(6.0, 1.0), **mods((LFO, "pitch", 0.004)))
 preset("industrial_fold.xml", dcw1(0.7, 0.005, 0.5, 1.0, 0.3), osc2Wave=SINEPULSE, osc2Level=-6.0,
@@ -235,9 +235,9 @@ preset("ladder_solo.xml", dcw1(0.9, 0.005, 0.5, 1.0, 0.3), osc1Wave=SQUARE, osc2
        glideTime=0.08, legato=1, drive=4.0, filterModel=LADDER, filterCutoff=1500.0, filterReso=0.45,
        filterEnvAmount=24.0, **fenv(0.005, 0.4, 0.4, 0.3), **amp(0.005, 0.3, 1.0, 0.25))
 preset("sync_sweep.xml", dcw1(1.0, 0.005, 0.5, 1.0, 0.3), dcw2(1.0, 0.005, 0.5, 1.0, 0.3), osc1Level=-20.0,
-       osc2Level=0.0, osc2Semitone=12, osc2Detune=50.0, syncOsc2=1, filterModel=LADDER, filterCutoff=3000.0,
-       filterEnvAmount=18.0, **fenv(0.005, 0.8, 0.2, 0.3), **amp(0.005, 0.3, 1.0, 0.25),
-       **mods((FILTERENV, "detune", -1.0), (FILTERENV, "osc2dcw", -0.5)))
+       osc2Level=0.0, osc2Semitone=12, detuneMode=1, osc2DetuneHz=20.0, syncOsc2=1, filterModel=LADDER,
+       filterCutoff=3000.0, filterEnvAmount=18.0, **fenv(0.005, 1.2, 0.0, 0.3), **amp(0.005, 0.3, 1.0, 0.25),
+       **mods((FILTERENV, "detunehz", 1.0), (FILTERENV, "beat", 1.0), (FILTERENV, "osc2dcw", -0.5)))
 preset("whistle_flute.xml", osc2Wave=SINEPULSE, osc2Level=-20.0, noiseLevel=-40.0, noiseColour=PINK,
        filterModel=STATE, filterCutoff=4000.0, **fenv(0.001, 0.15, 0.0, 0.1), **amp(0.06, 0.3, 1.0, 0.25),
        **lfo(5.0, 0.5), **mods((FILTERENV, "noise", 0.4), (LFO, "pitch", 0.004)))
@@ -274,9 +274,9 @@ preset("vibraphone.xml", osc2Level=-14.0, osc2Semitone=12, **amp(0.002, 3.0, 0.0
        **mods((LFO, "amp", 0.35)))
 preset("harpsichord.xml", dcw1(0.9, 0.001, 0.6, 0.2, 0.3), osc1Wave=PULSE, osc2Level=-10.0, osc2Semitone=12,
        osc2DcwDepth=0.8, filterEnabled=0, **amp(0.001, 1.2, 0.0, 0.3))
-preset("marimba_wood.xml", osc2Wave=HALFSINE, osc2Level=-10.0, osc2Semitone=12, noiseLevel=-30.0,
+preset("marimba_wood.xml", osc2Wave=HALFSINE, osc2Level=-10.0, osc2Semitone=12, noiseLevel=-60.0,
        filterModel=STATE, filterCutoff=2000.0, filterEnvAmount=24.0, **fenv(0.001, 0.05, 0.0, 0.05),
-       **amp(0.001, 0.45, 0.0, 0.15), **mods((FILTERENV, "noise", 0.5)))
+       **amp(0.001, 0.45, 0.0, 0.15), **mods((FILTERENV, "noise", 0.6)))
 preset("kalimba_pd.xml", dcw2(1.0, 0.001, 0.05, 0.0, 0.05), osc2Wave=RESTRI, osc2Level=-6.0, osc2Semitone=12,
        **amp(0.001, 0.8, 0.0, 0.2))
 preset("plucked_guitar_pd.xml", dcw1(1.0, 0.001, 0.5, 0.0, 0.3), osc2Level=-6.0, osc2Detune=4.0,
@@ -288,7 +288,7 @@ preset("synth_clav.xml", dcw1(0.8, 0.005, 0.5, 1.0, 0.3), osc1Wave=PULSE, osc2Wa
 preset("mallet_low.xml", dcw1(0.3, 0.005, 0.5, 1.0, 0.3), osc1Wave=HALFSINE, osc2Level=-12.0, osc2Semitone=12,
        filterModel=LADDER, filterCutoff=700.0, filterEnvAmount=18.0, **fenv(0.001, 0.08, 0.0, 0.1),
        **amp(0.008, 1.2, 0.0, 0.3))
-preset("bell_cosmic.xml", dcw2(0.6, 0.001, 1.5, 0.2, 2.0), mode=1, osc2Wave=RESPULSE, osc2Level=0.0,
+preset("bell_cosmic.xml", dcw2(0.4, 0.001, 1.5, 0.2, 2.0), mode=1, osc2Wave=RESTRI, osc2Level=0.0,
        osc2Semitone=7, osc2Fine=35, filterModel=PHASE, filterCutoff=2000.0, filterReso=0.5,
        **amp(0.002, 4.0, 0.0, 3.0), **lfo(0.3, 1.0), **mods((LFO, "cutoff", 0.2)))
 
@@ -335,16 +335,16 @@ preset("dissonant_minor_pad.xml", dcw1(0.5, 0.005, 0.5, 1.0, 0.3), dcw2(0.5, 0.0
        filterCutoff=1100.0, **amp(0.7, 1.0, 1.0, 2.0))
 
 # --- PERCUSSION: no sustain, pitch drops from envelopes through the matrix, noise bursts ----
-preset("snare_pd.xml", osc1Level=-4.0, noiseLevel=-4.0, noiseColour=WHITE, noiseRouting=0.6, drive=6.0,
+preset("snare_pd.xml", osc1Level=0.0, noiseLevel=-10.0, noiseColour=WHITE, noiseRouting=0.6, drive=8.0,
        filterModel=STATE, filterCutoff=5000.0, filterReso=0.2, **dcw1(0.0, 0.001, 0.04, 0.0, 0.05),
-       **amp(0.001, 0.18, 0.0, 0.1), **mods((DCW1ENV, "pitch", 0.25)))
+       **amp(0.001, 0.22, 0.0, 0.1), **mods((DCW1ENV, "pitch", 0.25)))
 preset("hihat_white.xml", osc1Level=-60.0, noiseLevel=0.0, noiseRouting=0.0, filterModel=STATE,
        filterCutoff=12000.0, filterReso=0.3, **amp(0.001, 0.06, 0.0, 0.04))
 preset("pitched_perc.xml", dcw1(0.8, 0.001, 0.08, 0.0, 0.05), osc1Wave=RESTRI, **fenv(0.001, 0.03, 0.0, 0.05),
        **amp(0.001, 0.25, 0.0, 0.1), **mods((FILTERENV, "pitch", 0.05)))
-preset("tom_drop.xml", dcw2(0.0, 0.001, 0.2, 0.0, 0.1), osc2Wave=HALFSINE, osc2Level=-8.0, noiseLevel=-20.0,
+preset("tom_drop.xml", dcw2(0.0, 0.001, 0.2, 0.0, 0.1), osc2Wave=HALFSINE, osc2Level=-8.0, noiseLevel=-50.0,
        **fenv(0.001, 0.03, 0.0, 0.05), **amp(0.001, 0.5, 0.0, 0.15),
-       **mods((DCW2ENV, "pitch", 0.3), (FILTERENV, "noise", 0.3)))
+       **mods((DCW2ENV, "pitch", 0.3), (FILTERENV, "noise", 0.6)))
 
 # --- FX: long envelopes and the matrix move pitch, filter and noise ----------------------
 preset("riser_tension.xml", dcw1(1.0, 2.0, 0.5, 1.0, 0.5), noiseLevel=-12.0, filterModel=LADDER,
@@ -357,7 +357,7 @@ preset("ringmod_clang.xml", dcw1(0.7, 0.005, 0.5, 1.0, 0.3), mode=1, osc1Wave=SQ
 preset("bass_impact.xml", subLevel=-4.0, subOctave=1, drive=14.0, driveMode=DIODE_DRIVE, noiseLevel=-20.0,
        noiseColour=BROWN, **fenv(0.001, 0.25, 0.0, 0.2), **amp(0.001, 1.5, 0.0, 0.5),
        **mods((FILTERENV, "pitch", 0.4), (VELOCITY, "feedback", 0.7)))
-preset("wind_atmos.xml", osc1Level=-60.0, noiseLevel=0.0, noiseColour=PINK, filterModel=STATE,
+preset("wind_atmos.xml", osc1Level=-60.0, noiseLevel=0.0, noiseColour=PINK, driveGain=8.0, filterModel=STATE,
        filterCutoff=800.0, filterReso=0.6, **amp(1.0, 1.0, 1.0, 2.5), **lfo(0.15, 1.0),
        **mods((LFO, "cutoff", 0.4), (SMOOTHRANDOM, "cutoff", 0.2)))
 preset("glitch_chaos.xml", dcw1(0.5, 0.005, 0.5, 1.0, 0.3), osc1Wave=RESPULSE, filterModel=DIODE,
@@ -366,12 +366,79 @@ preset("glitch_chaos.xml", dcw1(0.5, 0.005, 0.5, 1.0, 0.3), osc1Wave=RESPULSE, f
 preset("laser_zap.xml", dcw1(1.0, 0.005, 0.5, 1.0, 0.3), filterModel=LADDER, filterCutoff=800.0,
        filterReso=0.7, filterEnvAmount=36.0, **fenv(0.001, 0.25, 0.0, 0.1), **amp(0.001, 0.3, 0.0, 0.05),
        **mods((FILTERENV, "pitch", 0.75)))
-preset("whoosh_transition.xml", osc1Level=-60.0, noiseLevel=0.0, noiseColour=WHITE, filterModel=STATE,
+preset("whoosh_transition.xml", osc1Level=-60.0, noiseLevel=0.0, noiseColour=WHITE, driveGain=8.0, filterModel=STATE,
        filterCutoff=300.0, filterEnvAmount=40.0, **fenv(1.2, 1.5, 0.0, 0.8), **amp(1.0, 1.5, 0.0, 0.8))
 
 # --- output gains, rewritten by --balance ------------------------------------------------
 # BEGIN OUTPUT GAINS
 OUTPUT_GAINS = {
+    "init_shape.xml": -9.9,
+    "init_reese.xml": -11.9,
+    "init_sub.xml": -8.0,
+    "reese_classic.xml": -1.5,
+    "reese_uk_modern.xml": 0.1,
+    "formant_growl.xml": -0.7,
+    "dub_glacier.xml": 0.1,
+    "eight_oh_eight.xml": -2.6,
+    "dub_melodic_round.xml": -6.6,
+    "sub_drone.xml": -2.9,
+    "rave_supersaw.xml": -8.4,
+    "garage_pluck.xml": -2.0,
+    "house_filtered_pump.xml": -6.3,
+    "hoover_classic.xml": -8.5,
+    "wobble_lfo.xml": -1.8,
+    "clockstep_glitch.xml": -4.2,
+    "chip_sid_pulse.xml": -5.1,
+    "industrial_fold.xml": -14.8,
+    "acid_diode_squelch.xml": 4.6,
+    "acid_phase_scream.xml": -3.7,
+    "widescreen_lead.xml": -14.7,
+    "ladder_solo.xml": -4.7,
+    "sync_sweep.xml": -11.0,
+    "whistle_flute.xml": -8.9,
+    "brass_lead.xml": -13.8,
+    "hoover_lead_high.xml": -10.9,
+    "pd_resonant.xml": -11.1,
+    "acid_lead_303.xml": -2.4,
+    "cosmo_pd.xml": -15.4,
+    "harmonica_pd.xml": -4.8,
+    "chip_lead.xml": -11.0,
+    "theremin_glide.xml": -10.3,
+    "tine_ep.xml": -9.8,
+    "ring_ep_metallic.xml": -6.1,
+    "vibraphone.xml": -7.3,
+    "harpsichord.xml": -5.5,
+    "marimba_wood.xml": -4.7,
+    "kalimba_pd.xml": -8.3,
+    "plucked_guitar_pd.xml": -11.7,
+    "synth_clav.xml": 1.7,
+    "mallet_low.xml": -6.4,
+    "bell_cosmic.xml": -6.7,
+    "pwm_sequencer.xml": -9.9,
+    "tape_warble.xml": -15.3,
+    "horror_ringmod.xml": 0.5,
+    "pure_drone.xml": -10.0,
+    "scifi_dcw_morph.xml": -10.4,
+    "choir_pd.xml": -6.3,
+    "wide_stereo_drone.xml": -15.3,
+    "glass_crystal.xml": -0.7,
+    "dark_atmosphere.xml": -8.2,
+    "sustain_acid_pad.xml": -11.6,
+    "vapor_phase_pad.xml": -12.5,
+    "ambient_glide.xml": -8.6,
+    "dissonant_minor_pad.xml": -11.4,
+    "snare_pd.xml": 4.5,
+    "hihat_white.xml": 5.6,
+    "pitched_perc.xml": -2.8,
+    "tom_drop.xml": -9.1,
+    "riser_tension.xml": -6.6,
+    "down_sweep.xml": -9.6,
+    "ringmod_clang.xml": -5.9,
+    "bass_impact.xml": -10.6,
+    "wind_atmos.xml": 1.8,
+    "glitch_chaos.xml": -2.6,
+    "laser_zap.xml": -2.5,
+    "whoosh_transition.xml": 0.9,
 }
 # END OUTPUT GAINS
 

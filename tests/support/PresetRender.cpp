@@ -21,6 +21,8 @@ constexpr double attackWithinDb = 1.0;
 constexpr double decayBelowMaximumDb = 60.0;
 constexpr double decayFloorDb = -90.0;
 constexpr double loudnessOffset = -0.691;
+constexpr double frameSeconds = 0.100;
+constexpr double silenceDb = -100.0;
 
 // K-weighting: the loudness meters' high shelf and low-cut, as biquads for any rate.
 constexpr double shelfHz = 1681.974450955533;
@@ -245,10 +247,34 @@ Analysis analyse (const juce::AudioBuffer<float>& audio, const Settings& setting
             break;
         }
 
-    double heldEnd = 0.0;
-    for (int i = heldWindows * 3 / 4; i < heldWindows && i < (int) envelope.size(); ++i)
-        heldEnd = std::max (heldEnd, envelope[(size_t) i]);
-    a.heldEndDb = powerDb (heldEnd);
+    double heldMaximum = 0.0;
+    for (int i = 0; i < heldWindows && i < (int) envelope.size(); ++i)
+        heldMaximum = std::max (heldMaximum, envelope[(size_t) i]);
+    a.heldMaximumDb = powerDb (heldMaximum);
+
+    const int frame = (int) (frameSeconds * rate);
+    std::vector<float> mono ((size_t) frame), side ((size_t) frame);
+    for (int start = 0; start + frame <= n; start += frame)
+    {
+        const float* left = audio.getReadPointer (0, start);
+        const float* right = audio.getReadPointer (channels - 1, start);
+        double sum = 0.0;
+        for (int i = 0; i < frame; ++i)
+        {
+            mono[(size_t) i] = 0.5f * (left[i] + right[i]);
+            side[(size_t) i] = 0.5f * (left[i] - right[i]);
+            sum += 0.5 * ((double) left[i] * left[i] + (double) right[i] * right[i]);
+        }
+        Analysis::Frame f;
+        f.seconds = start / rate;
+        f.levelDb = powerDb (sum / frame);
+        if (f.levelDb < silenceDb && start >= holdSamples)
+            break;
+        f.centroidHz = spectralCentroid (audio, start, frame, rate);
+        f.pitchHz = measure::frequency (mono.data(), frame, rate);
+        f.sideDb = measure::toDb (measure::rms (side.data(), frame)) - f.levelDb;
+        a.frames.push_back (f);
+    }
 
     const double decayThresholdDb = std::max (maximumDb - decayBelowMaximumDb, decayFloorDb);
     for (size_t i = (size_t) heldWindows; i < envelope.size(); ++i)
@@ -275,35 +301,54 @@ Analysis analyse (const juce::AudioBuffer<float>& audio, const Settings& setting
     return a;
 }
 
-juce::String trace (const juce::AudioBuffer<float>& audio, const Settings& settings)
+juce::String trace (const Analysis& analysis)
 {
-    const int step = (int) (0.1 * settings.sampleRate);
     juce::String text;
-    for (int start = 0; start + step <= audio.getNumSamples(); start += step)
-    {
-        std::vector<float> mono ((size_t) step);
-        for (int i = 0; i < step; ++i)
-            mono[(size_t) i] = 0.5f * (audio.getSample (0, start + i) + audio.getSample (audio.getNumChannels() - 1, start + i));
-        double sum = 0.0;
-        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-        {
-            const double r = measure::rms (audio.getReadPointer (ch, start), step);
-            sum += r * r;
-        }
-        const double level = powerDb (sum / audio.getNumChannels());
-        if (level < -100.0 && start > (int) (settings.holdSeconds * settings.sampleRate))
-            break;
-        std::vector<float> sideSignal ((size_t) step);
-        for (int i = 0; i < step; ++i)
-            sideSignal[(size_t) i] = 0.5f * (audio.getSample (0, start + i) - audio.getSample (audio.getNumChannels() - 1, start + i));
-        const double side = measure::toDb (measure::rms (sideSignal.data(), step)) - level / 2.0 * 2.0;
-        text << juce::String (start / settings.sampleRate, 1).paddedLeft (' ', 5) << " s"
-             << juce::String (level, 1).paddedLeft (' ', 8) << " dB"
-             << juce::String (spectralCentroid (audio, start, step, settings.sampleRate), 0).paddedLeft (' ', 8) << " Hz centroid"
-             << juce::String (measure::frequency (mono.data(), step, settings.sampleRate), 1).paddedLeft (' ', 9) << " Hz pitch"
-             << juce::String (side, 1).paddedLeft (' ', 8) << " dB side\n";
-    }
+    for (const auto& f : analysis.frames)
+        text << juce::String (f.seconds, 1).paddedLeft (' ', 5) << " s" << juce::String (f.levelDb, 1).paddedLeft (' ', 8)
+             << " dB" << juce::String (f.centroidHz, 0).paddedLeft (' ', 8) << " Hz centroid"
+             << juce::String (f.pitchHz, 1).paddedLeft (' ', 9) << " Hz pitch" << juce::String (f.sideDb, 1).paddedLeft (' ', 8)
+             << " dB side\n";
     return text;
+}
+
+double Analysis::levelSwingDb (double from, double to) const
+{
+    double low = 1000.0, high = -1000.0;
+    for (const auto& f : frames)
+        if (f.seconds >= from && f.seconds < to)
+        {
+            low = std::min (low, f.levelDb);
+            high = std::max (high, f.levelDb);
+        }
+    return high >= low ? high - low : 0.0;
+}
+
+namespace
+{
+template <typename Field>
+double meanOver (const std::vector<Analysis::Frame>& frames, double from, double to, Field field)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (const auto& f : frames)
+        if (f.seconds >= from && f.seconds < to)
+        {
+            sum += field (f);
+            ++count;
+        }
+    return count > 0 ? sum / count : 0.0;
+}
+} // namespace
+
+double Analysis::meanCentroidHz (double from, double to) const
+{
+    return meanOver (frames, from, to, [] (const Frame& f) { return f.centroidHz; });
+}
+
+double Analysis::meanPitchHz (double from, double to) const
+{
+    return meanOver (frames, from, to, [] (const Frame& f) { return f.pitchHz; });
 }
 
 bool writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file)

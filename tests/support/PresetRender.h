@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <vector>
 
 /** Renders a preset through the real processor as one held and released note
     and measures the result; shared by the preset audit and the render tool. */
@@ -38,8 +39,21 @@ struct Analysis
     double decaySeconds = -1.0;
     /** From the note-off until the output is exactly zero for good; negative when it never is. */
     double silentAfterSeconds = -1.0;
-    /** Loudest 10 ms window of the held part's last quarter: is it still sounding? */
-    double heldEndDb = -200.0;
+    /** Loudest 10 ms window while the note is held. */
+    double heldMaximumDb = -200.0;
+
+    /** The render in 100 ms steps. */
+    struct Frame
+    {
+        double seconds = 0.0, levelDb = -200.0, centroidHz = 0.0, pitchHz = 0.0, sideDb = -200.0;
+    };
+    std::vector<Frame> frames;
+
+    /** Largest minus smallest frame level between two times (seconds), in dB. */
+    double levelSwingDb (double from, double to) const;
+    /** Mean of the frames' centroids or zero-crossing pitches between two times. */
+    double meanCentroidHz (double from, double to) const;
+    double meanPitchHz (double from, double to) const;
 };
 
 /** Audition note and lengths fitting a manifest category (basses low, leads and
@@ -56,8 +70,8 @@ juce::AudioBuffer<float> render (const juce::XmlElement& preset, const Settings&
 /** Measures a render made with these settings. */
 Analysis analyse (const juce::AudioBuffer<float>& audio, const Settings& settings);
 
-/** One line per 100 ms: time, level (dBFS), spectral centroid and zero-crossing pitch. */
-juce::String trace (const juce::AudioBuffer<float>& audio, const Settings& settings);
+/** One line per frame: time, level (dBFS), spectral centroid, zero-crossing pitch and side level. */
+juce::String trace (const Analysis& analysis);
 
 /** Writes a 24-bit WAV file; false on failure. */
 bool writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file);

@@ -105,7 +105,7 @@ int renderOne (const Options& o, const orvanth::presets::Catalogue& catalogue)
     const auto analysis = presetrender::analyse (audio, settings);
     std::cout << presetrender::tableHeader() << "\n" << presetrender::tableRow (o.preset, settings, analysis) << "\n";
     if (o.trace)
-        std::cout << presetrender::trace (audio, settings);
+        std::cout << presetrender::trace (analysis);
 
     if (o.out.isNotEmpty() && ! presetrender::writeWav (audio, settings.sampleRate, outputFile (o.out)))
     {
