@@ -1,11 +1,13 @@
 #include "core/OrvanthAudioProcessor.h"
 #include "core/PresetCatalogue.h"
+#include "support/AudioMeasure.h"
 #include "support/LogCapture.h"
 #include "support/PresetRender.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -33,6 +35,27 @@ const std::set<juce::String> unstoredParameters { "subSemitone", "subFine", "sub
                                                   "monoLowFreq", "lfoSyncBpm", "lfo1Retrig" };
 
 using StoredValues = std::map<juce::String, juce::String>;
+
+constexpr double lowestBandHz = 40.0;
+constexpr double highestBandHz = 12000.0;
+constexpr int bandsPerOctave = 3;
+constexpr double audibleBandRangeDb = 40.0;
+constexpr double sameBandToleranceDb = 1.0;
+
+/** Power of the render in third-octave bands, in dB: how it sounds, whatever its phases. */
+std::vector<double> spectrumOf (const juce::AudioBuffer<float>& audio, double rate)
+{
+    std::vector<float> mono ((size_t) audio.getNumSamples());
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        mono[(size_t) i] = 0.5f * (audio.getSample (0, i) + audio.getSample (audio.getNumChannels() - 1, i));
+    const auto spectrum = measure::averagePowerSpectrum (mono.data(), (int) mono.size());
+
+    std::vector<double> bands;
+    const double step = std::pow (2.0, 1.0 / bandsPerOctave);
+    for (double low = lowestBandHz; low * step <= highestBandHz; low *= step)
+        bands.push_back (measure::bandPowerDb (spectrum, rate, low, low * step));
+    return bands;
+}
 
 StoredValues storedValuesOf (const juce::XmlElement& xml)
 {
@@ -201,6 +224,58 @@ TEST_F (PresetAudit, LoudnessStaysNearTheMedianOfTheSet)
     const double median = medianLoudness();
     for (const auto& p : *presets)
         EXPECT_NEAR (p.analysis.loudness, median, loudnessToleranceDb) << p.xml << " (median " << median << " LUFS)";
+}
+
+/** Optional parameters are stored wherever they matter, so a preset sounds the same whatever
+    the one before it left in them: here, each optional parameter at the factory value furthest
+    from its default. */
+TEST_F (PresetAudit, EveryPresetSoundsTheSameWhicheverPresetCameBefore)
+{
+    OrvanthAudioProcessor processor;
+    juce::XmlElement previous ("PARAMS");
+    for (const auto& id : optionalParameters)
+    {
+        auto* parameter = processor.parameterTree.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        const float defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        juce::String furthest;
+        float distance = 0.0f;
+        for (const auto& p : *presets)
+            if (auto it = p.stored.find (id); it != p.stored.end()
+                                              && std::abs (it->second.getFloatValue() - defaultValue) > distance)
+            {
+                distance = std::abs (it->second.getFloatValue() - defaultValue);
+                furthest = it->second;
+            }
+        if (furthest.isNotEmpty())
+        {
+            auto* param = previous.createNewChildElement ("PARAM");
+            param->setAttribute ("id", id);
+            param->setAttribute ("value", furthest);
+        }
+    }
+    ASSERT_GT (previous.getNumChildElements(), 0);
+
+    for (const auto& p : *presets)
+    {
+        auto xml = orvanth::presets::loadPresetXml (p.xml);
+        ASSERT_NE (xml, nullptr) << p.xml;
+        auto settings = p.settings;
+        settings.holdSeconds = 0.6;
+        settings.tailSeconds = 0.2;
+        const auto fresh = presetrender::render (*xml, settings);
+        const auto afterOther = presetrender::render (*xml, settings, &previous);
+
+        const auto a = spectrumOf (fresh, settings.sampleRate), b = spectrumOf (afterOther, settings.sampleRate);
+        const double loudest = *std::max_element (a.begin(), a.end());
+        for (size_t band = 0; band < a.size(); ++band)
+        {
+            if (a[band] > loudest - audibleBandRangeDb)
+            {
+                EXPECT_NEAR (a[band], b[band], sameBandToleranceDb) << p.xml << ", band " << band;
+            }
+        }
+    }
 }
 
 /** Sounds that must do what their names promise, measured on the audition render. */

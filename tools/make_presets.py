@@ -241,7 +241,7 @@ preset("sync_sweep.xml", dcw1(1.0, 0.005, 0.5, 1.0, 0.3), dcw2(1.0, 0.005, 0.5, 
 preset("whistle_flute.xml", osc2Wave=SINEPULSE, osc2Level=-20.0, noiseLevel=-40.0, noiseColour=PINK,
        filterModel=STATE, filterCutoff=4000.0, **fenv(0.001, 0.15, 0.0, 0.1), **amp(0.06, 0.3, 1.0, 0.25),
        **lfo(5.0, 0.5), **mods((FILTERENV, "noise", 0.4), (LFO, "pitch", 0.004)))
-preset("brass_lead.xml", dcw1(0.7, 0.12, 0.6, 0.6, 0.3), osc2Level=-3.0, osc2Detune=7.0,
+preset("brass_lead.xml", dcw1(0.7, 0.12, 0.6, 0.6, 0.3), osc2Level=-9.0, osc2Detune=7.0,
        osc2DcwDepth=0.6, filterModel=LADDER, filterCutoff=700.0, filterEnvAmount=30.0,
        **fenv(0.15, 0.6, 0.5, 0.3), **amp(0.05, 0.3, 1.0, 0.25))
 preset("hoover_lead_high.xml", osc1Wave=PWM, osc1PulseWidth=0.3, osc2Wave=PWM, osc2PulseWidth=0.7,
@@ -255,7 +255,7 @@ preset("acid_lead_303.xml", dcw1(1.0, 0.005, 0.5, 1.0, 0.3), filterModel=LADDER,
        filterReso=0.8, filterEnvAmount=36.0, velToFilterEnv=0.5, glideTime=0.08, legato=1, drive=6.0,
        **fenv(0.001, 0.25, 0.1, 0.1), **amp(0.002, 0.3, 0.8, 0.1))
 preset("cosmo_pd.xml", dcw1(0.6, 0.005, 0.5, 1.0, 0.5), osc1Wave=RESPULSE, osc2Wave=RESTRAP, osc2Level=-3.0,
-       osc2Detune=9.0, osc2DcwDepth=0.5, oscDrift=0.35, **amp(0.08, 0.3, 1.0, 1.0), **lfo(0.15, 1.0),
+       osc2Detune=9.0, osc2DcwDepth=0.5, oscDrift=0.35, filterEnabled=0, **amp(0.08, 0.3, 1.0, 1.0), **lfo(0.15, 1.0),
        **mods((LFO, "osc1dcw", 0.4), (LFO, "osc2dcw", -0.3)))
 preset("harmonica_pd.xml", dcw1(0.6, 0.005, 0.5, 1.0, 0.3), osc1Wave=PULSE, osc2Wave=PWM, osc2PulseWidth=0.25,
        osc2Level=-8.0, filterModel=STATE, filterCutoff=2500.0, filterReso=0.2, **amp(0.03, 0.3, 1.0, 0.2),
@@ -268,12 +268,12 @@ preset("theremin_glide.xml", glideTime=0.3, filterCutoff=5000.0, **amp(0.12, 0.3
 # --- PLUCKS: decaying amp envelopes, DCW envelopes shorter still -----------------------
 preset("tine_ep.xml", dcw2(1.0, 0.001, 0.12, 0.0, 0.1), osc2Wave=RESSAW, osc2Level=-8.0, osc2Semitone=12,
        **amp(0.002, 2.0, 0.0, 0.4), **mods((VELOCITY, "osc2dcw", 0.5)))
-preset("ring_ep_metallic.xml", dcw2(0.7, 0.001, 0.3, 0.1, 0.2), mode=1, osc2Level=0.0, osc2Semitone=7,
-       osc2Fine=14, osc2Wave=SAW, **amp(0.002, 1.5, 0.0, 0.4))
+preset("ring_ep_metallic.xml", dcw2(0.7, 0.001, 0.3, 0.1, 0.2), mode=1, osc2Level=0.0, osc2Semitone=12,
+       osc2Fine=7, osc2Wave=SAW, **amp(0.002, 1.5, 0.0, 0.4))
 preset("vibraphone.xml", osc2Level=-14.0, osc2Semitone=12, **amp(0.002, 3.0, 0.0, 1.0), **lfo(4.5, 1.0),
        **mods((LFO, "amp", 0.35)))
-preset("harpsichord.xml", dcw1(0.9, 0.001, 0.6, 0.2, 0.3), osc1Wave=PULSE, osc2Level=-10.0, osc2Semitone=12,
-       osc2DcwDepth=0.8, filterEnabled=0, **amp(0.001, 1.2, 0.0, 0.3))
+preset("harpsichord.xml", dcw1(0.75, 0.001, 0.4, 0.3, 0.3), osc1Wave=PULSE, osc2Level=-10.0, osc2Semitone=12,
+       osc2DcwDepth=0.8, filterEnabled=0, **amp(0.001, 0.9, 0.0, 0.3))
 preset("marimba_wood.xml", osc2Wave=HALFSINE, osc2Level=-10.0, osc2Semitone=12, noiseLevel=-60.0,
        filterModel=STATE, filterCutoff=2000.0, filterEnvAmount=24.0, **fenv(0.001, 0.05, 0.0, 0.05),
        **amp(0.001, 0.45, 0.0, 0.15), **mods((FILTERENV, "noise", 0.6)))
@@ -313,7 +313,7 @@ preset("choir_pd.xml", dcw1(0.4, 0.005, 0.5, 1.0, 0.3), osc1Wave=SINEPULSE, osc2
        osc2Detune=10.0, osc2DcwDepth=0.4, oscDrift=0.2, stereoMode=0, filterModel=STATE, filterCutoff=1200.0,
        filterReso=0.35, **amp(0.6, 0.5, 1.0, 1.5), **lfo(4.5, 0.5), **mods((LFO, "pitch", 0.002)))
 preset("wide_stereo_drone.xml", dcw1(0.5, 0.005, 0.5, 1.0, 0.3), dcw2(0.5, 0.005, 0.5, 1.0, 0.3),
-       osc2Level=0.0, detuneMode=1, osc2DetuneHz=0.7, stereoMode=0, filterModel=LADDER, filterCutoff=1400.0,
+       osc2Level=-10.0, detuneMode=1, osc2DetuneHz=0.7, stereoMode=0, filterModel=LADDER, filterCutoff=1400.0,
        **amp(1.2, 1.0, 1.0, 3.5))
 preset("glass_crystal.xml", dcw1(0.9, 0.005, 0.5, 1.0, 0.3), osc1Wave=RESSAW, osc2Wave=RESTRI, osc2Level=-6.0,
        osc2Semitone=12, osc2DcwDepth=0.6, filterModel=STATE, filterCutoff=3000.0,
@@ -322,8 +322,8 @@ preset("dark_atmosphere.xml", dcw1(0.3, 0.005, 0.5, 1.0, 0.3), octave=1, noiseLe
        filterModel=LADDER, filterCutoff=350.0, filterReso=0.3, **amp(1.5, 1.0, 1.0, 3.0), **lfo(0.1, 1.0),
        **mods((LFO, "cutoff", 0.25)))
 preset("sustain_acid_pad.xml", dcw1(1.0, 0.005, 0.5, 1.0, 0.3), osc2Wave=SQUARE, osc2Level=-3.0,
-       osc2Detune=8.0, osc2DcwDepth=0.8, filterModel=DIODE, filterCutoff=300.0, filterReso=0.8,
-       **amp(0.5, 1.0, 1.0, 2.0), **lfo(0.12, 1.0, TRI), **mods((LFO, "cutoff", 0.4)))
+       osc2Detune=8.0, osc2DcwDepth=0.8, filterModel=DIODE, filterCutoff=600.0, filterReso=0.8,
+       **amp(0.5, 1.0, 1.0, 2.0), **lfo(0.12, 1.0, TRI, 0, 180.0), **mods((LFO, "cutoff", 0.3)))
 preset("vapor_phase_pad.xml", dcw1(0.6, 0.005, 0.5, 1.0, 0.3), dcw2(0.6, 0.005, 0.5, 1.0, 0.3), osc2Level=0.0,
        osc2Detune=12.0, stereoMode=0, noiseLevel=-40.0, noiseColour=PINK, filterModel=PHASE,
        filterCutoff=800.0, filterReso=0.6, **amp(0.8, 1.0, 1.0, 2.5), **lfo(0.2, 1.0),
@@ -353,7 +353,7 @@ preset("riser_tension.xml", dcw1(1.0, 2.0, 0.5, 1.0, 0.5), noiseLevel=-12.0, fil
 preset("down_sweep.xml", dcw1(1.0, 0.005, 0.5, 1.0, 0.3), filterModel=LADDER, filterCutoff=6000.0,
        **fenv(0.001, 1.8, 0.0, 0.3), **amp(0.002, 2.0, 0.0, 0.3), **mods((FILTERENV, "pitch", 0.5)))
 preset("ringmod_clang.xml", dcw1(0.7, 0.005, 0.5, 1.0, 0.3), mode=1, osc1Wave=SQUARE, osc2Wave=RESTRAP,
-       osc2Level=0.0, osc2Semitone=11, osc2Fine=27, drive=6.0, driveMode=FOLD, **amp(0.001, 1.2, 0.0, 0.4))
+       osc2Level=0.0, osc2Semitone=11, osc2Fine=27, drive=6.0, driveMode=FOLD, filterEnabled=0, **amp(0.001, 1.2, 0.0, 0.4))
 preset("bass_impact.xml", subLevel=-4.0, subOctave=1, drive=14.0, driveMode=DIODE_DRIVE, noiseLevel=-20.0,
        noiseColour=BROWN, **fenv(0.001, 0.25, 0.0, 0.2), **amp(0.001, 1.5, 0.0, 0.5),
        **mods((FILTERENV, "pitch", 0.4), (VELOCITY, "feedback", 0.7)))
@@ -396,18 +396,18 @@ OUTPUT_GAINS = {
     "ladder_solo.xml": -4.7,
     "sync_sweep.xml": -11.0,
     "whistle_flute.xml": -8.9,
-    "brass_lead.xml": -13.8,
+    "brass_lead.xml": -12.0,
     "hoover_lead_high.xml": -10.9,
     "pd_resonant.xml": -11.1,
     "acid_lead_303.xml": -2.4,
-    "cosmo_pd.xml": -15.4,
+    "cosmo_pd.xml": -15.7,
     "harmonica_pd.xml": -4.8,
     "chip_lead.xml": -11.0,
     "theremin_glide.xml": -10.3,
     "tine_ep.xml": -9.8,
-    "ring_ep_metallic.xml": -6.1,
+    "ring_ep_metallic.xml": -6.9,
     "vibraphone.xml": -7.3,
-    "harpsichord.xml": -5.5,
+    "harpsichord.xml": -6.2,
     "marimba_wood.xml": -4.7,
     "kalimba_pd.xml": -8.3,
     "plucked_guitar_pd.xml": -11.7,
@@ -420,10 +420,10 @@ OUTPUT_GAINS = {
     "pure_drone.xml": -10.0,
     "scifi_dcw_morph.xml": -10.4,
     "choir_pd.xml": -6.3,
-    "wide_stereo_drone.xml": -15.3,
+    "wide_stereo_drone.xml": -11.8,
     "glass_crystal.xml": -0.7,
     "dark_atmosphere.xml": -8.2,
-    "sustain_acid_pad.xml": -11.6,
+    "sustain_acid_pad.xml": -5.9,
     "vapor_phase_pad.xml": -12.5,
     "ambient_glide.xml": -8.6,
     "dissonant_minor_pad.xml": -11.4,
@@ -433,7 +433,7 @@ OUTPUT_GAINS = {
     "tom_drop.xml": -9.1,
     "riser_tension.xml": -6.6,
     "down_sweep.xml": -9.6,
-    "ringmod_clang.xml": -5.9,
+    "ringmod_clang.xml": -6.0,
     "bass_impact.xml": -10.6,
     "wind_atmos.xml": 1.8,
     "glitch_chaos.xml": -2.6,
@@ -466,9 +466,36 @@ def check(file_name, values):
             raise AssertionError((file_name, "unknown parameter", param))
 
 
+OPTIONAL_DEFAULTS = {"filterEnabled": 1, "osc1Fine": 0.0, "osc2Fine": 0.0, "subOctave": 1, "osc1Semitone": 0.0,
+                     "subRouting": 0, "osc2Semitone": 0.0, "drivePosition": 0, "driveMix": 1.0}
+
+
+def uses(values, *destinations):
+    return any(values["mod%dSource" % i] != OFF and values["mod%dDest" % i] in [D[d] for d in destinations]
+               and values["mod%dAmount" % i] != 0 for i in range(1, 5))
+
+
+def in_use(values):
+    """Optional parameters this sound depends on: stored even at their defaults, so that the
+    sound does not change with whatever an earlier preset left in them."""
+    needed = set()
+    if values["osc2Level"] > -60.0 or values["mode"] == 1 or uses(values, "osc2level"):
+        needed |= {"osc2Semitone", "osc2Fine"}
+    if values["subLevel"] > -90.0 or uses(values, "sublevel"):
+        needed.add("subOctave")
+    if (values["filterCutoff"] < 20000.0 or values["filterReso"] > 0.0 or values["filterEnvAmount"] != 0.0
+            or values["filterModel"] == PHASE or uses(values, "cutoff", "reso", "filterenv")):
+        needed.add("filterEnabled")
+    if values["drive"] > 0.0 or values["driveGain"] != 0.0 or values["velToDrive"] > 0.0 or uses(values, "drive"):
+        needed |= {"driveMix", "drivePosition"}
+    return needed
+
+
 def values_of(file_name, changes):
     values = dict(BASE)
     values.update(changes)
+    for param in in_use(values):
+        values.setdefault(param, OPTIONAL_DEFAULTS[param])
     if file_name in OUTPUT_GAINS:
         values["outputGain"] = OUTPUT_GAINS[file_name]
     unknown = set(values) - set(COMMON) - set(OPTIONAL)

@@ -196,9 +196,11 @@ std::unique_ptr<juce::XmlElement> findPreset (const juce::String& nameOrPath)
     return juce::parseXML (file);
 }
 
-juce::AudioBuffer<float> render (const juce::XmlElement& preset, const Settings& settings)
+juce::AudioBuffer<float> render (const juce::XmlElement& preset, const Settings& settings, const juce::XmlElement* loadedBefore)
 {
     ProcessorHarness harness (settings.sampleRate, settings.blockSize);
+    if (loadedBefore != nullptr)
+        harness.processor().loadStateFromXml (*loadedBefore);
     harness.processor().loadStateFromXml (preset);
 
     const int holdSamples = (int) std::lround (settings.holdSeconds * settings.sampleRate);

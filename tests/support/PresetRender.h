@@ -63,9 +63,10 @@ Settings auditionFor (const juce::String& categoryId, const juce::String& fileNa
 /** The preset's XML: an embedded preset by file name ("reese_classic.xml"), else a file path. */
 std::unique_ptr<juce::XmlElement> findPreset (const juce::String& nameOrPath);
 
-/** A fresh processor (which starts from the initial preset), the preset applied, one
-    note held for `holdSeconds` and released, then `tailSeconds` more. */
-juce::AudioBuffer<float> render (const juce::XmlElement& preset, const Settings& settings);
+/** A fresh processor (which starts from the initial preset), `loadedBefore` applied when
+    given, then the preset, one note held for `holdSeconds` and released, then `tailSeconds` more. */
+juce::AudioBuffer<float> render (const juce::XmlElement& preset, const Settings& settings,
+                                 const juce::XmlElement* loadedBefore = nullptr);
 
 /** Measures a render made with these settings. */
 Analysis analyse (const juce::AudioBuffer<float>& audio, const Settings& settings);
