@@ -10,7 +10,6 @@ namespace
 constexpr int minimumChunkSize = 64;
 constexpr int oversamplingFactorLog2 = 1;
 constexpr double fadeInSeconds = 0.003;
-constexpr double unitFadeSeconds = 0.005;
 constexpr float maxGlideSeconds = 2.0f;
 constexpr int centreOctaveIndex = 2;
 constexpr int maxOctaveIndex = 4;
@@ -31,27 +30,31 @@ constexpr float minimumCutoffHz = 20.0f;
 constexpr float maximumCutoffHz = 20000.0f;
 constexpr float defaultTempo = 120.0f;
 
+/** A chain output beyond this (about +100 dBFS) means the channel has run away. */
+constexpr float runawayLimit = 1.0e5f;
 /** Ceiling of the voice's output, +24 dBFS less a margin. */
 constexpr float outputCeiling = 15.0f;
 
-float dbToGain (float db, float floorDb) noexcept
+/** A parameter's value, or the fallback when it is missing or not finite: a host may send
+    anything, and one NaN reaching a phase or a filter state would silence the voice for good. */
+float readValue (EngineParameters::Value p, float fallback = 0.0f) noexcept
 {
-    return db <= floorDb ? 0.0f : std::pow (10.0f, db * 0.05f);
+    const float v = EngineParameters::read (p, fallback);
+    return std::isfinite (v) ? v : fallback;
 }
 
-/** Gain factor of a level modulation in dB: 1 for exactly 0, silence at or below the floor. */
-float levelModulationFactor (float db) noexcept
+/** A choice index (the value truncated), or the fallback when the value is missing or not finite. */
+int readChoice (EngineParameters::Value p, int fallback = 0) noexcept
 {
-    if (db == 0.0f)
-        return 1.0f;
-    return db <= levelFloorDb ? 0.0f : std::pow (10.0f, db * 0.05f);
+    const float v = EngineParameters::read (p, (float) fallback);
+    return std::isfinite (v) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, v) : fallback;
 }
 
 EnvelopeTimes readEnvelope (const EngineParameters::Envelope& e,
                             float attack, float decay, float sustain, float release) noexcept
 {
-    return { EngineParameters::read (e.attack, attack), EngineParameters::read (e.decay, decay),
-             EngineParameters::read (e.sustain, sustain), EngineParameters::read (e.release, release) };
+    return { readValue (e.attack, attack), readValue (e.decay, decay),
+             readValue (e.sustain, sustain), readValue (e.release, release) };
 }
 
 /** The voice is written straight into the oversampled block, so only the
@@ -81,11 +84,6 @@ float measureDecimationDelay()
         total += buffer.getSample (0, n);
     }
     return total != 0.0 ? (float) (weighted / total) : 0.0f;
-}
-
-int fadeLengthAt (double rate) noexcept
-{
-    return std::max (1, (int) std::lround (rate * unitFadeSeconds));
 }
 } // namespace
 
@@ -185,6 +183,7 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
     updateSmootherTargets();
     matrix.snapshotSlots (params.modSlots);
     smoothed.snapAll();
+    readLfoSettings();
     updateLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
     lfo.updateIncrement();
 
@@ -205,16 +204,17 @@ void SynthEngine::updateSmootherTargets() noexcept
     using P = EngineParameters;
     auto clamped = [] (P::Value p, float lo, float hi, float fallback = 0.0f)
     {
-        return juce::jlimit (lo, hi, P::read (p, fallback));
+        return juce::jlimit (lo, hi, readValue (p, fallback));
     };
 
     auto& s = smoothed;
-    s.setTarget (slotOsc1Level, dbToGain (P::read (params.osc1Level), levelFloorDb));
-    s.setTarget (slotOsc2Level, dbToGain (P::read (params.osc2Level), levelFloorDb));
-    s.setTarget (slotSubLevel, dbToGain (P::read (params.subLevel), subLevelFloorDb));
-    s.setTarget (slotDrive, P::read (params.drive));
-    s.setTarget (slotDetuneCents, P::read (params.osc2Detune));
-    s.setTarget (slotDetuneHz, P::read (params.osc2DetuneHz));
+    auto& g = levelGains;
+    s.setTarget (slotOsc1Level, g[0] (readValue (params.osc1Level), levelFloorDb));
+    s.setTarget (slotOsc2Level, g[1] (readValue (params.osc2Level), levelFloorDb));
+    s.setTarget (slotSubLevel, g[2] (readValue (params.subLevel), subLevelFloorDb));
+    s.setTarget (slotDrive, readValue (params.drive));
+    s.setTarget (slotDetuneCents, readValue (params.osc2Detune));
+    s.setTarget (slotDetuneHz, readValue (params.osc2DetuneHz));
     s.setTarget (slotStereoWidth, clamped (params.stereoWidth, 0.0f, 1.0f));
     s.setTarget (slotOsc1Dcw, clamped (params.osc1DcwDepth, 0.0f, 1.0f));
     s.setTarget (slotOsc2Dcw, clamped (params.osc2DcwDepth, 0.0f, 1.0f));
@@ -222,21 +222,21 @@ void SynthEngine::updateSmootherTargets() noexcept
     s.setTarget (slotSubDcw, clamped (params.subDcwDepth, 0.0f, 1.0f));
     s.setTarget (slotCutoff, clamped (params.filterCutoff, minimumCutoffHz, maximumCutoffHz));
     s.setTarget (slotResonance, clamped (params.filterReso, 0.0f, 1.0f));
-    s.setTarget (slotFilterEnvAmount, P::read (params.filterEnvAmount));
-    s.setTarget (slotOutputGain, dbToGain (P::read (params.outputGain), levelFloorDb));
+    s.setTarget (slotFilterEnvAmount, readValue (params.filterEnvAmount));
+    s.setTarget (slotOutputGain, g[3] (readValue (params.outputGain), levelFloorDb));
     s.setTarget (slotModWheel, modWheel.load (std::memory_order_relaxed));
     s.setTarget (slotAftertouch, aftertouch.load (std::memory_order_relaxed));
     s.setTarget (slotPitchBend, pitchBend);
     s.setTarget (slotLfoRate, clamped (params.lfo1Rate, 0.05f, 20.0f));
     s.setTarget (slotLfoDepth, clamped (params.lfo1Depth, 0.0f, 1.0f));
     s.setTarget (slotLfoPhase, clamped (params.lfo1Phase, -180.0f, 180.0f));
-    s.setTarget (slotNoiseLevel, dbToGain (P::read (params.noiseLevel), levelFloorDb));
+    s.setTarget (slotNoiseLevel, g[4] (readValue (params.noiseLevel), levelFloorDb));
     s.setTarget (slotNoiseRouting, clamped (params.noiseRouting, 0.0f, 1.0f));
     s.setTarget (slotOsc1PulseWidth, clamped (params.osc1PulseWidth, 0.05f, 0.95f));
     s.setTarget (slotOsc2PulseWidth, clamped (params.osc2PulseWidth, 0.05f, 0.95f));
-    s.setTarget (slotOsc1Pitch, P::read (params.osc1Semitone) + 0.01f * P::read (params.osc1Fine));
-    s.setTarget (slotOsc2Pitch, P::read (params.osc2Semitone) + 0.01f * P::read (params.osc2Fine));
-    s.setTarget (slotDriveGain, dbToGain (P::read (params.driveGain), levelFloorDb));
+    s.setTarget (slotOsc1Pitch, readValue (params.osc1Semitone) + 0.01f * readValue (params.osc1Fine));
+    s.setTarget (slotOsc2Pitch, readValue (params.osc2Semitone) + 0.01f * readValue (params.osc2Fine));
+    s.setTarget (slotDriveGain, g[5] (readValue (params.driveGain), levelFloorDb));
     s.setTarget (slotDriveMix, clamped (params.driveMix, 0.0f, 1.0f));
     s.setTarget (slotFilterWet, P::readFlag (params.filterEnabled) ? 1.0f : 0.0f);
     s.setTarget (slotSubSend, clamped (params.subDriveSend, 0.0f, 1.0f, 1.0f));
@@ -262,8 +262,8 @@ void SynthEngine::updateSettings() noexcept
     const float* gains = waveRmsGains();
     auto gainOf = [gains] (int wave) { return wave >= 0 && wave < numPdWaves ? gains[wave] : 1.0f; };
 
-    const int wave1 = P::readIndex (params.osc1Wave);
-    const int wave2 = P::readFlag (params.reeseLock) ? wave1 : P::readIndex (params.osc2Wave);
+    const int wave1 = readChoice (params.osc1Wave);
+    const int wave2 = P::readFlag (params.reeseLock) ? wave1 : readChoice (params.osc2Wave);
     for (auto index : { osc1Left, osc1Right })
     {
         cores[(size_t) index].wave = wave1;
@@ -275,8 +275,8 @@ void SynthEngine::updateSettings() noexcept
         cores[(size_t) index].waveGain = gainOf (wave2);
     }
 
-    const int subMode = P::readIndex (params.subMode);
-    const int subWave = P::readIndex (params.subWave);
+    const int subMode = readChoice (params.subMode);
+    const int subWave = readChoice (params.subWave);
     for (auto& sub : subs)
     {
         sub.mode = subMode;
@@ -284,24 +284,24 @@ void SynthEngine::updateSettings() noexcept
         sub.waveGain = gainOf (subWave);
     }
 
-    const int subOctaveIndex = juce::jlimit (0, maxOctaveIndex, P::readIndex (params.subOctave, 1));
-    subRatio = std::exp2 (P::read (params.subSemitone) / pitch::semitonesPerOctave
-                          + (float) (subOctaveIndex - centreOctaveIndex)
-                          + P::read (params.subFine) / pitch::centsPerOctave);
+    const int subOctaveIndex = juce::jlimit (0, maxOctaveIndex, readChoice (params.subOctave, 1));
+    subRatio = subRatioCache (readValue (params.subSemitone) / pitch::semitonesPerOctave
+                              + (float) (subOctaveIndex - centreOctaveIndex)
+                              + readValue (params.subFine) / pitch::centsPerOctave);
 
-    const int colour = P::readIndex (params.noiseColour);
+    const int colour = readChoice (params.noiseColour);
     for (auto& noise : noises)
         noise.setColour (colour);
 
-    const int driveMode = P::readIndex (params.driveMode);
+    const int driveMode = readChoice (params.driveMode);
     if (driveMode != chain.firstPair().driveLeft.getMode())
         chain.setDriveMode (driveMode, true);
 
-    const int model = P::readIndex (params.filterModel);
+    const int model = readChoice (params.filterModel);
     chain.forEachFilter ([model] (FilterUnit& filter, int) { filter.changeModel (model); });
 
-    chain.setDrivePosition (P::readIndex (params.drivePosition), true);
-    chain.setSubRouting (P::readIndex (params.subRouting), true);
+    chain.setDrivePosition (readChoice (params.drivePosition), true);
+    chain.setSubRouting (readChoice (params.subRouting), true);
 }
 
 void SynthEngine::applySettingsImmediately() noexcept
@@ -313,11 +313,11 @@ void SynthEngine::applySettingsImmediately() noexcept
     cores[osc1Left].syncEnabled = cores[osc1Right].syncEnabled = sync1;
     cores[osc2Left].syncEnabled = cores[osc2Right].syncEnabled = sync2;
 
-    chain.setDriveMode (P::readIndex (params.driveMode), false);
-    const int model = P::readIndex (params.filterModel);
+    chain.setDriveMode (readChoice (params.driveMode), false);
+    const int model = readChoice (params.filterModel);
     chain.forEachFilter ([model] (FilterUnit& filter, int) { filter.setModelWithoutFade (model); });
-    chain.setDrivePosition (P::readIndex (params.drivePosition), false);
-    chain.setSubRouting (P::readIndex (params.subRouting), false);
+    chain.setDrivePosition (readChoice (params.drivePosition), false);
+    chain.setSubRouting (readChoice (params.subRouting), false);
 }
 
 EnvelopeTimes SynthEngine::envelopeTimesFromSlots() const noexcept
@@ -349,11 +349,15 @@ void SynthEngine::updateEnvelopeParameters (bool unconditionally) noexcept
     }
 }
 
+void SynthEngine::readLfoSettings() noexcept
+{
+    lfoShapeIndex = readChoice (params.lfo1Shape);
+    lfoSynced = readChoice (params.lfo1Sync) == 1;
+}
+
 void SynthEngine::updateLfo (float rateHz, float rateForDivision, float phaseDegrees) noexcept
 {
-    lfo.update (rateHz, rateForDivision, params.lfoRateRange,
-                EngineParameters::readIndex (params.lfo1Shape), EngineParameters::readIndex (params.lfo1Sync) == 1,
-                phaseDegrees);
+    lfo.update (rateHz, rateForDivision, params.lfoRateRange, lfoShapeIndex, lfoSynced, phaseDegrees);
 }
 
 void SynthEngine::restartLfo() noexcept
@@ -363,7 +367,7 @@ void SynthEngine::restartLfo() noexcept
 
 int SynthEngine::octaveShift() const noexcept
 {
-    const int index = juce::jlimit (0, maxOctaveIndex, EngineParameters::readIndex (params.octave, centreOctaveIndex));
+    const int index = juce::jlimit (0, maxOctaveIndex, readChoice (params.octave, centreOctaveIndex));
     return 12 * (index - centreOctaveIndex);
 }
 
@@ -375,7 +379,7 @@ void SynthEngine::updateTargetNote() noexcept
 
 void SynthEngine::updateGlideCoefficient() noexcept
 {
-    const float t = std::min (EngineParameters::read (params.glideTime), maxGlideSeconds);
+    const float t = std::min (readValue (params.glideTime), maxGlideSeconds);
     glideCoefficient = t > 0.0f ? (float) (1.0 - std::exp (-1.0 / (hostSampleRate * (double) t))) : 1.0f;
 }
 
@@ -395,17 +399,17 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 
     applySettingsImmediately();
 
-    filterEnvVelocityScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, P::read (params.velToFilterEnv)) + 1.0f;
-    driveVelocityScale = ::driveVelocityScale (velocity, P::read (params.velToDrive));
+    filterEnvVelocityScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, readValue (params.velToFilterEnv)) + 1.0f;
+    driveVelocityScale = ::driveVelocityScale (velocity, readValue (params.velToDrive));
 
     updateGlideCoefficient();
 
     if (! legato)
     {
-        const int phaseMode = P::readIndex (params.phaseMode, phaseModePerNote);
+        const int phaseMode = readChoice (params.phaseMode, phaseModePerNote);
         if (phaseMode == phaseModePerNote || (phaseMode == phaseModeFirst && wasIdle))
             resetPhases();
-        if (P::readIndex (params.lfo1Retrig) == 1)
+        if (readChoice (params.lfo1Retrig) == 1)
             restartLfo();
     }
 
@@ -426,7 +430,7 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 
 void SynthEngine::resetPhases() noexcept
 {
-    const float osc2Start = (EngineParameters::read (params.osc2PhaseOffset) + osc2PhaseModulation) / degreesPerCycle;
+    const float osc2Start = (readValue (params.osc2PhaseOffset) + osc2PhaseModulation) / degreesPerCycle;
     const float osc2Phase = osc2Start - std::floor (osc2Start);
     cores[osc1Left].resetPhase (0.0f);
     cores[osc1Right].resetPhase (0.0f);
@@ -486,14 +490,15 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     // 4. LFO tempo and settings.
     const float bpm = tempo.load (std::memory_order_relaxed);
     lfo.setTempo (bpm > 0.0f ? bpm : defaultTempo);
+    readLfoSettings();
     updateLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
 
     // 5. Modes read once per chunk.
-    const bool ringMode = P::readIndex (params.mode) == 1;
-    const bool hertzDetune = P::readIndex (params.detuneMode) == 1;
+    const bool ringMode = readChoice (params.mode) == 1;
+    const bool hertzDetune = readChoice (params.detuneMode) == 1;
     const bool autoMakeup = P::readFlag (params.driveAutoMakeup);
     const bool reeseLock = P::readFlag (params.reeseLock);
-    const float feedbackPosition = P::read (params.feedbackPosition);
+    const float feedbackPosition = readValue (params.feedbackPosition);
     const float inverseHostRate = (float) (1.0 / hostSampleRate);
     const float inverseOverRate = (float) (0.5 / hostSampleRate);
 
@@ -506,6 +511,11 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     upBlock.clear();
     float* upLeft = upBlock.getChannelPointer (0);
     float* upRight = upBlock.getChannelPointer (1);
+
+    // The beat phase's sine is only worth computing when a slot listens to it.
+    bool beatPhaseHeard = false;
+    for (const auto& slot : matrix.slots)
+        beatPhaseHeard = beatPhaseHeard || (slot.source == sourceBeatPhase && slot.destination != destOff && slot.amount != 0.0f);
 
     ModulationSourceInputs sourceInputs;
     ModulationSourceValues sources {};
@@ -547,7 +557,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         sourceInputs.ampEnvelope = amp;
         sourceInputs.noteRandom = noteRandom.value;
         sourceInputs.smoothRandom = smoothRandom.next();
-        sourceInputs.beatPhase = beatPhase;
+        sourceInputs.beatPhase = beatPhaseHeard ? beatPhase : 0.0f;
         buildModulationSources (sourceInputs, sources);
 
         const auto& mod = matrix.process (sources);
@@ -602,9 +612,9 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         subs[0].dcw = subs[1].dcw = juce::jlimit (0.0f, 1.0f, smoothed.next (slotSubDcw) + modulation[destSubDcw]);
 
         // Levels.
-        const float osc1Gain = smoothed.next (slotOsc1Level) * levelModulationFactor (modulation[destOsc1Level]);
-        const float osc2Gain = smoothed.next (slotOsc2Level) * levelModulationFactor (modulation[destOsc2Level]);
-        const float subGain = smoothed.next (slotSubLevel) * levelModulationFactor (modulation[destSubLevel]);
+        const float osc1Gain = smoothed.next (slotOsc1Level) * modulationLevelGain (modulation[destOsc1Level]);
+        const float osc2Gain = smoothed.next (slotOsc2Level) * modulationLevelGain (modulation[destOsc2Level]);
+        const float subGain = smoothed.next (slotSubLevel) * modulationLevelGain (modulation[destSubLevel]);
 
         // Drive and filter settings (first chain pair, and the second while it fades in).
         chainSettings.driveDb = smoothed.next (slotDrive);
@@ -630,7 +640,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         });
 
         // Output gain for the output stage.
-        const float outputGain = smoothed.next (slotOutputGain) * levelModulationFactor (modulation[destOutput]);
+        const float outputGain = smoothed.next (slotOutputGain) * modulationLevelGain (modulation[destOutput]);
         gainBuffer[(size_t) i] = outputGain * amp * mod.ampFactor;
 
         lfoRateModulation = modulation[destLfo1Rate];
@@ -638,7 +648,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
 
         // Noise: the part after the chain now, the part before it in the steps below.
         const float noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed.next (slotNoiseRouting));
-        const float noiseLevel = smoothed.next (slotNoiseLevel) * levelModulationFactor (modulation[destNoiseLevel]);
+        const float noiseLevel = smoothed.next (slotNoiseLevel) * modulationLevelGain (modulation[destNoiseLevel]);
         const float preNoiseGain = (1.0f - noiseRouting) * noiseLevel;
         postNoiseLeft[(size_t) i] = noises[0].next() * noiseRouting * noiseLevel;
         postNoiseRight[(size_t) i] = noises[1].next() * noiseRouting * noiseLevel;
@@ -677,15 +687,28 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
             }
 
             float outLeft = 0.0f, outRight = 0.0f;
-            const int recovered = chain.process (mixBlockerLeft.process (mixLeft), mixBlockerRight.process (mixRight),
-                                                 subLeft, subRight, outLeft, outRight);
-            if (recovered != 0)
+            int recovered = chain.process (mixBlockerLeft.process (mixLeft), mixBlockerRight.process (mixRight),
+                                           subLeft, subRight, outLeft, outRight);
+
+            // A channel that has run far beyond any sane level is treated like one that went
+            // non-finite: its chain starts over, so the voice recovers at once.
+            if (! (std::abs (outLeft) <= runawayLimit))
             {
-                if ((recovered & SignalChain<FilterUnit>::recoveredLeft) != 0 || ! std::isfinite (mixBlockerLeft.y1))
-                    mixBlockerLeft.reset();
-                if ((recovered & SignalChain<FilterUnit>::recoveredRight) != 0 || ! std::isfinite (mixBlockerRight.y1))
-                    mixBlockerRight.reset();
+                chain.recoverChannel (0);
+                outLeft = 0.0f;
+                recovered |= SignalChain<FilterUnit>::recoveredLeft;
             }
+            if (! (std::abs (outRight) <= runawayLimit))
+            {
+                chain.recoverChannel (1);
+                outRight = 0.0f;
+                recovered |= SignalChain<FilterUnit>::recoveredRight;
+            }
+
+            if ((recovered & SignalChain<FilterUnit>::recoveredLeft) != 0 || ! std::isfinite (mixBlockerLeft.y1))
+                mixBlockerLeft.reset();
+            if ((recovered & SignalChain<FilterUnit>::recoveredRight) != 0 || ! std::isfinite (mixBlockerRight.y1))
+                mixBlockerRight.reset();
 
             upLeft[2 * i + step] = outLeft;
             upRight[2 * i + step] = outRight;
@@ -695,6 +718,12 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     // 8. Back to the host rate and through the output stage.
     oversampler->processSamplesDown (hostBlock);
     renderOutputStage (out, start, numSamples);
+
+    if (oversamplerNeedsReset)
+    {
+        oversampler->reset();
+        oversamplerNeedsReset = false;
+    }
 
     // 9. The filter envelope's time slots move once per chunk.
     for (int slot = slotFilterAttack; slot <= slotFilterRelease; ++slot)
@@ -725,6 +754,7 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, i
             outputBlockerLeft.reset();
             outputBlockerRight.reset();
             sideFilter.reset();
+            oversamplerNeedsReset = true;
             l = r = 0.0f;
         }
 

@@ -91,6 +91,7 @@ private:
     void updateSettings() noexcept;
     void updateEnvelopeParameters (bool unconditionally) noexcept;
     EnvelopeTimes envelopeTimesFromSlots() const noexcept;
+    void readLfoSettings() noexcept;
     void updateLfo (float rateHz, float rateForDivision, float phaseDegrees) noexcept;
     void restartLfo() noexcept;
 
@@ -130,7 +131,23 @@ private:
 
     pitch::DriftWalk drift;
     pitch::Osc2Detuner osc2Detuner;
-    pitch::CachedOctaveRatio pitchRatioCache, osc1OffsetCache, osc2OffsetCache, cutoffRatioCache;
+    pitch::CachedOctaveRatio pitchRatioCache, osc1OffsetCache, osc2OffsetCache, cutoffRatioCache, subRatioCache;
+
+    /** A level in dB as a gain (0 at or below its floor), recomputed only when the level changes. */
+    struct CachedLevelGain
+    {
+        float operator() (float db, float floorDb) noexcept
+        {
+            if (db != lastDb)
+            {
+                lastDb = db;
+                gain = db <= floorDb ? 0.0f : std::pow (10.0f, db * 0.05f);
+            }
+            return gain;
+        }
+        float lastDb = 0.0f, gain = 1.0f;
+    };
+    std::array<CachedLevelGain, 6> levelGains;
     float glideNoteForHz = -1.0f, noteHz = 0.0f, subRatio = 1.0f;
     float osc2PhaseModulation = 0.0f, lfoRateModulation = 0.0f, lfoDepthModulation = 0.0f;
     float beatPhase = 0.0f;
@@ -142,8 +159,11 @@ private:
     juce::AudioBuffer<float> workBuffer;
     std::vector<float> gainBuffer, postNoiseLeft, postNoiseRight;
 
+    int lfoShapeIndex = 0;
+    bool lfoSynced = false;
     float sideCutoffInput = -1.0f;
     int latencySamples = 0;
+    bool oversamplerNeedsReset = false;
     std::uint64_t renderedChunks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)
