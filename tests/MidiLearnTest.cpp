@@ -98,6 +98,28 @@ TEST (MidiLearn, ControllerTakesEffectAtItsSamplePosition)
                0.1 * measure::rms (reference.getReadPointer (0, 1024 * 5 + 512), 512));
 }
 
+TEST (MidiLearn, ControllerValueHoldsFromItsEventOnWithinTheBlock)
+{
+    // Glide time is read when a note starts: a learned controller that sets it
+    // before the second note of a block makes that note glide, one just after
+    // it in the same block does not.
+    for (const int controllerAt : { 100, 300 })
+    {
+        ProcessorHarness h (48000.0, 512);
+        auto& p = h.processor();
+        p.beginMidiLearn ("glideTime");
+        h.render (512, { cc (0, 5, 0) });
+        h.render (512, { ProcessorHarness::noteOn (0, 48), cc (controllerAt, 5, 127), ProcessorHarness::noteOn (200, 60) });
+
+        const float target = p.engine.getTargetNote();
+        if (controllerAt < 200)
+            EXPECT_LT (p.engine.getGlideNote(), target - 6.0f) << "the second note glides";
+        else
+            EXPECT_FLOAT_EQ (p.engine.getGlideNote(), target) << "the second note jumped before the controller moved";
+        EXPECT_FLOAT_EQ (raw (p, "glideTime"), 2.0f);
+    }
+}
+
 TEST (MidiLearn, ScalesControllerValuesThroughTheParameterRange)
 {
     struct Case

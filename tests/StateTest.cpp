@@ -418,6 +418,10 @@ TEST (State, SurvivesThousandsOfMutatedBlobs)
                     mutated.erase (at, (size_t) random.nextInt (30));
             }
             blob = framed (mutated);
+
+            // The same text as a preset applied by the editor.
+            if (auto preset = juce::parseXML (mutated))
+                p.loadStateFromXml (*preset);
         }
 
         restoreState (p, blob);
