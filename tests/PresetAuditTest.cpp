@@ -219,6 +219,26 @@ TEST_F (PresetAudit, EveryPresetSoundsWhileHeldWithinFullScaleAndFallsSilentAfte
     }
 }
 
+TEST_F (PresetAudit, NoPresetGoesAboveFullScaleAnywhereOnTheKeyboardAtFullVelocity)
+{
+    for (const auto& p : *presets)
+    {
+        auto xml = orvanth::presets::loadPresetXml (p.xml);
+        ASSERT_NE (xml, nullptr) << p.xml;
+        for (int note = 24; note <= 96; note += 12)
+        {
+            presetrender::Settings settings;
+            settings.note = note;
+            settings.velocity = 127;
+            settings.holdSeconds = 1.0;
+            settings.tailSeconds = 0.5;
+            const auto analysis = presetrender::analyse (presetrender::render (*xml, settings), settings);
+            EXPECT_TRUE (analysis.finite) << p.xml << " at note " << note;
+            EXPECT_LE (analysis.peakDb, 0.0) << p.xml << " at note " << note;
+        }
+    }
+}
+
 TEST_F (PresetAudit, LoudnessStaysNearTheMedianOfTheSet)
 {
     const double median = medianLoudness();

@@ -382,16 +382,16 @@ OUTPUT_GAINS = {
     "eight_oh_eight.xml": -2.6,
     "dub_melodic_round.xml": -6.6,
     "sub_drone.xml": -2.9,
-    "rave_supersaw.xml": -8.4,
-    "garage_pluck.xml": -2.0,
+    "rave_supersaw.xml": -10.1,
+    "garage_pluck.xml": -2.1,
     "house_filtered_pump.xml": -6.3,
     "hoover_classic.xml": -8.5,
     "wobble_lfo.xml": -1.8,
     "clockstep_glitch.xml": -4.2,
     "chip_sid_pulse.xml": -5.1,
     "industrial_fold.xml": -14.8,
-    "acid_diode_squelch.xml": 4.6,
-    "acid_phase_scream.xml": -3.7,
+    "acid_diode_squelch.xml": -0.6,
+    "acid_phase_scream.xml": -6.8,
     "widescreen_lead.xml": -14.7,
     "ladder_solo.xml": -4.7,
     "sync_sweep.xml": -11.0,
@@ -411,7 +411,7 @@ OUTPUT_GAINS = {
     "marimba_wood.xml": -4.7,
     "kalimba_pd.xml": -8.3,
     "plucked_guitar_pd.xml": -11.7,
-    "synth_clav.xml": 1.7,
+    "synth_clav.xml": 1.5,
     "mallet_low.xml": -6.4,
     "bell_cosmic.xml": -6.7,
     "pwm_sequencer.xml": -9.9,
@@ -421,15 +421,15 @@ OUTPUT_GAINS = {
     "scifi_dcw_morph.xml": -10.4,
     "choir_pd.xml": -6.3,
     "wide_stereo_drone.xml": -11.8,
-    "glass_crystal.xml": -0.7,
+    "glass_crystal.xml": -4.0,
     "dark_atmosphere.xml": -8.2,
     "sustain_acid_pad.xml": -5.9,
     "vapor_phase_pad.xml": -12.5,
     "ambient_glide.xml": -8.6,
     "dissonant_minor_pad.xml": -11.4,
     "snare_pd.xml": 4.5,
-    "hihat_white.xml": 5.6,
-    "pitched_perc.xml": -2.8,
+    "hihat_white.xml": 5.3,
+    "pitched_perc.xml": -3.2,
     "tom_drop.xml": -9.1,
     "riser_tension.xml": -6.6,
     "down_sweep.xml": -9.6,
@@ -437,7 +437,7 @@ OUTPUT_GAINS = {
     "bass_impact.xml": -10.6,
     "wind_atmos.xml": 1.8,
     "glitch_chaos.xml": -2.6,
-    "laser_zap.xml": -2.5,
+    "laser_zap.xml": -4.0,
     "whoosh_transition.xml": 0.9,
 }
 # END OUTPUT GAINS
@@ -513,10 +513,21 @@ def write(file_name, values):
         f.write("\n".join(lines) + "\n")
 
 
+KEYBOARD_NOTES = (24, 36, 48, 60, 72, 84, 96)
+
+
+def render_row(path, *args):
+    out = subprocess.run([RENDER_TOOL, path] + list(args), capture_output=True, text=True, check=True).stdout
+    return out.strip().splitlines()[-1].split()
+
+
 def measure(path):
-    out = subprocess.run([RENDER_TOOL, path], capture_output=True, text=True, check=True).stdout
-    row = out.strip().splitlines()[-1].split()
-    return {"peak": float(row[2]), "loudness": float(row[4])}
+    """Loudness at the audition note and velocity 100; the highest peak anywhere on the keyboard at full velocity."""
+    row = render_row(path)
+    peak = float(row[2])
+    for note in KEYBOARD_NOTES:
+        peak = max(peak, float(render_row(path, "--note", str(note), "--velocity", "127", "--hold", "1.0", "--tail", "0.5")[2]))
+    return {"peak": peak, "loudness": float(row[4])}
 
 
 def balance(target):
@@ -526,7 +537,7 @@ def balance(target):
         values = values_of(file_name, dict(PRESETS)[file_name])
         m = measure(path)
         change = target - m["loudness"]
-        change = min(change, -1.0 - m["peak"])  # keep a decibel of headroom at velocity 100
+        change = min(change, -0.5 - m["peak"])  # never above full scale, at any note or velocity
         gains[file_name] = round(max(-60.0, min(6.0, values["outputGain"] + change)), 1)
         print("%-28s loudness %6.1f peak %6.1f -> output %5.1f" % (file_name, m["loudness"], m["peak"], gains[file_name]))
     return gains
