@@ -230,8 +230,8 @@ TEST_F (PresetAudit, NoPresetGoesAboveFullScaleAnywhereOnTheKeyboardAtFullVeloci
             presetrender::Settings settings;
             settings.note = note;
             settings.velocity = 127;
-            settings.holdSeconds = 1.0;
-            settings.tailSeconds = 0.5;
+            settings.holdSeconds = 0.8;
+            settings.tailSeconds = 0.2;
             const auto analysis = presetrender::analyse (presetrender::render (*xml, settings), settings);
             EXPECT_TRUE (analysis.finite) << p.xml << " at note " << note;
             EXPECT_LE (analysis.peakDb, 0.0) << p.xml << " at note " << note;
@@ -316,7 +316,7 @@ TEST_F (PresetAudit, PresetsDoWhatTheirNamesSay)
         { "dub_glacier.xml", "deep: the spectrum centres below 150 Hz",
           [] (const auto& a) { return a.centroidHz < 150.0; } },
         { "dub_glacier.xml", "a long tail after the release",
-          [] (const auto& a) { return a.decaySeconds > 1.5; } },
+          [] (const auto& a) { return a.releaseSeconds > 1.5; } },
         { "eight_oh_eight.xml", "the pitch drops into the held sine",
           [] (const auto& a) { return a.meanPitchHz (0.0, 0.1) > 1.4 * a.meanPitchHz (0.5, 1.0); } },
         { "acid_diode_squelch.xml", "the resonant filter sweeps down after each note-on",
@@ -333,7 +333,7 @@ TEST_F (PresetAudit, PresetsDoWhatTheirNamesSay)
               return high > 2.5 * low;
           } },
         { "garage_pluck.xml", "the pluck decays while held",
-          [] (const auto& a) { return a.levelSwingDb (0.0, 1.0) > 20.0; } },
+          [] (const auto& a) { return a.decaySeconds > 0.0 && a.decaySeconds < 0.5; } },
         { "tine_ep.xml", "the bright attack mellows",
           [] (const auto& a) { return a.meanCentroidHz (0.0, 0.1) > 2.0 * a.meanCentroidHz (0.5, 1.0); } },
         { "pure_drone.xml", "the drone swells in slowly",

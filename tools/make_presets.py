@@ -224,7 +224,7 @@ preset("acid_diode_squelch.xml", dcw1(1.0, 0.005, 0.5, 1.0, 0.3), filterModel=DI
        **mods((VELOCITY, "reso", 0.1)))
 preset("acid_phase_scream.xml", dcw1(0.9, 0.005, 0.3, 0.4, 0.3), osc1Wave=RESSAW, filterModel=PHASE,
        filterCutoff=400.0, filterReso=0.95, filterEnvAmount=36.0, drive=12.0, driveAutoMakeup=1,
-       **fenv(0.001, 0.3, 0.1, 0.2), **amp(0.002, 0.4, 0.7, 0.1), **mods((VELOCITY, "feedback", 0.6)))
+       **fenv(0.001, 0.3, 0.1, 0.2), **amp(0.002, 0.4, 0.7, 0.1), **mods((VELOCITY, "feedback", 0.8)))
 
 # --- LEADS ------------------------------------------------------------------------------
 preset("widescreen_lead.xml", dcw1(0.9, 0.005, 0.5, 1.0, 0.3), dcw2(0.9, 0.005, 0.5, 1.0, 0.3),
@@ -356,7 +356,7 @@ preset("ringmod_clang.xml", dcw1(0.7, 0.005, 0.5, 1.0, 0.3), mode=1, osc1Wave=SQ
        osc2Level=0.0, osc2Semitone=11, osc2Fine=27, drive=6.0, driveMode=FOLD, filterEnabled=0, **amp(0.001, 1.2, 0.0, 0.4))
 preset("bass_impact.xml", subLevel=-4.0, subOctave=1, drive=14.0, driveMode=DIODE_DRIVE, noiseLevel=-20.0,
        noiseColour=BROWN, **fenv(0.001, 0.25, 0.0, 0.2), **amp(0.001, 1.5, 0.0, 0.5),
-       **mods((FILTERENV, "pitch", 0.4), (VELOCITY, "feedback", 0.7)))
+       **mods((FILTERENV, "pitch", 0.4), (VELOCITY, "feedback", 1.0)))
 preset("wind_atmos.xml", osc1Level=-60.0, noiseLevel=0.0, noiseColour=PINK, driveGain=8.0, filterModel=STATE,
        filterCutoff=800.0, filterReso=0.6, **amp(1.0, 1.0, 1.0, 2.5), **lfo(0.15, 1.0),
        **mods((LFO, "cutoff", 0.4), (SMOOTHRANDOM, "cutoff", 0.2)))
@@ -391,7 +391,7 @@ OUTPUT_GAINS = {
     "chip_sid_pulse.xml": -5.1,
     "industrial_fold.xml": -14.8,
     "acid_diode_squelch.xml": -0.6,
-    "acid_phase_scream.xml": -6.8,
+    "acid_phase_scream.xml": -6.3,
     "widescreen_lead.xml": -14.7,
     "ladder_solo.xml": -4.7,
     "sync_sweep.xml": -11.0,
@@ -434,7 +434,7 @@ OUTPUT_GAINS = {
     "riser_tension.xml": -6.6,
     "down_sweep.xml": -9.6,
     "ringmod_clang.xml": -6.0,
-    "bass_impact.xml": -10.6,
+    "bass_impact.xml": -11.4,
     "wind_atmos.xml": 1.8,
     "glitch_chaos.xml": -2.6,
     "laser_zap.xml": -4.0,

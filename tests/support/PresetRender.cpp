@@ -18,8 +18,9 @@ constexpr double envelopeWindowSeconds = 0.010;
 constexpr double loudnessWindowSeconds = 0.400;
 constexpr double loudnessHopSeconds = 0.050;
 constexpr double attackWithinDb = 1.0;
-constexpr double decayBelowMaximumDb = 60.0;
-constexpr double decayFloorDb = -90.0;
+constexpr double heldDecayDb = 20.0;
+constexpr double releaseBelowMaximumDb = 60.0;
+constexpr double releaseFloorDb = -90.0;
 constexpr double loudnessOffset = -0.691;
 constexpr double frameSeconds = 0.100;
 constexpr double silenceDb = -100.0;
@@ -278,11 +279,23 @@ Analysis analyse (const juce::AudioBuffer<float>& audio, const Settings& setting
         a.frames.push_back (f);
     }
 
-    const double decayThresholdDb = std::max (maximumDb - decayBelowMaximumDb, decayFloorDb);
-    for (size_t i = (size_t) heldWindows; i < envelope.size(); ++i)
-        if (powerDb (envelope[i]) < decayThresholdDb)
+    const int heldEnd = std::min (heldWindows, (int) envelope.size());
+    int loudestHeld = 0;
+    for (int i = 1; i < heldEnd; ++i)
+        if (envelope[(size_t) i] > envelope[(size_t) loudestHeld])
+            loudestHeld = i;
+    for (int i = loudestHeld; i < heldEnd; ++i)
+        if (powerDb (envelope[(size_t) i]) <= powerDb (envelope[(size_t) loudestHeld]) - heldDecayDb)
         {
-            a.decaySeconds = (double) i * window / rate - settings.holdSeconds;
+            a.decaySeconds = (double) (i - loudestHeld) * window / rate;
+            break;
+        }
+
+    const double releaseThresholdDb = std::max (maximumDb - releaseBelowMaximumDb, releaseFloorDb);
+    for (size_t i = (size_t) heldWindows; i < envelope.size(); ++i)
+        if (powerDb (envelope[i]) < releaseThresholdDb)
+        {
+            a.releaseSeconds = (double) i * window / rate - settings.holdSeconds;
             break;
         }
 
@@ -373,18 +386,20 @@ bool writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, const j
 
 juce::String tableHeader()
 {
-    return juce::String ("preset").paddedRight (' ', 24) + " note   peak dBFS  held RMS  loudness  centroid Hz"
-                                                         "  attack s  decay s  silent s";
+    return juce::String ("preset").paddedRight (' ', 24) + " note  peak dBFS  held RMS  LUFS  centroid Hz"
+                                                         "  attack s  decay s  release s  silent s";
 }
 
 juce::String tableRow (const juce::String& name, const Settings& settings, const Analysis& a)
 {
     auto fixed = [] (double v, int width, int decimals) { return juce::String (v, decimals).paddedLeft (' ', width); };
-    auto seconds = [&] (double v, int width) { return v < 0.0 ? juce::String ("never").paddedLeft (' ', width) : fixed (v, width, 3); };
+    auto seconds = [&] (double v, int width) { return v < 0.0 ? juce::String ("never").paddedLeft (' ', width) : fixed (v, width, 2); };
 
-    return name.paddedRight (' ', 24) + juce::String (settings.note).paddedLeft (' ', 5) + fixed (a.peakDb, 11, 1)
-           + fixed (a.heldRmsDb, 10, 1) + fixed (a.loudness, 10, 1) + fixed (a.centroidHz, 13, 0)
-           + seconds (a.attackSeconds, 10) + seconds (a.decaySeconds, 9) + seconds (a.silentAfterSeconds, 10)
+    auto held = [&] (double v, int width) { return v < 0.0 ? juce::String ("-").paddedLeft (' ', width) : fixed (v, width, 2); };
+    return name.paddedRight (' ', 24) + juce::String (settings.note).paddedLeft (' ', 5) + fixed (a.peakDb, 10, 1)
+           + fixed (a.heldRmsDb, 10, 1) + fixed (a.loudness, 6, 1) + fixed (a.centroidHz, 13, 0)
+           + fixed (a.attackSeconds, 10, 2) + held (a.decaySeconds, 9) + seconds (a.releaseSeconds, 11)
+           + seconds (a.silentAfterSeconds, 10)
            + (a.finite ? "" : "  NOT FINITE");
 }
 } // namespace presetrender

@@ -34,9 +34,12 @@ struct Analysis
     double centroidHz = 0.0;
     /** From the note-on until the 10 ms envelope first comes within 1 dB of its maximum. */
     double attackSeconds = 0.0;
+    /** While held: from the loudest 10 ms window until the envelope is 20 dB below it;
+        negative for a sound that does not fall that far before the release. */
+    double decaySeconds = -1.0;
     /** From the note-off until the 10 ms envelope falls 60 dB below its maximum (or below
         -90 dBFS); negative when that never happens within the tail. */
-    double decaySeconds = -1.0;
+    double releaseSeconds = -1.0;
     /** From the note-off until the output is exactly zero for good; negative when it never is. */
     double silentAfterSeconds = -1.0;
     /** Loudest 10 ms window while the note is held. */
