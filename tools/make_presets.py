@@ -254,9 +254,9 @@ preset("pd_resonant.xml", dcw1(1.0, 0.005, 0.9, 0.3, 0.4), dcw2(0.8, 0.005, 1.2,
 preset("acid_lead_303.xml", dcw1(1.0, 0.005, 0.5, 1.0, 0.3), filterModel=LADDER, filterCutoff=600.0,
        filterReso=0.8, filterEnvAmount=36.0, velToFilterEnv=0.5, glideTime=0.08, legato=1, drive=6.0,
        **fenv(0.001, 0.25, 0.1, 0.1), **amp(0.002, 0.3, 0.8, 0.1))
-preset("cosmo_pd.xml", dcw1(0.6, 0.005, 0.5, 1.0, 0.5), osc1Wave=RESPULSE, osc2Wave=RESTRAP, osc2Level=-3.0,
-       osc2Detune=9.0, osc2DcwDepth=0.5, oscDrift=0.35, filterEnabled=0, **amp(0.08, 0.3, 1.0, 1.0), **lfo(0.15, 1.0),
-       **mods((LFO, "osc1dcw", 0.4), (LFO, "osc2dcw", -0.3)))
+preset("cosmo_pd.xml", dcw1(0.45, 0.005, 0.5, 1.0, 0.5), osc1Wave=RESPULSE, osc2Wave=RESTRAP, osc2Level=-3.0,
+       osc2Detune=9.0, osc2DcwDepth=0.35, oscDrift=0.35, filterModel=STATE, filterCutoff=4500.0, filterReso=0.2,
+       **amp(0.08, 0.3, 1.0, 1.0), **lfo(0.15, 1.0), **mods((LFO, "osc1dcw", 0.35), (LFO, "osc2dcw", -0.3)))
 preset("harmonica_pd.xml", dcw1(0.6, 0.005, 0.5, 1.0, 0.3), osc1Wave=PULSE, osc2Wave=PWM, osc2PulseWidth=0.25,
        osc2Level=-8.0, filterModel=STATE, filterCutoff=2500.0, filterReso=0.2, **amp(0.03, 0.3, 1.0, 0.2),
        **lfo(5.5, 0.6), **mods((LFO, "pitch", 0.003), (LFO, "amp", 0.15)))
