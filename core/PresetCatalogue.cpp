@@ -1,4 +1,5 @@
 #include "core/PresetCatalogue.h"
+#include "core/TextNumbers.h"
 
 namespace orvanth::presets
 {
@@ -14,7 +15,7 @@ void logProblem (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseResource (const resources::Resource& resource)
 {
-    if (resource.isEmpty())
+    if (resource.isEmpty() || ! resource.isValidUtf8())
         return nullptr;
 
     return juce::parseXML (resource.asText());
@@ -60,7 +61,8 @@ Catalogue::Category Catalogue::parseCategory (const juce::XmlElement& element) c
     Category category;
     category.id = element.getStringAttribute ("id");
     category.name = element.getStringAttribute ("name");
-    category.displayCount = element.getIntAttribute ("displayCount", 0);
+    category.displayCount = element.hasAttribute ("displayCount")
+                                ? orvanth::text::toInt (element.getStringAttribute ("displayCount"), 0) : 0;
 
     if (category.id.isEmpty())
         logProblem ("category missing id");

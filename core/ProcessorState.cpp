@@ -1,7 +1,9 @@
 #include "core/ProcessorState.h"
 #include "core/OrvanthAudioProcessor.h"
+#include "core/TextNumbers.h"
 
 #include <cmath>
+#include <limits>
 
 namespace orvanth::state
 {
@@ -10,6 +12,16 @@ namespace
 constexpr float stereoModeWideBelow = 0.5f;
 constexpr float driveEnabledFrom = 0.5f;
 
+/** A stored value as a float; values beyond the float range read as infinite. */
+float readAsFloat (const juce::var& value)
+{
+    const double number = orvanth::text::toNumber (value, 0.0);
+    if (std::isnan (number))
+        return std::numeric_limits<float>::quiet_NaN();
+    if (std::abs (number) > (double) std::numeric_limits<float>::max())
+        return number > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return (float) number;
+}
 } // namespace
 
 void appendParam (juce::ValueTree& tree, const juce::String& id, float value)
@@ -36,14 +48,14 @@ void migrateState (juce::ValueTree& tree, const juce::AudioProcessorValueTreeSta
     {
         const auto mode = findChildWithId (tree, "stereoMode");
         if (mode.isValid())
-            appendParam (tree, "stereoWidth", (float) mode.getProperty (valueAttribute) < stereoModeWideBelow ? 1.0f : 0.0f);
+            appendParam (tree, "stereoWidth", readAsFloat (mode.getProperty (valueAttribute)) < stereoModeWideBelow ? 1.0f : 0.0f);
     }
 
     if (! findChildWithId (tree, "driveMix").isValid())
     {
         const auto enabled = findChildWithId (tree, "driveEnabled");
         if (enabled.isValid())
-            appendParam (tree, "driveMix", (float) enabled.getProperty (valueAttribute) >= driveEnabledFrom ? 1.0f : 0.0f);
+            appendParam (tree, "driveMix", readAsFloat (enabled.getProperty (valueAttribute)) >= driveEnabledFrom ? 1.0f : 0.0f);
     }
 
     for (auto child : tree)
@@ -51,15 +63,42 @@ void migrateState (juce::ValueTree& tree, const juce::AudioProcessorValueTreeSta
         if (! child.hasProperty (idAttribute) || ! child.hasProperty (valueAttribute))
             continue;
 
-        if (std::isfinite ((float) child.getProperty (valueAttribute)))
+        auto* parameter = parameters.getParameter (child.getProperty (idAttribute).toString());
+        if (parameter == nullptr)
             continue;
 
-        if (auto* parameter = parameters.getParameter (child.getProperty (idAttribute).toString()))
+        const float value = readAsFloat (child.getProperty (valueAttribute));
+        if (std::isfinite (value))
         {
-            const float defaultValue = parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue()));
-            child.setProperty (valueAttribute, defaultValue, nullptr);
+            // Hand the tree the number, not the text, for it to read.
+            if (child.getProperty (valueAttribute).isString())
+                child.setProperty (valueAttribute, value, nullptr);
+            continue;
         }
+
+        const float defaultValue = parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue()));
+        child.setProperty (valueAttribute, defaultValue, nullptr);
     }
+}
+
+std::unique_ptr<juce::XmlElement> readFramedXml (const void* data, int sizeInBytes)
+{
+    constexpr int headerBytes = 8;
+    constexpr juce::uint32 framingMagic = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= headerBytes)
+        return nullptr;
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != framingMagic)
+        return nullptr;
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const int available = juce::jmin (sizeInBytes - headerBytes, textLength);
+    if (available <= 0 || ! juce::CharPointer_UTF8::isValidString (bytes + headerBytes, available))
+        return nullptr;
+
+    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 }
 
 void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type)
@@ -153,7 +192,7 @@ void OrvanthAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = readFramedXml (data, sizeInBytes);
     if (xml == nullptr)
         return;
 
@@ -180,7 +219,7 @@ void OrvanthAudioProcessor::restoreMidiLearnMap (const juce::ValueTree& learnTre
         if (! map.hasType (mapTag))
             continue;
 
-        const int cc = map.hasProperty ("cc") ? (int) map.getProperty ("cc") : -1;
+        const int cc = orvanth::text::toInt (map.getProperty ("cc"), -1);
         const int index = map.hasProperty ("param") ? parameterIndexOf (map.getProperty ("param").toString()) : -1;
         if (cc >= 0 && cc < (int) controllerMap.size() && index >= 0)
             controllerMap[(size_t) cc].store (index);
@@ -195,6 +234,6 @@ void OrvanthAudioProcessor::restoreUiState (const juce::ValueTree& uiTree)
         presetSource = uiTree.getProperty ("presetSource").toString();
     }
 
-    presetDirty.store ((bool) uiTree.getProperty ("presetDirty", false));
-    activeView.store ((int) uiTree.getProperty ("activeView", 0));
+    presetDirty.store (orvanth::text::toBool (uiTree.getProperty ("presetDirty"), false));
+    activeView.store (orvanth::text::toInt (uiTree.getProperty ("activeView"), 0));
 }

@@ -20,6 +20,10 @@ juce::ValueTree findChildWithId (const juce::ValueTree& tree, const juce::String
     default in place of every value that is not finite. */
 void migrateState (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters);
 
+/** The XML inside a blob in the framework's binary framing, or null when the
+    blob is not framed XML or its text is not well-formed UTF-8. */
+std::unique_ptr<juce::XmlElement> readFramedXml (const void* data, int sizeInBytes);
+
 /** Appends a "PARAM" child {"id", "value"}. */
 void appendParam (juce::ValueTree& tree, const juce::String& id, float value);
 

@@ -97,7 +97,7 @@ TEST (CurrentPreset, ApplyingAStateOrPresetIsNotAnEdit)
     EXPECT_TRUE (dirtyCopy.presetDirty.load());
 }
 
-TEST (CurrentPreset, UndoOfAnEditCountsAsAChange)
+TEST (CurrentPreset, ReturningToTheStartingValueIsStillAnEdit)
 {
     OrvanthAudioProcessor p;
     auto* drive = p.parameterTree.getParameter ("drive");

@@ -196,6 +196,8 @@ TEST (PresetCatalogue, NamesEachManifestProblemInOneLine)
         { "empty", emptyManifest, { "preset manifest: manifest_xml not embedded in BinaryData" }, 0 },
         { "truncated", FakeResources::withFixture ("manifest_truncated.xml"),
           { "preset manifest: failed to parse embedded manifest_xml" }, 0 },
+        { "broken UTF-8", FakeResources::withManifest ("<presetManifest><category id=\"x\" name=\"\xf0"),
+          { "preset manifest: failed to parse embedded manifest_xml" }, 0 },
         { "wrong root", FakeResources::withFixture ("manifest_wrong_root.xml"),
           { "preset manifest: root element is 'presets', expected 'presetManifest'" }, 0 },
         { "missing attributes", FakeResources::withFixture ("manifest_missing_attributes.xml"),

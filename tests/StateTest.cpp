@@ -204,7 +204,7 @@ TEST (State, SkipsBadMapEntriesAndLetsTheLastOneWin)
     auto xml = presetXml ("<MIDILEARN>"
                           "<MAP cc=\"200\" param=\"drive\"/><MAP param=\"drive\"/><MAP cc=\"-1\" param=\"drive\"/>"
                           "<MAP cc=\"5\" param=\"noSuchParameter\"/><MAP cc=\"6\"/><OTHER cc=\"7\" param=\"drive\"/>"
-                          "<MAP cc=\"8\" param=\"drive\"/><MAP cc=\"8\" param=\"filterReso\"/><MAP cc=\"127\" param=\"legato\"/>"
+                          "<MAP cc=\"99999999999999999999999\" param=\"drive\"/><MAP cc=\"8\" param=\"drive\"/><MAP cc=\"8\" param=\"filterReso\"/><MAP cc=\"127\" param=\"legato\"/>"
                           "</MIDILEARN><MIDILEARN><MAP cc=\"9\" param=\"drive\"/></MIDILEARN>");
     restoreState (p, blobOf (*xml));
 
@@ -239,6 +239,9 @@ TEST (State, MigratesOlderTrees)
         { "overflowing float takes the default", "<PARAM id=\"drive\" value=\"1e40\"/>", "drive", 0.0f },
         { "huge value is clamped", "<PARAM id=\"drive\" value=\"1e9\"/>", "drive", 24.0f },
         { "negative value is clamped", "<PARAM id=\"filterCutoff\" value=\"-1e9\"/>", "filterCutoff", 20.0f },
+        { "endless exponent takes the default", "<PARAM id=\"drive\" value=\"1e99999999999999999999\"/>", "drive", 0.0f },
+        { "endless digits are clamped", "<PARAM id=\"drive\" value=\"  +999999999999999999999999999999\"/>", "drive", 24.0f },
+        { "text that is no number reads as 0", "<PARAM id=\"filterReso\" value=\"loud\"/>", "filterReso", 0.0f },
         { "below-range level reads as the floor", "<PARAM id=\"osc2Level\" value=\"-90.0\"/>", "osc2Level", -60.0f },
     };
 
@@ -341,6 +344,8 @@ TEST (State, IgnoresBlobsThatAreNotFramedXml)
     for (size_t i = 0; i < noise.getSize(); ++i)
         noise[i] = (char) random.nextInt (256);
     bad.push_back (noise);
+    bad.push_back (framed ("<PARAMS><PARAM id=\"drive\" value=\"3\"/></PARAMS>\xf0"));   // broken UTF-8
+    bad.push_back (framed (""));
 
     for (const auto& blob : bad)
     {

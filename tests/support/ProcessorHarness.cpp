@@ -56,6 +56,13 @@ juce::AudioBuffer<float> ProcessorHarness::render (int numSamples, const std::ve
     return result;
 }
 
+juce::AudioBuffer<float> ProcessorHarness::processBlock (int numSamples, juce::MidiBuffer& midi)
+{
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+    proc->processBlock (buffer, midi);
+    return buffer;
+}
+
 juce::AudioBuffer<float> ProcessorHarness::renderNote (int note, float seconds, int velocity)
 {
     return render ((int) (seconds * rate), { noteOn (0, note, velocity) });

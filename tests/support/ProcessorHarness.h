@@ -30,6 +30,10 @@ public:
     /** Renders numSamples in blocks of the prepared size (or `blockSize` when given), feeding events. */
     juce::AudioBuffer<float> render (int numSamples, const std::vector<Event>& events = {}, int blockSize = 0);
 
+    /** Processes one block of numSamples with the MIDI exactly as given, event
+        positions included (negative or past the end are passed on untouched). */
+    juce::AudioBuffer<float> processBlock (int numSamples, juce::MidiBuffer& midi);
+
     /** Renders seconds of one held note starting at sample 0. */
     juce::AudioBuffer<float> renderNote (int note, float seconds, int velocity = 100);
 

@@ -1,0 +1,89 @@
+// processBlock on the rendering thread allocates nothing and takes no lock,
+// whatever the MIDI: notes, legato overlaps, controllers, pitch bend,
+// pressure, all-notes-off, blocks split by events and blocks of every size
+// up to the prepared one.
+#include "support/ProcessorHarness.h"
+#include "support/RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+namespace
+{
+/** Blocks of MIDI built up front, so that only processBlock runs under the guard. */
+std::vector<juce::MidiBuffer> busyMidi (int numBlocks, int blockSize)
+{
+    std::vector<juce::MidiBuffer> blocks ((size_t) numBlocks);
+    juce::Random random (0x5eed);
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        auto& midi = blocks[(size_t) b];
+        const int note = 36 + (b * 7) % 48;
+        const int at = random.nextInt (blockSize);
+
+        switch (b % 8)
+        {
+            case 0: midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), at); break;
+            case 1: midi.addEvent (juce::MidiMessage::noteOn (2, note + 3, (juce::uint8) 80), at);
+                    midi.addEvent (juce::MidiMessage::pitchWheel (1, random.nextInt (16384)), at); break;
+            case 2: midi.addEvent (juce::MidiMessage::noteOff (2, note - 4), at);
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, random.nextInt (128)), 0); break;
+            case 3: midi.addEvent (juce::MidiMessage::channelPressureChange (1, random.nextInt (128)), at);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 0), blockSize - 1); break;
+            case 4: midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 30), at);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), at);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note + 12, (juce::uint8) 127), at); break;
+            case 5: midi.addEvent (juce::MidiMessage::allNotesOff (1), at); break;
+            case 6: midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 90), 0);
+                    midi.addEvent (juce::MidiMessage::allSoundOff (3), at); break;
+            default: break;
+        }
+    }
+    return blocks;
+}
+} // namespace
+
+TEST (RealtimeSafety, ProcessBlockAllocatesNothingAndTakesNoLock)
+{
+    constexpr int blockSize = 512;
+    constexpr int numBlocks = 400;
+
+    for (float legato : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (legato);
+        ProcessorHarness h (48000.0, blockSize);
+        h.set ("legato", legato);
+        h.set ("glideTime", 0.05f);
+        h.set ("ampRelease", 0.02f);
+
+        auto midi = busyMidi (numBlocks, blockSize);
+        juce::MidiBuffer empty;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> shortBuffer (2, 37);
+
+        RealtimeGuard guard;
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            h.processor().processBlock (buffer, midi[(size_t) b]);
+            h.processor().processBlock (shortBuffer, empty);
+        }
+
+        EXPECT_EQ (guard.allocations(), 0u);
+        EXPECT_EQ (guard.locks(), 0u);
+    }
+}
+
+TEST (RealtimeSafety, GuardSeesAllocationsAndLocks)
+{
+    RealtimeGuard guard;
+    int* volatile p = new int (3);
+    delete p;
+    std::mutex m;
+    m.lock();
+    m.unlock();
+    EXPECT_GE (guard.allocations(), 1u);
+    EXPECT_GE (guard.locks(), 1u);
+}

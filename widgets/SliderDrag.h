@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kivrel::widgets
+{
+
+/** Finishes a value drag of the slider that is still under way, as a release would: the slider
+    tells its listeners that the drag ended, so an attachment closes its change gesture. Used by
+    sliders that are destroyed in the middle of a drag. */
+void finishSliderDrag (juce::Slider& slider);
+
+} // namespace kivrel::widgets
