@@ -400,7 +400,7 @@ OUTPUT_GAINS = {
     "hoover_lead_high.xml": -10.9,
     "pd_resonant.xml": -11.1,
     "acid_lead_303.xml": -2.4,
-    "cosmo_pd.xml": -15.7,
+    "cosmo_pd.xml": -10.1,
     "harmonica_pd.xml": -4.8,
     "chip_lead.xml": -11.0,
     "theremin_glide.xml": -10.3,
