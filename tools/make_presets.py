@@ -197,10 +197,10 @@ preset("house_filtered_pump.xml", dcw1(0.5, 0.005, 0.5, 1.0, 0.3), osc1Wave=SINE
        osc2Level=-8.0, osc2Semitone=12, filterModel=LADDER, filterCutoff=500.0, filterReso=0.3,
        **amp(0.003, 0.3, 1.0, 0.15), **lfo(synced(3), 1.0, TRI, 1, -90.0),
        **mods((LFO, "cutoff", 0.3), (LFO, "amp", 0.3)))
-preset("hoover_classic.xml", osc1Wave=PWM, osc1PulseWidth=0.3, osc2Wave=PWM, osc2PulseWidth=0.7,
+preset("hoover_classic.xml", osc1Wave=PWM, osc1PulseWidth=0.4, osc2Wave=PWM, osc2PulseWidth=0.6,
        osc2Level=0.0, osc2Detune=25.0, stereoMode=0, subLevel=-10.0, glideTime=0.15, filterModel=PHASE,
        filterCutoff=900.0, filterReso=0.4, **fenv(0.001, 0.25, 0.0, 0.2), **amp(0.005, 0.4, 0.9, 0.3),
-       **lfo(5.0, 1.0), **mods((LFO, "osc1pw", 0.2), (FILTERENV, "pitch", -0.08), (LFO, "osc2pw", -0.2)))
+       **lfo(5.0, 1.0), **mods((LFO, "osc1pw", 0.15), (FILTERENV, "pitch", -0.08), (LFO, "osc2pw", -0.15)))
 
 # --- BASS · MOTION: the LFO, random sources and velocity drive the tone --------------
 preset("wobble_lfo.xml", dcw1(0.4, 0.005, 0.5, 1.0, 0.3), dcw2(0.4, 0.005, 0.5, 1.0, 0.3),
@@ -385,7 +385,7 @@ OUTPUT_GAINS = {
     "rave_supersaw.xml": -10.1,
     "garage_pluck.xml": -2.1,
     "house_filtered_pump.xml": -6.3,
-    "hoover_classic.xml": -8.5,
+    "hoover_classic.xml": -9.7,
     "wobble_lfo.xml": -1.8,
     "clockstep_glitch.xml": -4.2,
     "chip_sid_pulse.xml": -5.1,
