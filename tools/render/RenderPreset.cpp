@@ -34,7 +34,7 @@ struct Options
 
 void printUsage()
 {
-    std::cout << "usage: OrvanthRender <preset file name or path> [--note N] [--velocity V] [--hold S] [--tail S] [--out file.wav]\n"
+    std::cout << "usage: OrvanthRender <preset file name or path> [--note N] [--velocity V] [--hold S] [--tail S] [--out file.wav] [--trace]\n"
                  "       OrvanthRender --all [--out folder]\n";
 }
 
