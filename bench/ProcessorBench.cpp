@@ -92,12 +92,20 @@ void runCase (benchmark::State& state, const std::function<void (BenchProcessor&
 
 void noSetup (BenchProcessor&) {}
 
+/** The "init clean" values that differ from the parameter defaults. */
+void initialPresetSetup (BenchProcessor& b)
+{
+    b.set ("ampRelease", 0.18f);
+    b.set ("mod1Amount", 0.4f);
+}
+
 /** Everything that costs at once: morph on both oscillators at full DCW with sync, the
     phase-distortion sub, pink noise, diode drive with feedback, the diode filter at full
     resonance, hertz detune with beat, drift, a synced sample-and-hold LFO and all four
     matrix slots in use. */
 void worstSteadySetup (BenchProcessor& b)
 {
+    initialPresetSetup (b);
     b.set ("osc2Level", 0.0f);
     b.set ("pdMorphAmount", 0.6f);
     b.set ("osc1DcwDepth", 1.0f);
@@ -141,8 +149,8 @@ void worstSteadySetup (BenchProcessor& b)
     b.set ("mod4Amount", -0.3f);
 }
 
-void initialPreset (benchmark::State& state) { runCase (state, noSetup, heldNote(), {}); }
-void notes (benchmark::State& state) { runCase (state, noSetup, {}, notePattern()); }
+void initialPreset (benchmark::State& state) { runCase (state, initialPresetSetup, heldNote(), {}); }
+void notes (benchmark::State& state) { runCase (state, initialPresetSetup, {}, notePattern()); }
 void worstSteady (benchmark::State& state) { runCase (state, worstSteadySetup, heldNote(), {}); }
 void idle (benchmark::State& state) { runCase (state, noSetup, {}, {}); }
 

@@ -26,6 +26,26 @@ constexpr float levelFloorDb = -90.0f;
 constexpr float subLevelFloorDb = -110.0f;
 constexpr float monoOutputGain = 0.7071068f;
 
+constexpr float minimumLfoRateHz = 0.05f;
+constexpr float maximumLfoRateHz = 20.0f;
+constexpr float lfoPhaseLimitDegrees = 180.0f;
+constexpr float minimumPulseWidth = 0.05f;
+constexpr float maximumPulseWidth = 0.95f;
+constexpr float semitonesPerCent = 0.01f;
+constexpr float minimumMonoLowHz = 40.0f;
+constexpr float maximumMonoLowHz = 300.0f;
+constexpr float maximumBeatSettingHz = 20.0f;
+constexpr float defaultPhaseMix = 0.5f;
+constexpr float minimumFeedbackToneHz = 80.0f;
+constexpr float maximumFeedbackToneHz = 12000.0f;
+constexpr float defaultFeedbackToneHz = 2500.0f;
+constexpr float maximumEnvelopeSeconds = 4.0f;
+
+/** Envelope times read when a parameter is missing: attack, decay, sustain, release. */
+constexpr float ampEnvelopeDefaults[] = { 0.005f, 0.1f, 1.0f, 0.2f };
+constexpr float filterEnvelopeDefaults[] = { 0.005f, 0.5f, 0.6f, 0.3f };
+constexpr float dcwEnvelopeDefaults[] = { 0.005f, 0.5f, 0.8f, 0.3f };
+
 constexpr float minimumCutoffHz = 20.0f;
 constexpr float maximumCutoffHz = 20000.0f;
 constexpr float defaultTempo = 120.0f;
@@ -50,11 +70,10 @@ int readChoice (EngineParameters::Value p, int fallback = 0) noexcept
     return std::isfinite (v) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, v) : fallback;
 }
 
-EnvelopeTimes readEnvelope (const EngineParameters::Envelope& e,
-                            float attack, float decay, float sustain, float release) noexcept
+EnvelopeTimes readEnvelope (const EngineParameters::Envelope& e, const float (&defaults)[4]) noexcept
 {
-    return { readValue (e.attack, attack), readValue (e.decay, decay),
-             readValue (e.sustain, sustain), readValue (e.release, release) };
+    return { readValue (e.attack, defaults[0]), readValue (e.decay, defaults[1]),
+             readValue (e.sustain, defaults[2]), readValue (e.release, defaults[3]) };
 }
 
 /** The voice is written straight into the oversampled block, so only the
@@ -227,33 +246,33 @@ void SynthEngine::updateSmootherTargets() noexcept
     s.setTarget (slotModWheel, modWheel.load (std::memory_order_relaxed));
     s.setTarget (slotAftertouch, aftertouch.load (std::memory_order_relaxed));
     s.setTarget (slotPitchBend, pitchBend);
-    s.setTarget (slotLfoRate, clamped (params.lfo1Rate, 0.05f, 20.0f));
+    s.setTarget (slotLfoRate, clamped (params.lfo1Rate, minimumLfoRateHz, maximumLfoRateHz));
     s.setTarget (slotLfoDepth, clamped (params.lfo1Depth, 0.0f, 1.0f));
-    s.setTarget (slotLfoPhase, clamped (params.lfo1Phase, -180.0f, 180.0f));
+    s.setTarget (slotLfoPhase, clamped (params.lfo1Phase, -lfoPhaseLimitDegrees, lfoPhaseLimitDegrees));
     s.setTarget (slotNoiseLevel, g[4] (readValue (params.noiseLevel), levelFloorDb));
     s.setTarget (slotNoiseRouting, clamped (params.noiseRouting, 0.0f, 1.0f));
-    s.setTarget (slotOsc1PulseWidth, clamped (params.osc1PulseWidth, 0.05f, 0.95f));
-    s.setTarget (slotOsc2PulseWidth, clamped (params.osc2PulseWidth, 0.05f, 0.95f));
-    s.setTarget (slotOsc1Pitch, readValue (params.osc1Semitone) + 0.01f * readValue (params.osc1Fine));
-    s.setTarget (slotOsc2Pitch, readValue (params.osc2Semitone) + 0.01f * readValue (params.osc2Fine));
+    s.setTarget (slotOsc1PulseWidth, clamped (params.osc1PulseWidth, minimumPulseWidth, maximumPulseWidth));
+    s.setTarget (slotOsc2PulseWidth, clamped (params.osc2PulseWidth, minimumPulseWidth, maximumPulseWidth));
+    s.setTarget (slotOsc1Pitch, readValue (params.osc1Semitone) + semitonesPerCent * readValue (params.osc1Fine));
+    s.setTarget (slotOsc2Pitch, readValue (params.osc2Semitone) + semitonesPerCent * readValue (params.osc2Fine));
     s.setTarget (slotDriveGain, g[5] (readValue (params.driveGain), levelFloorDb));
     s.setTarget (slotDriveMix, clamped (params.driveMix, 0.0f, 1.0f));
     s.setTarget (slotFilterWet, P::readFlag (params.filterEnabled) ? 1.0f : 0.0f);
     s.setTarget (slotSubSend, clamped (params.subDriveSend, 0.0f, 1.0f, 1.0f));
     s.setTarget (slotMonoLowAmount, P::readFlag (params.monoLowEnabled, true) ? 1.0f : 0.0f);
-    s.setTarget (slotMonoLowCutoff, clamped (params.monoLowFreq, 40.0f, 300.0f, defaultMonoLowHz));
-    s.setTarget (slotBeat, clamped (params.reeseBeat, 0.0f, 20.0f));
+    s.setTarget (slotMonoLowCutoff, clamped (params.monoLowFreq, minimumMonoLowHz, maximumMonoLowHz, defaultMonoLowHz));
+    s.setTarget (slotBeat, clamped (params.reeseBeat, 0.0f, maximumBeatSettingHz));
     s.setTarget (slotSpread, clamped (params.reeseSpread, 0.0f, 1.0f));
     s.setTarget (slotMorph, clamped (params.pdMorphAmount, 0.0f, 1.0f));
-    s.setTarget (slotPhaseMix, clamped (params.phaseMix, 0.0f, 1.0f, 0.5f));
+    s.setTarget (slotPhaseMix, clamped (params.phaseMix, 0.0f, 1.0f, defaultPhaseMix));
     s.setTarget (slotPhaseStereo, clamped (params.phaseStereo, 0.0f, 1.0f));
     s.setTarget (slotPhaseNotch, clamped (params.phaseNotch, 0.0f, 1.0f, 1.0f));
     s.setTarget (slotFeedback, clamped (params.feedbackAmount, 0.0f, 1.0f));
-    s.setTarget (slotFeedbackTone, clamped (params.feedbackTone, 80.0f, 12000.0f, 2500.0f));
-    s.setTarget (slotFilterAttack, clamped (params.filterEnvelope.attack, 0.0f, 4.0f, 0.005f));
-    s.setTarget (slotFilterDecay, clamped (params.filterEnvelope.decay, 0.0f, 4.0f, 0.5f));
-    s.setTarget (slotFilterSustain, clamped (params.filterEnvelope.sustain, 0.0f, 1.0f, 0.6f));
-    s.setTarget (slotFilterRelease, clamped (params.filterEnvelope.release, 0.0f, 4.0f, 0.3f));
+    s.setTarget (slotFeedbackTone, clamped (params.feedbackTone, minimumFeedbackToneHz, maximumFeedbackToneHz, defaultFeedbackToneHz));
+    s.setTarget (slotFilterAttack, clamped (params.filterEnvelope.attack, 0.0f, maximumEnvelopeSeconds, filterEnvelopeDefaults[0]));
+    s.setTarget (slotFilterDecay, clamped (params.filterEnvelope.decay, 0.0f, maximumEnvelopeSeconds, filterEnvelopeDefaults[1]));
+    s.setTarget (slotFilterSustain, clamped (params.filterEnvelope.sustain, 0.0f, 1.0f, filterEnvelopeDefaults[2]));
+    s.setTarget (slotFilterRelease, clamped (params.filterEnvelope.release, 0.0f, maximumEnvelopeSeconds, filterEnvelopeDefaults[3]));
 }
 
 void SynthEngine::updateSettings() noexcept
@@ -328,10 +347,10 @@ EnvelopeTimes SynthEngine::envelopeTimesFromSlots() const noexcept
 
 void SynthEngine::updateEnvelopeParameters (bool unconditionally) noexcept
 {
-    const auto amp = readEnvelope (params.ampEnvelope, 0.005f, 0.1f, 1.0f, 0.2f);
+    const auto amp = readEnvelope (params.ampEnvelope, ampEnvelopeDefaults);
     const auto filter = envelopeTimesFromSlots();
-    const auto dcw1 = readEnvelope (params.osc1DcwEnvelope, 0.005f, 0.5f, 0.8f, 0.3f);
-    const auto dcw2 = readEnvelope (params.osc2DcwEnvelope, 0.005f, 0.5f, 0.8f, 0.3f);
+    const auto dcw1 = readEnvelope (params.osc1DcwEnvelope, dcwEnvelopeDefaults);
+    const auto dcw2 = readEnvelope (params.osc2DcwEnvelope, dcwEnvelopeDefaults);
 
     if (unconditionally)
     {
@@ -385,8 +404,6 @@ void SynthEngine::updateGlideCoefficient() noexcept
 
 void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 {
-    using P = EngineParameters;
-
     const bool wasIdle = ! ampEnvelope.isActive();
     currentNote = note;
 
@@ -524,7 +541,10 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     chainSettings.feedbackPosition = feedbackPosition;
     chainSettings.driveVelocityScale = driveVelocityScale;
 
-    // 7. Per host sample.
+    // 7. Per host sample. The chunk ends with the sample on which the amp envelope falls
+    // idle, as if the next chunk had begun there: what the voice renders and where it
+    // stands afterwards then never depend on how the host cut its blocks.
+    int rendered = numSamples;
     for (int i = 0; i < numSamples; ++i)
     {
         glideNote += (targetNote - glideNote) * glideCoefficient;
@@ -601,8 +621,8 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         const float dcw1 = juce::jlimit (0.0f, 1.0f, osc1Dcw + modulation[destOsc1Dcw]);
         const float dcw2 = juce::jlimit (0.0f, 1.0f, (reeseLock ? osc1Dcw : smoothed.next (slotOsc2Dcw)) + modulation[destOsc2Dcw]);
         const float morph = juce::jlimit (0.0f, 1.0f, smoothed.next (slotMorph) + modulation[destPdMorph]);
-        const float pw1 = juce::jlimit (0.05f, 0.95f, smoothed.next (slotOsc1PulseWidth) + modulation[destOsc1PulseWidth]);
-        const float pw2 = juce::jlimit (0.05f, 0.95f, (reeseLock ? pw1 : smoothed.next (slotOsc2PulseWidth)) + modulation[destOsc2PulseWidth]);
+        const float pw1 = juce::jlimit (minimumPulseWidth, maximumPulseWidth, smoothed.next (slotOsc1PulseWidth) + modulation[destOsc1PulseWidth]);
+        const float pw2 = juce::jlimit (minimumPulseWidth, maximumPulseWidth, (reeseLock ? pw1 : smoothed.next (slotOsc2PulseWidth)) + modulation[destOsc2PulseWidth]);
         cores[osc1Left].dcwDepth = cores[osc1Right].dcwDepth = dcw1;
         cores[osc2Left].dcwDepth = cores[osc2Right].dcwDepth = dcw2;
         cores[osc1Left].pulseWidth = cores[osc1Right].pulseWidth = pw1;
@@ -713,11 +733,18 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
             upLeft[2 * i + step] = outLeft;
             upRight[2 * i + step] = outRight;
         }
+
+        if (! ampEnvelope.isActive())
+        {
+            rendered = i + 1;
+            break;
+        }
     }
 
     // 8. Back to the host rate and through the output stage.
-    oversampler->processSamplesDown (hostBlock);
-    renderOutputStage (out, start, numSamples);
+    auto renderedBlock = hostBlock.getSubBlock (0, (size_t) rendered);
+    oversampler->processSamplesDown (renderedBlock);
+    renderOutputStage (out, start, rendered);
 
     if (oversamplerNeedsReset)
     {
@@ -727,7 +754,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
 
     // 9. The filter envelope's time slots move once per chunk.
     for (int slot = slotFilterAttack; slot <= slotFilterRelease; ++slot)
-        smoothed.skip (slot, numSamples);
+        smoothed.skip (slot, rendered);
 }
 
 void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, int numSamples) noexcept
@@ -751,11 +778,18 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, i
 
         if (! std::isfinite (l) || ! std::isfinite (r))
         {
-            outputBlockerLeft.reset();
-            outputBlockerRight.reset();
+            if (! std::isfinite (l))
+            {
+                outputBlockerLeft.reset();
+                l = 0.0f;
+            }
+            if (! std::isfinite (r))
+            {
+                outputBlockerRight.reset();
+                r = 0.0f;
+            }
             sideFilter.reset();
             oversamplerNeedsReset = true;
-            l = r = 0.0f;
         }
 
         const float mid = (l + r) * 0.5f;

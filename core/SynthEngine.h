@@ -80,7 +80,7 @@ public:
     int currentNote = -1;
 
     /** Per-slot modulation values of the matrix, polled by the editor. */
-    std::array<std::atomic<float>, 4> liveSlotOutputs {};
+    std::array<std::atomic<float>, numModSlots> liveSlotOutputs {};
 
 private:
     void renderChunk (juce::AudioBuffer<float>& out, int start, int numSamples);
@@ -99,7 +99,7 @@ private:
     void updateTargetNote() noexcept;
     void updateGlideCoefficient() noexcept;
 
-    /** Clears one channel's chain state after it produced a non-finite or runaway sample. */
+    /** Restarts oscillators, subs and LFO, fading the old waveforms out. */
     void resetPhases() noexcept;
 
     juce::AudioProcessorValueTreeState& parameterTree;
@@ -151,7 +151,6 @@ private:
     float glideNoteForHz = -1.0f, noteHz = 0.0f, subRatio = 1.0f;
     float osc2PhaseModulation = 0.0f, lfoRateModulation = 0.0f, lfoDepthModulation = 0.0f;
     float beatPhase = 0.0f;
-
 
     int fadeInLength = 1, fadeInCounter = 0;
 

@@ -34,6 +34,7 @@ void busyPatch (ProcessorHarness& h)
     h.set ("lfo1Shape", 3.0f);
     h.set ("lfo1Rate", 7.0f);
     h.set ("glideTime", 0.05f);
+    h.set ("ampRelease", 0.05f);   // falls idle inside a block, well before the next note
     h.set ("mod2Source", 5.0f);   // lfo 1
     h.set ("mod2Dest", 1.0f);     // cutoff
     h.set ("mod2Amount", 0.3f);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 /** RMS of channel 0 in a 10 ms window centred on a time. */
@@ -81,4 +84,55 @@ TEST (VoiceLifecycle, SecondNoteGlidesOnlyWithAGlideTime)
         else
             EXPECT_TRUE (note > 57.0f && note < 69.0f) << note;
     }
+}
+
+namespace
+{
+/** Phase (radians, -pi..pi) of a 440 Hz tone measured from sample `origin` on. */
+double phaseFrom (const juce::AudioBuffer<float>& out, int origin, double rate)
+{
+    const double hz = 440.0, pi = 3.14159265358979323846;
+    const int first = origin + (int) (0.05 * rate), n = (int) (0.1 * rate);
+    double re = 0.0, im = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double angle = 2.0 * pi * hz * (first + i - origin) / rate;
+        re += out.getSample (0, first + i) * std::cos (angle);
+        im += out.getSample (0, first + i) * std::sin (angle);
+    }
+    return std::atan2 (im, re);
+}
+
+double wrappedDifference (double a, double b)
+{
+    const double pi = 3.14159265358979323846;
+    return std::remainder (a - b, 2.0 * pi);
+}
+} // namespace
+
+TEST (VoiceLifecycle, PhaseModeDecidesWhichNoteOnsRestartTheOscillators)
+{
+    const double rate = 48000.0, pi = 3.14159265358979323846;
+    const int second = 4855;   // about half a cycle of 440 Hz past a whole number of cycles
+
+    auto render = [&] (float phaseMode, bool releaseBetween)
+    {
+        ProcessorHarness h (rate, 512);
+        h.set ("phaseMode", phaseMode);
+        h.set ("ampRelease", 0.001f);
+        std::vector<ProcessorHarness::Event> events { ProcessorHarness::noteOn (0, 69) };
+        if (releaseBetween)
+            events.push_back (ProcessorHarness::noteOff (second - 400, 69));
+        events.push_back (ProcessorHarness::noteOn (second, 69));
+        return h.render (second + (int) (0.2 * rate), events);
+    };
+
+    ProcessorHarness fresh (rate, 512);
+    const double reference = phaseFrom (fresh.renderNote (69, 0.2f), 0, rate);
+    const double carriedOn = reference + 2.0 * pi * 440.0 * second / rate;
+
+    EXPECT_NEAR (wrappedDifference (phaseFrom (render (2.0f, false), second, rate), reference), 0.0, 0.2);   // "per"
+    EXPECT_NEAR (wrappedDifference (phaseFrom (render (0.0f, false), second, rate), carriedOn), 0.0, 0.2);   // "free"
+    EXPECT_NEAR (wrappedDifference (phaseFrom (render (1.0f, false), second, rate), carriedOn), 0.0, 0.2);   // "first", sounding
+    EXPECT_NEAR (wrappedDifference (phaseFrom (render (1.0f, true), second, rate), reference), 0.0, 0.2);    // "first", from silence
 }

@@ -40,7 +40,8 @@ TEST (VoiceModulation, VelocityToAmpScalesTheLevel)
 {
     auto level = [] (int velocity)
     {
-        ProcessorHarness h (rate, 512);   // slot 1: velocity -> amp, 0.5
+        ProcessorHarness h (rate, 512);
+        route (h, 1, 1.0f, 3.0f, 0.5f);   // velocity -> amp
         const auto out = h.renderNote (57, 0.3f, velocity);
         return measure::rms (out.getReadPointer (0) + 4800, 9600);
     };

@@ -1,5 +1,6 @@
 // The voice's output stage seen from the processor: latency, fade-in, mono-low narrowing,
 // mono output and the stereo mode that does not touch the sound.
+#include "core/OnePoleHighPass.h"
 #include "support/AudioMeasure.h"
 #include "support/ProcessorHarness.h"
 
@@ -173,4 +174,26 @@ TEST (VoiceOutputStage, StereoModeDoesNotChangeTheSound)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < a.getNumSamples(); ++i)
             ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i));
+}
+
+TEST (OnePoleHighPassFilter, BlocksDcAndLimitsItsCutoff)
+{
+    OnePoleHighPass blocker;
+    blocker.prepare (48000.0, 10.0f);
+    float y = 1.0f;
+    for (int i = 0; i < 48000; ++i)
+        y = blocker.process (1.0f);
+    EXPECT_LT (std::abs (y), 1.0e-3f);   // a second of DC is gone through 10 Hz
+
+    blocker.setCutoff (40000.0f);
+    EXPECT_FLOAT_EQ (blocker.cutoff, 0.45f * 48000.0f);
+    blocker.setCutoff (-5.0f);
+    EXPECT_EQ (blocker.cutoff, 0.0f);
+    EXPECT_EQ (blocker.coefficient, 1.0f);
+
+    OnePoleHighPass unprepared;
+    unprepared.sampleRate = 0.0;
+    unprepared.setCutoff (30000.0f);
+    EXPECT_EQ (unprepared.cutoff, 20000.0f);
+    EXPECT_EQ (unprepared.coefficient, 0.0f);
 }

@@ -168,3 +168,32 @@ TEST (PitchArithmetic, DriftWalkIsBoundedFrozenAtZeroAndRepeatable)
         ASSERT_EQ (a.next (0.0f), 1.0f);
     EXPECT_EQ (a.getValue(), before);
 }
+
+TEST (VoicePitch, SubFollowsBendButNotDriftOrOscillatorOffsets)
+{
+    struct Case { const char* name; std::vector<std::pair<const char*, float>> settings; int wheel; double hz; };
+    const double bent = 220.0 * std::pow (2.0, (8191.0 / 8192.0 * 2.0) / 12.0);
+    const std::vector<Case> cases {
+        { "octave below", {}, 8192, 220.0 },
+        { "offsets and drift ignored", { { "osc1Semitone", 7.0f }, { "osc2Semitone", -5.0f }, { "oscDrift", 1.0f } }, 8192, 220.0 },
+        { "own semitone and fine", { { "subSemitone", 7.0f }, { "subFine", 50.0f } }, 8192, 220.0 * std::pow (2.0, 7.5 / 12.0) },
+        { "two octaves below", { { "subOctave", 0.0f } }, 8192, 110.0 },
+        { "bend", {}, 16383, bent },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h (48000.0, 512);
+        applyInitialPreset (h);
+        h.set ("osc1Level", -60.0f);
+        h.set ("osc2Level", -60.0f);
+        h.set ("subLevel", 0.0f);
+        h.set ("subMode", 0.0f);
+        for (const auto& [id, value] : c.settings)
+            h.set (id, value);
+
+        const auto [left, right] = renderedFrequencies (h, 69, { { 0, juce::MidiMessage::pitchWheel (1, c.wheel) } });
+        EXPECT_NEAR (left, c.hz, 0.5) << c.name;
+        EXPECT_NEAR (right, c.hz, 0.5) << c.name;
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <optional>
+
+namespace orvanth::ui
+{
+/** Settings keys that remember the applied theme. */
+inline constexpr const char* themeNameKey = "themeName";
+inline constexpr const char* themeJsonKey = "themeJson";
+/** The theme name stored for an imported theme. */
+inline constexpr const char* customThemeName = "custom";
+/** The file written into a newly created theme folder. */
+inline constexpr const char* customThemeTemplateFileName = "custom-theme-template.json";
+
+/** The user's theme folder: Themes in the Orvanth application-data folder. */
+juce::File themesFolder();
+
+/** The template's text: the "dark" colours, LF line ends, no final line end. */
+const juce::String& customThemeTemplateText();
+
+/** Makes sure the folder exists. Only when it was missing is it created and the
+    template written into it (UTF-8, CR LF). Failures are silent. True when the
+    folder exists afterwards. */
+bool ensureThemesFolder (const juce::File& folder);
+
+/** Applies the theme the settings remember and returns the name the window keeps
+    ("untitled" becomes "velvetReactor"; an unknown name or broken custom theme
+    gives "dark"). Writes nothing. A null settings object reads every default. */
+juce::String applyStoredTheme (const juce::PropertiesFile* settings);
+
+/** Applies a built-in theme chosen by the user ("dark" for an unknown or empty id)
+    and returns the name to record. */
+juce::String chooseBuiltinTheme (const juce::String& id);
+
+/** Stores the applied theme: "themeName" always, "themeJson" only when json is not
+    empty, then saves the file. Does nothing without a settings object. */
+void storeTheme (juce::PropertiesFile* settings, const juce::String& name, const juce::String& json);
+
+/** Reads and applies a theme file; the file's whole text when it was applied,
+    nothing (and no change) when the file is missing or not a JSON object. */
+std::optional<juce::String> loadThemeFile (const juce::File& file);
+} // namespace orvanth::ui
