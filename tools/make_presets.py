@@ -180,8 +180,8 @@ preset("dub_glacier.xml", dcw1(0.35, 0.002, 0.8, 0.1, 2.0), osc1Wave=HALFSINE, o
        filterCutoff=600.0, **amp(0.004, 0.5, 0.9, 2.5))
 preset("eight_oh_eight.xml", osc1Wave=SAW, osc1Level=0.0, drive=6.0, filterEnabled=0,
        **fenv(0.001, 0.07, 0.0, 0.05), **amp(0.001, 1.2, 0.45, 0.6), **mods((FILTERENV, "pitch", 0.5)))
-preset("dub_melodic_round.xml", dcw1(0.35, 0.005, 0.3, 0.6, 0.3), osc1Wave=SAW, subLevel=-6.0, subOctave=1,
-       glideTime=0.12, legato=1, filterModel=LADDER, filterCutoff=900.0, filterReso=0.1,
+preset("dub_melodic_round.xml", dcw1(0.6, 0.005, 0.3, 0.7, 0.3), osc1Wave=SAW, subLevel=-6.0, subOctave=1,
+       glideTime=0.12, legato=1, drive=4.0, filterModel=LADDER, filterCutoff=700.0, filterReso=0.15,
        **amp(0.005, 0.4, 0.85, 0.25))
 preset("sub_drone.xml", osc1Wave=SAW, osc1Level=-12.0, subLevel=-2.0, subOctave=1, oscDrift=0.15,
        filterCutoff=1200.0, **amp(1.5, 1.0, 1.0, 3.0), **lfo(0.2, 0.6), **mods((LFO, "osc1level", 0.1)))
@@ -193,8 +193,8 @@ preset("rave_supersaw.xml", dcw1(1.0, 0.005, 0.5, 1.0, 0.3), dcw2(1.0, 0.005, 0.
 preset("garage_pluck.xml", dcw1(0.8, 0.001, 0.15, 0.0, 0.1), osc1Wave=SQUARE, subLevel=-8.0,
        filterModel=LADDER, filterCutoff=250.0, filterReso=0.35, filterEnvAmount=36.0, velToFilterEnv=0.4,
        **fenv(0.001, 0.18, 0.0, 0.1), **amp(0.001, 0.35, 0.0, 0.1))
-preset("house_filtered_pump.xml", dcw1(0.5, 0.005, 0.5, 1.0, 0.3), osc1Wave=SINEPULSE, osc2Wave=HALFSINE,
-       osc2Level=-8.0, osc2Semitone=12, filterModel=LADDER, filterCutoff=500.0, filterReso=0.3,
+preset("house_filtered_pump.xml", dcw1(0.3, 0.005, 0.5, 1.0, 0.3), osc1Wave=SAW, osc2Wave=SINEPULSE,
+       osc2Level=-4.0, osc2DcwDepth=0.5, filterModel=LADDER, filterCutoff=500.0, filterReso=0.3,
        **amp(0.003, 0.3, 1.0, 0.15), **lfo(synced(3), 1.0, TRI, 1, -90.0),
        **mods((LFO, "cutoff", 0.3), (LFO, "amp", 0.3)))
 preset("hoover_classic.xml", osc1Wave=PWM, osc1PulseWidth=0.4, osc2Wave=PWM, osc2PulseWidth=0.6,
@@ -309,8 +309,8 @@ preset("pure_drone.xml", dcw1(0.2, 0.005, 0.5, 1.0, 0.3), osc1Wave=HALFSINE, osc
 preset("scifi_dcw_morph.xml", dcw1(1.0, 1.5, 2.0, 0.2, 1.0), dcw2(1.0, 0.5, 3.0, 0.3, 1.0), osc1Wave=RESTRAP,
        osc2Wave=RESSAW, osc2Level=-3.0, osc2Detune=5.0, filterModel=PHASE, filterCutoff=1200.0,
        filterReso=0.3, **amp(0.6, 1.0, 1.0, 1.5), **lfo(0.15, 1.0), **mods((LFO, "morph", 0.8)))
-preset("choir_pd.xml", dcw1(0.4, 0.005, 0.5, 1.0, 0.3), osc1Wave=SINEPULSE, osc2Wave=RESPULSE, osc2Level=-3.0,
-       osc2Detune=10.0, osc2DcwDepth=0.4, oscDrift=0.2, stereoMode=0, filterModel=STATE, filterCutoff=1200.0,
+preset("choir_pd.xml", dcw1(0.35, 0.005, 0.5, 1.0, 0.3), osc1Wave=RESPULSE, osc2Wave=SAW, osc2Level=-4.0,
+       osc2Detune=10.0, osc2DcwDepth=0.2, oscDrift=0.2, stereoMode=0, filterModel=STATE, filterCutoff=1200.0,
        filterReso=0.35, **amp(0.6, 0.5, 1.0, 1.5), **lfo(4.5, 0.5), **mods((LFO, "pitch", 0.002)))
 preset("wide_stereo_drone.xml", dcw1(0.5, 0.005, 0.5, 1.0, 0.3), dcw2(0.5, 0.005, 0.5, 1.0, 0.3),
        osc2Level=-10.0, detuneMode=1, osc2DetuneHz=0.7, stereoMode=0, filterModel=LADDER, filterCutoff=1400.0,
@@ -380,11 +380,11 @@ OUTPUT_GAINS = {
     "formant_growl.xml": -0.7,
     "dub_glacier.xml": 0.1,
     "eight_oh_eight.xml": -2.6,
-    "dub_melodic_round.xml": -6.6,
+    "dub_melodic_round.xml": -1.8,
     "sub_drone.xml": -2.9,
     "rave_supersaw.xml": -10.1,
     "garage_pluck.xml": -2.1,
-    "house_filtered_pump.xml": -6.3,
+    "house_filtered_pump.xml": -6.2,
     "hoover_classic.xml": -9.7,
     "wobble_lfo.xml": -1.8,
     "clockstep_glitch.xml": -4.2,
@@ -419,7 +419,7 @@ OUTPUT_GAINS = {
     "horror_ringmod.xml": 0.5,
     "pure_drone.xml": -10.0,
     "scifi_dcw_morph.xml": -10.4,
-    "choir_pd.xml": -6.3,
+    "choir_pd.xml": -5.2,
     "wide_stereo_drone.xml": -11.8,
     "glass_crystal.xml": -4.0,
     "dark_atmosphere.xml": -8.2,
