@@ -17,7 +17,7 @@ namespace
 constexpr double envelopeWindowSeconds = 0.010;
 constexpr double loudnessWindowSeconds = 0.400;
 constexpr double loudnessHopSeconds = 0.050;
-constexpr double attackWithinDb = 1.0;
+constexpr double attackWithinDb = 3.0;
 constexpr double heldDecayDb = 20.0;
 constexpr double releaseBelowMaximumDb = 60.0;
 constexpr double releaseFloorDb = -90.0;
@@ -321,7 +321,7 @@ juce::String trace (const Analysis& analysis)
     juce::String text;
     for (const auto& f : analysis.frames)
         text << juce::String (f.seconds, 1).paddedLeft (' ', 5) << " s" << juce::String (f.levelDb, 1).paddedLeft (' ', 8)
-             << " dB" << juce::String (f.centroidHz, 0).paddedLeft (' ', 8) << " Hz centroid"
+             << " dB" << juce::String (juce::roundToInt (f.centroidHz)).paddedLeft (' ', 8) << " Hz centroid"
              << juce::String (f.pitchHz, 1).paddedLeft (' ', 9) << " Hz pitch" << juce::String (f.sideDb, 1).paddedLeft (' ', 8)
              << " dB side\n";
     return text;
@@ -392,7 +392,10 @@ juce::String tableHeader()
 
 juce::String tableRow (const juce::String& name, const Settings& settings, const Analysis& a)
 {
-    auto fixed = [] (double v, int width, int decimals) { return juce::String (v, decimals).paddedLeft (' ', width); };
+    auto fixed = [] (double v, int width, int decimals)
+    {
+        return (decimals > 0 ? juce::String (v, decimals) : juce::String (juce::roundToInt (v))).paddedLeft (' ', width);
+    };
     auto seconds = [&] (double v, int width) { return v < 0.0 ? juce::String ("never").paddedLeft (' ', width) : fixed (v, width, 2); };
 
     auto held = [&] (double v, int width) { return v < 0.0 ? juce::String ("-").paddedLeft (' ', width) : fixed (v, width, 2); };

@@ -32,7 +32,7 @@ struct Analysis
     double loudness = -200.0;
     /** Magnitude-weighted mean frequency of the held part. */
     double centroidHz = 0.0;
-    /** From the note-on until the 10 ms envelope first comes within 1 dB of its maximum. */
+    /** From the note-on until the 10 ms envelope first comes within 3 dB of its maximum. */
     double attackSeconds = 0.0;
     /** While held: from the loudest 10 ms window until the envelope is 20 dB below it;
         negative for a sound that does not fall that far before the release. */
