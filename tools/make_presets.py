@@ -297,7 +297,7 @@ preset("pwm_sequencer.xml", osc1Wave=PWM, osc2Wave=PWM, osc2Level=-3.0, osc2Detu
        filterCutoff=1800.0, filterEnvAmount=18.0, **fenv(0.001, 0.25, 0.3, 0.2), **amp(0.002, 0.5, 0.5, 0.2),
        **lfo(0.8, 1.0, TRI), **mods((LFO, "osc1pw", 0.35), (LFO, "osc2pw", -0.35)))
 preset("tape_warble.xml", dcw1(0.5, 0.005, 0.5, 1.0, 0.3), dcw2(0.5, 0.005, 0.5, 1.0, 0.3), osc2Level=0.0,
-       osc2Detune=6.0, oscDrift=0.6, noiseLevel=-38.0, noiseColour=PINK, noiseRouting=1.0,
+       osc2Detune=6.0, stereoMode=0, oscDrift=0.6, noiseLevel=-38.0, noiseColour=PINK, noiseRouting=1.0,
        filterModel=LADDER, filterCutoff=2200.0, **amp(0.4, 0.5, 1.0, 1.5), **lfo(0.7, 1.0),
        **mods((LFO, "pitch", 0.004), (SMOOTHRANDOM, "pitch", 0.003)))
 preset("horror_ringmod.xml", dcw1(0.6, 0.005, 0.5, 1.0, 0.3), mode=1, osc2Wave=SQUARE, osc2Level=0.0,
@@ -322,7 +322,7 @@ preset("dark_atmosphere.xml", dcw1(0.3, 0.005, 0.5, 1.0, 0.3), octave=1, noiseLe
        filterModel=LADDER, filterCutoff=350.0, filterReso=0.3, **amp(1.5, 1.0, 1.0, 3.0), **lfo(0.1, 1.0),
        **mods((LFO, "cutoff", 0.25)))
 preset("sustain_acid_pad.xml", dcw1(1.0, 0.005, 0.5, 1.0, 0.3), osc2Wave=SQUARE, osc2Level=-3.0,
-       osc2Detune=8.0, osc2DcwDepth=0.8, filterModel=DIODE, filterCutoff=600.0, filterReso=0.8,
+       osc2Detune=8.0, stereoMode=0, osc2DcwDepth=0.8, filterModel=DIODE, filterCutoff=600.0, filterReso=0.8,
        **amp(0.5, 1.0, 1.0, 2.0), **lfo(0.12, 1.0, TRI, 0, 180.0), **mods((LFO, "cutoff", 0.3)))
 preset("vapor_phase_pad.xml", dcw1(0.6, 0.005, 0.5, 1.0, 0.3), dcw2(0.6, 0.005, 0.5, 1.0, 0.3), osc2Level=0.0,
        osc2Detune=12.0, stereoMode=0, noiseLevel=-40.0, noiseColour=PINK, filterModel=PHASE,
@@ -331,7 +331,7 @@ preset("vapor_phase_pad.xml", dcw1(0.6, 0.005, 0.5, 1.0, 0.3), dcw2(0.6, 0.005, 
 preset("ambient_glide.xml", dcw1(0.3, 0.005, 0.5, 1.0, 0.3), osc1Wave=HALFSINE, osc2Level=-10.0,
        osc2Semitone=12, glideTime=0.8, filterModel=LADDER, filterCutoff=1500.0, **amp(0.6, 1.0, 1.0, 2.5))
 preset("dissonant_minor_pad.xml", dcw1(0.5, 0.005, 0.5, 1.0, 0.3), dcw2(0.5, 0.005, 0.5, 1.0, 0.3),
-       osc2Level=-2.0, osc2Semitone=3, osc2Fine=-12, oscDrift=0.4, subLevel=-14.0, filterModel=LADDER,
+       osc2Level=-2.0, osc2Semitone=3, osc2Fine=-12, osc2Detune=8.0, stereoMode=0, oscDrift=0.4, subLevel=-14.0, filterModel=LADDER,
        filterCutoff=1100.0, **amp(0.7, 1.0, 1.0, 2.0))
 
 # --- PERCUSSION: no sustain, pitch drops from envelopes through the matrix, noise bursts ----
@@ -415,7 +415,7 @@ OUTPUT_GAINS = {
     "mallet_low.xml": -6.4,
     "bell_cosmic.xml": -6.7,
     "pwm_sequencer.xml": -9.9,
-    "tape_warble.xml": -15.3,
+    "tape_warble.xml": -13.8,
     "horror_ringmod.xml": 0.5,
     "pure_drone.xml": -10.0,
     "scifi_dcw_morph.xml": -10.4,
@@ -423,10 +423,10 @@ OUTPUT_GAINS = {
     "wide_stereo_drone.xml": -11.8,
     "glass_crystal.xml": -4.0,
     "dark_atmosphere.xml": -8.2,
-    "sustain_acid_pad.xml": -5.9,
+    "sustain_acid_pad.xml": -6.2,
     "vapor_phase_pad.xml": -12.5,
     "ambient_glide.xml": -8.6,
-    "dissonant_minor_pad.xml": -11.4,
+    "dissonant_minor_pad.xml": -11.3,
     "snare_pd.xml": 4.5,
     "hihat_white.xml": 5.3,
     "pitched_perc.xml": -3.2,
