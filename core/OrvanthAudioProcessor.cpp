@@ -1,4 +1,5 @@
 #include "core/OrvanthAudioProcessor.h"
+#include "ui/EditorFactory.h"
 
 #include <cmath>
 
@@ -76,7 +77,7 @@ void OrvanthAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* OrvanthAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return orvanth::ui::createEditor (*this);
 }
 
 bool OrvanthAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

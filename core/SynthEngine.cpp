@@ -547,7 +547,8 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     int rendered = numSamples;
     for (int i = 0; i < numSamples; ++i)
     {
-        glideNote += (targetNote - glideNote) * glideCoefficient;
+        glideNote += ((double) targetNote - glideNote) * (double) glideCoefficient;
+        const float sounding = (float) glideNote;
 
         const float filterEnv = filterEnvelope.getNextSample();
         const float amp = ampEnvelope.getNextSample();
@@ -588,10 +589,10 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         // Pitch.
         const float bend = smoothed.next (slotPitchBend);
         const float pitchRatio = pitchRatioCache ((modulation[destPitch] + bend) / pitch::semitonesPerOctave);
-        if (glideNote != glideNoteForHz)
+        if (sounding != glideNoteForHz)
         {
-            glideNoteForHz = glideNote;
-            noteHz = pitch::noteToHz (glideNote);
+            glideNoteForHz = sounding;
+            noteHz = pitch::noteToHz (sounding);
         }
         const float f = noteHz * pitchRatio;
 

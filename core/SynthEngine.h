@@ -59,7 +59,7 @@ public:
     std::uint64_t getRenderedChunkCount() const noexcept { return renderedChunks; }
 
     /** The pitch the voice is playing, fractional while it glides. */
-    float getGlideNote() const noexcept { return glideNote; }
+    float getGlideNote() const noexcept { return (float) glideNote; }
     float getTargetNote() const noexcept { return targetNote; }
     float getGlideCoefficient() const noexcept { return glideCoefficient; }
     float getVelocity() const noexcept { return velocity; }
@@ -126,7 +126,10 @@ private:
     EngineParameters params;
 
     double hostSampleRate = 44100.0;
-    float glideNote = 60.0f, targetNote = 60.0f, glideCoefficient = 1.0f;
+    // The glide runs in double precision: in single precision the last steps of a
+    // long glide round away against the note number and it stalls short of its target.
+    double glideNote = 60.0;
+    float targetNote = 60.0f, glideCoefficient = 1.0f;
     float velocity = 0.0f, key = 0.0f, filterEnvVelocityScale = 1.0f, driveVelocityScale = 1.0f;
 
     pitch::DriftWalk drift;

@@ -160,7 +160,7 @@ TEST_F (EngineSpine, SecondNoteGlidesFromThePresentPitchAndJumpsWithoutGlide)
 // precision stalls once a step falls below half a float step of the note
 // number: a 2 s glide at 48 kHz stops about 18 cents short, at 96 kHz about
 // 37 cents. Enable once the glide keeps its distance to the target instead.
-TEST_F (EngineSpine, DISABLED_LongGlideReachesItsTarget)
+TEST_F (EngineSpine, LongGlideReachesItsTarget)
 {
     for (double sampleRate : { 48000.0, 96000.0 })
     {

@@ -1,11 +1,19 @@
 // The shipped artefact: the built .vst3 bundle loaded through JUCE's own VST3
 // hosting, as a host would load it.
+#include "support/HeadlessDisplay.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
+
+namespace juce
+{
+// JUCE's Linux message loop step; not in the module headers.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -57,6 +65,16 @@ protected:
 
 std::unique_ptr<juce::VST3PluginFormat> Vst3Bundle::format;
 juce::PluginDescription Vst3Bundle::description;
+
+/** Runs the message loop for a while so that the plug-in's posted calls and the
+    window system's events arrive. */
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::currentTimeMillis() + milliseconds;
+    while (juce::Time::currentTimeMillis() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
 
 juce::Array<juce::AudioProcessorParameter*> firstParameters (juce::AudioPluginInstance& p, int count)
 {
@@ -262,4 +280,48 @@ TEST_F (Vst3Bundle, LearnedControllersAndPresetBookkeepingSurviveTheHost)
     ASSERT_NE (moved, nullptr);
     EXPECT_NE (moved->getChildByName ("MIDILEARN"), nullptr);
     target->releaseResources();
+}
+
+TEST_F (Vst3Bundle, EditorOpensResizesThroughTheScalesAndClosesTwice)
+{
+    tolerateMissingWindowManager();
+
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    struct Step
+    {
+        int width, height;
+    };
+    const Step steps[] { { 999, 675 }, { 1332, 900 }, { 1665, 1125 }, { 1998, 1350 } };
+
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> window (instance->createEditor());
+        ASSERT_NE (window, nullptr) << "round " << round;
+        window->addToDesktop (0);
+        window->setVisible (true);
+        pumpMessages (300);
+
+        EXPECT_GT (window->getWidth(), 10) << "the plug-in reports its size, round " << round;
+
+        for (const auto& step : steps)
+        {
+            window->setSize (step.width, step.height);
+            pumpMessages (200);
+            EXPECT_EQ (window->getWidth(), step.width) << "round " << round;
+            EXPECT_EQ (window->getHeight(), step.height) << "round " << round;
+        }
+
+        // A size between steps is held to the nearest step.
+        window->setSize (1500, 900);
+        pumpMessages (200);
+        EXPECT_EQ (window->getWidth(), 1332) << "round " << round;
+        EXPECT_EQ (window->getHeight(), 900) << "round " << round;
+
+        window->removeFromDesktop();
+        window.reset();
+        pumpMessages (100);
+    }
 }

@@ -1,0 +1,373 @@
+#include "ui/Editor.h"
+
+#include "core/OrvanthAudioProcessor.h"
+#include "ui/DebugGrid.h"
+#include "ui/EditorFactory.h"
+#include "ui/EditorScale.h"
+#include "ui/EnvironmentFlag.h"
+#include "ui/ModulationAssignment.h"
+#include "ui/ModulationKnobs.h"
+#include "ui/Palette.h"
+#include "ui/SafeCallback.h"
+#include "ui/ThemeStore.h"
+#include "ui/Themes.h"
+
+namespace orvanth::ui
+{
+namespace
+{
+constexpr int refreshHz = 20;
+constexpr int tooltipDelayMs = 500;
+constexpr double fixedAspectRatio = 1.48;
+constexpr const char* displayScaleKey = "displayScale";
+constexpr const char* showTooltipsKey = "showTooltips";
+
+const juce::Rectangle<int> headerBounds { 24, 24, 1284, 96 };
+const juce::Rectangle<int> footerBounds { 24, 780, 1284, 96 };
+const juce::Rectangle<int> canvasBounds { 24, 132, 1284, 636 };
+const juce::Rectangle<int> browserBounds { 24, 0, 1284, 900 };
+const juce::Rectangle<int> settingsBounds { 888, 132, 420, 636 };
+const juce::Rectangle<int> matrixBounds { 24, 308, 1284, 460 };
+
+/** Index of the step approximately equal to the scale, scanning first..last; -1 when none. */
+int stepIndexOf (float scale, int first, int last)
+{
+    const int direction = first <= last ? 1 : -1;
+    for (int i = first; i != last + direction; i += direction)
+        if (juce::approximatelyEqual (scaleSteps[(size_t) i], scale))
+            return i;
+    return -1;
+}
+
+juce::String statusLine (const Editor::Status& s)
+{
+    const auto dot = juce::String::fromUTF8 (" \xc2\xb7 ");
+    return "CPU " + juce::String (s.cpuPercent, 1) + " %" + dot + juce::String (s.sampleRate / 1000.0, 1) + " kHz"
+           + dot + juce::String (s.tempo, 1) + " BPM" + dot + s.routingText;
+}
+} // namespace
+
+void Editor::SnapScaleConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                                                const juce::Rectangle<int>& limits, bool stretchingTop,
+                                                bool stretchingLeft, bool stretchingBottom, bool stretchingRight)
+{
+    juce::ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, stretchingTop, stretchingLeft,
+                                                   stretchingBottom, stretchingRight);
+
+    const float scale = snapScaleForSize (bounds.getWidth(), bounds.getHeight());
+    bounds.setSize (scaledWidth (scale), scaledHeight (scale));
+
+    if (stretchingLeft && ! stretchingRight)
+        bounds.setX (previous.getRight() - bounds.getWidth());
+    if (stretchingTop && ! stretchingBottom)
+        bounds.setY (previous.getBottom() - bounds.getHeight());
+}
+
+Editor::Editor (OrvanthAudioProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p)
+{
+    setLookAndFeel (&lookAndFeel);
+
+    addAndMakeVisible (content);
+    content.addAndMakeVisible (header);
+    content.addAndMakeVisible (footer);
+
+    canvas = std::make_unique<PlaceholderPanel> ("Synth page");
+    browser = std::make_unique<PlaceholderPanel> ("Preset browser");
+
+    content.addAndMakeVisible (*canvas);
+    content.addChildComponent (*browser);
+    content.addChildComponent (matrixSlideOut);
+    content.addChildComponent (settingsPanel);
+
+    for (auto* focusable : { static_cast<juce::Component*> (browser.get()), static_cast<juce::Component*> (&settingsPanel),
+                             static_cast<juce::Component*> (&matrixSlideOut) })
+        focusable->setWantsKeyboardFocus (true);
+
+    settingsFile = std::make_unique<SettingsFile>();
+    auto& settingsValues = settingsFile->properties();
+    displayScale = nearestScaleStep ((float) settingsValues.getDoubleValue (displayScaleKey, 1.0));
+    showTooltips = settingsValues.getBoolValue (showTooltipsKey, true);
+
+    themeName = applyStoredTheme (&settingsValues);
+    restyleComponentTree (content);
+
+    setShowTooltips (showTooltips);
+    debugGrid = envFlagEnabled (debugGridVariable);
+
+    constrainer.setSizeLimits (scaledWidth (scaleSteps.front()), scaledHeight (scaleSteps.front()),
+                               scaledWidth (scaleSteps.back()), scaledHeight (scaleSteps.back()));
+    constrainer.setFixedAspectRatio (fixedAspectRatio);
+    setConstrainer (&constrainer);
+    setResizable (true, true);
+
+    setSize (scaledWidth (displayScale), scaledHeight (displayScale));
+    applyScaleToWindow();
+
+    setEditorHooks (
+        *this, [this] (int) { setView (matrix); },
+        [this] (int)
+        {
+            if (view != matrix)
+                repaint();
+        });
+
+    lastDirty = processor.presetDirty.load();
+    refreshPresetLine();
+
+    canvas->setVisible (true);
+    browser->setVisible (false);
+    settingsPanel.setVisible (false);
+    matrixSlideOut.setVisible (false);
+    footer.setVisible (true);
+    view = main;
+    settingsPanel.setBounds (settingsBounds);
+    repaint();
+
+    timerCallback();
+    startTimerHz (refreshHz);
+}
+
+Editor::~Editor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+    clearEditorHooks (*this);
+}
+
+void Editor::setView (int newView)
+{
+    newView = juce::jlimit ((int) main, (int) matrix, newView);
+
+    canvas->setVisible (newView != browse);
+    browser->setVisible (newView == browse);
+    settingsPanel.setVisible (newView == settings);
+    matrixSlideOut.setVisible (newView == matrix);
+
+    if (newView == settings)
+        settingsPanel.toFront (false);
+    else if (newView == matrix)
+        matrixSlideOut.toFront (false);
+
+    footer.setVisible (newView != browse);
+
+    if (newView == browse)
+        browser->grabKeyboardFocus();
+    else if (newView == settings)
+        settingsPanel.grabKeyboardFocus();
+    else if (newView == matrix)
+        matrixSlideOut.grabKeyboardFocus();
+
+    view = newView;
+    settingsPanel.setBounds (settingsBounds);
+    repaint();
+}
+
+void Editor::setDisplayScale (float requestedScale)
+{
+    displayScale = nearestScaleStep (requestedScale);
+    persistDisplayScale();
+    setSize (scaledWidth (displayScale), scaledHeight (displayScale));
+    applyScaleToWindow();
+}
+
+void Editor::persistDisplayScale()
+{
+    if (settingsFile == nullptr)
+        return;
+    settingsFile->properties().setValue (displayScaleKey, (double) displayScale);
+    settingsFile->saveIfNeeded();
+}
+
+void Editor::setShowTooltips (bool shouldShow)
+{
+    showTooltips = shouldShow;
+    tooltipWindow.reset();
+    if (showTooltips)
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+
+    if (settingsFile != nullptr)
+    {
+        settingsFile->properties().setValue (showTooltipsKey, showTooltips);
+        settingsFile->saveIfNeeded();
+    }
+}
+
+void Editor::restyle()
+{
+    restyleComponentTree (content);
+    repaint();
+}
+
+void Editor::chooseTheme (const juce::String& id)
+{
+    setTheme (chooseBuiltinTheme (id), {});
+    restyle();
+}
+
+void Editor::setTheme (const juce::String& name, const juce::String& json)
+{
+    themeName = name;
+    if (settingsFile != nullptr)
+        storeTheme (&settingsFile->properties(), name, json);
+}
+
+void Editor::chooseThemeJson()
+{
+    const auto folder = themesFolder();
+    ensureThemesFolder (folder);
+
+    auto chooser = std::make_shared<juce::FileChooser> ("Import Orvanth theme", folder, "*.json", true);
+    auto onChosen = guardedCallback (*this, [] (Editor& editor, const juce::File& file) { editor.importThemeFile (file); });
+
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [chooser, onChosen] (const juce::FileChooser& fc) mutable
+                          {
+                              const auto file = fc.getResult();
+                              if (file != juce::File())
+                                  onChosen (file);
+                          });
+}
+
+void Editor::importThemeFile (const juce::File& file)
+{
+    if (auto text = loadThemeFile (file))
+    {
+        setTheme (customThemeName, *text);
+        restyle();
+    }
+}
+
+void Editor::revealThemeFolder()
+{
+    const auto folder = themesFolder();
+    ensureThemesFolder (folder);
+    folder.revealToUser();
+}
+
+void Editor::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette[bgGround]);
+}
+
+void Editor::paintOverChildren (juce::Graphics& g)
+{
+    if (debugGrid)
+        paintDebugGrid (g, displayScale);
+}
+
+bool Editor::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && view != main)
+    {
+        setView (main);
+        return true;
+    }
+
+    const auto mods = key.getModifiers();
+    if (! mods.isCtrlDown())
+        return false;
+
+    const int code = key.getKeyCode();
+    const auto character = key.getTextCharacter();
+    auto is = [code, character] (juce::juce_wchar c) { return code == (int) c || character == c; };
+
+    if (is ('+') || is ('='))
+    {
+        if (const int i = stepIndexOf (displayScale, 0, 2); i >= 0)
+            setDisplayScale (scaleSteps[(size_t) i + 1]);
+        return true;
+    }
+
+    if (is ('-') || is ('_'))
+    {
+        if (const int i = stepIndexOf (displayScale, 3, 1); i >= 0)
+            setDisplayScale (scaleSteps[(size_t) i - 1]);
+        return true;
+    }
+
+    if (is ('0'))
+    {
+        setDisplayScale (1.0f);
+        return true;
+    }
+
+    if (mods.isShiftDown() && (is ('G') || is ('g')))
+    {
+        debugGrid = ! debugGrid;
+        repaint();
+        return true;
+    }
+
+    return false;
+}
+
+void Editor::resized()
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    const float scale = snapScaleForSize (getWidth(), getHeight());
+    if (! juce::approximatelyEqual (scale, displayScale))
+    {
+        displayScale = scale;
+        persistDisplayScale();
+    }
+
+    if (getWidth() != scaledWidth (displayScale) || getHeight() != scaledHeight (displayScale))
+    {
+        juce::MessageManager::callAsync (guardedCallback (*this, [] (Editor& editor)
+                                                          { editor.setDisplayScale (editor.displayScale); }));
+    }
+
+    applyScaleToWindow();
+}
+
+void Editor::applyScaleToWindow()
+{
+    content.setTransform (juce::AffineTransform::scale (displayScale));
+    content.setBounds (0, 0, logicalWidth, logicalHeight);
+    layoutContent();
+}
+
+void Editor::layoutContent()
+{
+    header.setBounds (headerBounds);
+    footer.setBounds (footerBounds);
+    canvas->setBounds (canvasBounds);
+    browser->setBounds (browserBounds);
+    settingsPanel.setBounds (settingsBounds);
+    matrixSlideOut.setBounds (matrixBounds);
+}
+
+void Editor::timerCallback()
+{
+    updateModulationRings (processor, this);
+
+    status.cpuPercent = processor.cpuLoadPercent.load (std::memory_order_relaxed);
+    status.sampleRate = processor.getSampleRate();
+    status.tempo = processor.engine.tempo.load (std::memory_order_relaxed);
+    for (size_t i = 0; i < status.slotOutputs.size(); ++i)
+        status.slotOutputs[i] = processor.engine.liveSlotOutputs[i].load (std::memory_order_relaxed);
+    status.routingText = modulationCountText (processor);
+    footer.setText (statusLine (status));
+
+    const bool dirty = processor.presetDirty.load();
+    status.presetDirty = dirty;
+    if (dirty != lastDirty)
+    {
+        lastDirty = dirty;
+        refreshPresetLine();
+    }
+}
+
+void Editor::refreshPresetLine()
+{
+    header.setText (processor.getCurrentPresetName() + (lastDirty ? " *" : ""));
+}
+
+juce::AudioProcessorEditor* createEditor (OrvanthAudioProcessor& processor)
+{
+    return new Editor (processor);
+}
+} // namespace orvanth::ui

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/PresetCatalogue.h"
+#include "core/SettingsFile.h"
+#include "ui/LookAndFeel.h"
+#include "ui/PlaceholderPanel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+class OrvanthAudioProcessor;
+
+namespace orvanth::ui
+{
+/** The plug-in editor: one resizable window whose 1332 x 900 content is scaled as a
+    whole in four steps; it switches between the synth page, the preset browser, the
+    settings panel and the matrix slide-out, keeps the user's scale, tooltips and theme
+    in the settings file and polls the processor twenty times a second. */
+class Editor : public juce::AudioProcessorEditor,
+               public juce::DragAndDropContainer,
+               private juce::Timer
+{
+public:
+    /** The views that `setView` switches between. */
+    enum View : int
+    {
+        main = 0,
+        browse = 1,
+        settings = 2,
+        matrix = 3
+    };
+
+    /** The values the timer last read from the processor. */
+    struct Status
+    {
+        float cpuPercent = 0.0f;
+        double sampleRate = 0.0;
+        bool presetDirty = false;
+        float tempo = 0.0f;
+        std::array<float, 4> slotOutputs {};
+        juce::String routingText;
+    };
+
+    /** Keeps the window at the size of one scale step while the user drags its edges. */
+    class SnapScaleConstrainer : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                          bool isStretchingBottom, bool isStretchingRight) override;
+    };
+
+    explicit Editor (OrvanthAudioProcessor& processor);
+    ~Editor() override;
+
+    /** Shows one view (0 main, 1 browse, 2 settings, 3 matrix). */
+    void setView (int newView);
+    int getView() const noexcept { return view; }
+
+    /** Snaps the scale to the nearest step, stores it and resizes the window. */
+    void setDisplayScale (float requestedScale);
+    float getDisplayScale() const noexcept { return displayScale; }
+    /** Writes the scale to the settings file. */
+    void persistDisplayScale();
+
+    /** Shows or hides tooltips and stores the choice. */
+    void setShowTooltips (bool shouldShow);
+    bool getShowTooltips() const noexcept { return showTooltips; }
+    bool hasTooltipWindow() const noexcept { return tooltipWindow != nullptr; }
+
+    bool isDebugGridShown() const noexcept { return debugGrid; }
+
+    /** Applies a built-in theme ("dark" for an unknown id), stores it and restyles. */
+    void chooseTheme (const juce::String& id);
+    /** Records the applied theme and stores it (the JSON text only when not empty). */
+    void setTheme (const juce::String& name, const juce::String& json);
+    const juce::String& getThemeName() const noexcept { return themeName; }
+    /** Asks the user for a theme file to import. */
+    void chooseThemeJson();
+    /** Imports a theme file; a missing or unreadable file changes nothing. */
+    void importThemeFile (const juce::File& file);
+    /** Shows the theme folder, creating it first when needed. */
+    void revealThemeFolder();
+
+    const Status& getStatus() const noexcept { return status; }
+
+    /** The content component and its children, for the panels that later fill them. */
+    juce::Component& getContent() noexcept { return content; }
+    juce::Component& getHeader() noexcept { return header; }
+    juce::Component& getFooter() noexcept { return footer; }
+    juce::Component& getSettingsPanel() noexcept { return settingsPanel; }
+    juce::Component& getMatrixSlideOut() noexcept { return matrixSlideOut; }
+    juce::Component& getCanvas() noexcept { return *canvas; }
+    juce::Component& getBrowser() noexcept { return *browser; }
+    const presets::Catalogue& getCatalogue() const noexcept { return catalogue; }
+
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+
+    /** One tick of the 20 Hz refresh (public so that tests can run it). */
+    void timerCallback() override;
+
+private:
+    void layoutContent();
+    void applyScaleToWindow();
+    void restyle();
+    void refreshPresetLine();
+
+    OrvanthAudioProcessor& processor;
+    LookAndFeel lookAndFeel;
+    presets::Catalogue catalogue;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    juce::Component content;
+    PlaceholderPanel header { "Header" };
+    PlaceholderPanel footer { "Status" };
+    PlaceholderPanel settingsPanel { "Settings" };
+    PlaceholderPanel matrixSlideOut { "Modulation matrix" };
+    std::unique_ptr<PlaceholderPanel> canvas;
+    std::unique_ptr<PlaceholderPanel> browser;
+    int view = main;
+    bool lastDirty = false;
+    float displayScale = 1.0f;
+    bool showTooltips = true;
+    bool debugGrid = false;
+    juce::String themeName { "dark" };
+    std::unique_ptr<SettingsFile> settingsFile;
+    SnapScaleConstrainer constrainer;
+    Status status;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
+};
+} // namespace orvanth::ui

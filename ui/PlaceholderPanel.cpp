@@ -1,0 +1,52 @@
+#include "ui/PlaceholderPanel.h"
+
+#include "ui/Palette.h"
+#include "ui/StyleKit.h"
+#include "ui/SymbolGlyphs.h"
+
+namespace orvanth::ui
+{
+namespace
+{
+constexpr float cornerRadius = 6.0f;
+constexpr int padding = 12;
+constexpr int captionFontRole = 7;
+constexpr int textFontRole = 4;
+constexpr int textRowHeight = 20;
+} // namespace
+
+PlaceholderPanel::PlaceholderPanel (const juce::String& captionText) : caption (captionText)
+{
+    setName (captionText);
+}
+
+void PlaceholderPanel::setText (const juce::String& newText)
+{
+    if (newText == text)
+        return;
+    text = newText;
+    repaint();
+}
+
+void PlaceholderPanel::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat().reduced (0.5f);
+    g.setColour (Palette[bgSurface]);
+    g.fillRoundedRectangle (bounds, cornerRadius);
+    g.setColour (Palette[borderHair]);
+    g.drawRoundedRectangle (bounds, cornerRadius, 1.0f);
+
+    const auto inner = getLocalBounds().reduced (padding);
+    g.setColour (Palette[textTertiary]);
+    g.setFont (getFont (captionFontRole));
+    drawHeaderCaption (g, inner, caption);
+
+    if (text.isNotEmpty())
+    {
+        g.setColour (Palette[textSecondary]);
+        g.setFont (getFont (textFontRole));
+        drawTextWithSymbols (g, text, inner.withTrimmedTop (textRowHeight + 8).withHeight (textRowHeight).toFloat(),
+                             juce::Justification::centredLeft);
+    }
+}
+} // namespace orvanth::ui
