@@ -101,7 +101,8 @@ protected:
 
         std::cout << presetrender::tableHeader() << "\n";
         for (const auto& p : *presets)
-            std::cout << presetrender::tableRow (p.displayName, p.settings, p.analysis) << "\n";
+            std::cout << presetrender::tableRow (p.displayName + (p.flagship ? " *" : ""), p.settings, p.analysis) << "\n";
+        std::cout << "(* flagship)\n";
     }
 
     static void TearDownTestSuite()
