@@ -299,6 +299,33 @@ TEST_F (PresetAudit, EveryPresetSoundsTheSameWhicheverPresetCameBefore)
     }
 }
 
+/** Presets that glide: a second note pressed over the first is reached through the
+    pitches between, not at once. */
+TEST_F (PresetAudit, GlidingPresetsSlideToTheNextNote)
+{
+    for (const char* xmlName : { "theremin_glide.xml", "dub_melodic_round.xml", "ambient_glide.xml" })
+    {
+        const auto* p = find (xmlName);
+        ASSERT_NE (p, nullptr) << xmlName;
+        auto xml = orvanth::presets::loadPresetXml (xmlName);
+        auto settings = p->settings;
+        settings.holdSeconds = 2.0;
+        settings.tailSeconds = 0.1;
+        settings.secondNote = settings.note + 12;
+        settings.secondNoteSeconds = 1.0;
+        const auto a = presetrender::analyse (presetrender::render (*xml, settings), settings);
+
+        // The glide is a one-pole approach: between the notes just after the second note-on,
+        // still closing in a second later.
+        const double first = a.meanPitchHz (0.6, 1.0), target = 2.0 * first;
+        const double during = a.meanPitchHz (1.0, 1.1), later = a.meanPitchHz (1.8, 2.0);
+        EXPECT_GT (during, first * 1.03) << xmlName;
+        EXPECT_LT (during, target * 0.97) << xmlName;
+        EXPECT_GT (later, during) << xmlName;
+        EXPECT_LT (later, target * 1.02) << xmlName << "\n" << presetrender::trace (a);
+    }
+}
+
 /** Sounds that must do what their names promise, measured on the audition render. */
 TEST_F (PresetAudit, PresetsDoWhatTheirNamesSay)
 {

@@ -206,8 +206,15 @@ juce::AudioBuffer<float> render (const juce::XmlElement& preset, const Settings&
 
     const int holdSamples = (int) std::lround (settings.holdSeconds * settings.sampleRate);
     const int total = holdSamples + (int) std::lround (settings.tailSeconds * settings.sampleRate);
-    return harness.render (total, { ProcessorHarness::noteOn (0, settings.note, settings.velocity),
-                                    ProcessorHarness::noteOff (holdSamples, settings.note) });
+    std::vector<ProcessorHarness::Event> events { ProcessorHarness::noteOn (0, settings.note, settings.velocity) };
+    if (settings.secondNote >= 0)
+    {
+        const int at = (int) std::lround (settings.secondNoteSeconds * settings.sampleRate);
+        events.push_back (ProcessorHarness::noteOn (at, settings.secondNote, settings.velocity));
+        events.push_back (ProcessorHarness::noteOff (holdSamples, settings.secondNote));
+    }
+    events.push_back (ProcessorHarness::noteOff (holdSamples, settings.note));
+    return harness.render (total, events);
 }
 
 Analysis analyse (const juce::AudioBuffer<float>& audio, const Settings& settings)

@@ -19,6 +19,10 @@ struct Settings
     double tailSeconds = 3.0;
     double sampleRate = 48000.0;
     int blockSize = 512;
+    /** A second note pressed over the first at `secondNoteSeconds` (none when negative);
+        both are released together. */
+    int secondNote = -1;
+    double secondNoteSeconds = 0.0;
 };
 
 /** Measurements of one render; levels in dBFS, times in seconds. */
