@@ -447,7 +447,8 @@ def formatted(param, value):
     if param in FLOATS:
         v = float(value)
         text = repr(round(v, 6))
-        return text if "." in text or "e" in text else text + ".0"
+        assert "e" not in text, (param, value)  # plain decimal text only
+        return text if "." in text else text + ".0"
     return str(int(value))
 
 
