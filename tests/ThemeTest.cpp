@@ -233,6 +233,31 @@ TEST (ThemeTest, UnusableFilesChangeNothing)
     EXPECT_EQ (Palette, before);
 }
 
+TEST (ThemeTest, DeeplyNestedTextIsRefusedWithoutOverflowingTheStack)
+{
+    // JUCE's JSON parser recurses once per level: a file of brackets would take the editor down.
+    PaletteScope scope;
+    TempFolder temp;
+    applyBuiltinTheme ("halogenMint");
+    const auto before = Palette;
+
+    const auto deep = "{ \"bg\": " + juce::String::repeatedString ("[", 200000) + " }";
+    const auto file = temp.path.getChildFile ("deep.json");
+    ASSERT_TRUE (temp.path.createDirectory());
+    ASSERT_TRUE (file.replaceWithText (deep));
+    EXPECT_FALSE (loadThemeFile (file).has_value());
+    EXPECT_EQ (Palette, before);
+
+    juce::PropertiesFile settings (temp.path.getChildFile ("Orvanth.settings"), {});
+    settings.setValue (themeNameKey, customThemeName);
+    settings.setValue (themeJsonKey, deep);
+    EXPECT_EQ (applyStoredTheme (&settings), "dark");
+
+    // Brackets inside strings are text, not nesting; a theme's own depth is always accepted.
+    EXPECT_TRUE (parseThemeJson ("{ \"name\": \"" + juce::String::repeatedString ("[{", 5000) + "\", \"bg\": { \"ground\": \"ff0000\" } }").isObject());
+    EXPECT_TRUE (parseThemeJson ("{ \"a\": \"\\\"[\", \"b\": [ [ { } ] ] }").isObject());
+}
+
 TEST (ThemeTest, TemplateWrittenOnlyWhenTheFolderIsCreated)
 {
     TempFolder temp;

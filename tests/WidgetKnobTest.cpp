@@ -282,6 +282,8 @@ TEST (WidgetKnob, TakesDropsOfSourcesOneToSevenOnly)
         { "aftertouch", 4, true }, { "lfo1", 5, true }, { "dcw1Env", 6, true }, { "dcw2Env", 7, true },
         { "Velocity", 0, false }, { "LFO1", 0, false }, { "filterEnv", 0, false }, { "3", 0, false },
         { 2.0, 0, false }, { juce::var(), 0, false },
+        // A 64-bit number beyond the int range names no source, however its low bits read.
+        { juce::int64 (0x100000001), 0, false }, { -juce::int64 (0xfffffffb), 0, false },
     };
 
     for (const auto& c : cases)

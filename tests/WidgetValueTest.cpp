@@ -237,3 +237,14 @@ TEST (WidgetBipolarBar, FillsFromTheCentre)
     EXPECT_EQ (widgettest::countPixels (image, accentColour, 10, { 0, 0, 86, 44 }), 0);
     EXPECT_EQ (widgettest::countPixels (image, accentColour, 10, { 112, 0, 64, 44 }), 0);
 }
+
+TEST (WidgetBipolarBar, TurningNonInteractiveMidDragEndsItsGesture)
+{
+    RecordedBar r;
+    r.bar.mouseDown (mouseAt (r.bar, { 20.0f, 22.0f }));
+    r.bar.setInteractive (false);
+    EXPECT_EQ (r.ends, 1) << "the release that follows is ignored, so the gesture ends now";
+    r.bar.mouseUp (mouseAt (r.bar, { 20.0f, 22.0f }));
+    EXPECT_EQ (r.starts, 1);
+    EXPECT_EQ (r.ends, 1);
+}

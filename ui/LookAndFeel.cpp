@@ -3,6 +3,7 @@
 #include "ui/Palette.h"
 #include "ui/StyleKit.h"
 #include "ui/SymbolGlyphs.h"
+#include "widgets/ChoiceDropdown.h"
 
 namespace orvanth::ui
 {
@@ -34,15 +35,15 @@ constexpr int comboTextX = 8;
 constexpr int comboTextWidthCutCompact = 14;
 constexpr int comboTextWidthCut = 30;
 
-const juce::Identifier kivrelCompactProperty ("kivrel.compactChoice");
-const juce::Identifier orvanthCompactProperty ("orvanth.compactChoice");
 } // namespace
 
 bool LookAndFeel::isCompactComboBox (const juce::ComboBox& box)
 {
     const auto& props = box.getProperties();
-    return (bool) props.getWithDefault (kivrelCompactProperty, false)
-        || (bool) props.getWithDefault (orvanthCompactProperty, false);
+    // The dropdown that sets them names both properties; a plain combo box may carry either.
+    using kivrel::widgets::ChoiceDropdown;
+    return (bool) props.getWithDefault (ChoiceDropdown::compactProperty, false)
+        || (bool) props.getWithDefault (ChoiceDropdown::hostCompactProperty, false);
 }
 
 void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,

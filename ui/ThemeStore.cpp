@@ -10,7 +10,59 @@ namespace
 constexpr const char* darkThemeId = "dark";
 constexpr const char* legacyVelvetName = "untitled";
 constexpr const char* velvetReactorId = "velvetReactor";
+
+// A theme nests two levels; anything far deeper is refused before parsing.
+constexpr int maxThemeJsonDepth = 64;
+
+bool nestsDeeperThan (const juce::String& text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                if (p.isEmpty())
+                    break;
+
+                p.getAndAdvance();
+            }
+            else if (c == '"')
+            {
+                inString = false;
+            }
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return true;
+        }
+        else if (c == ']' || c == '}')
+        {
+            depth = juce::jmax (0, depth - 1);
+        }
+    }
+
+    return false;
+}
 } // namespace
+
+juce::var parseThemeJson (const juce::String& text)
+{
+    if (nestsDeeperThan (text, maxThemeJsonDepth))
+        return {};
+
+    return juce::JSON::parse (text);
+}
 
 juce::File themesFolder()
 {
@@ -59,7 +111,7 @@ juce::String applyStoredTheme (const juce::PropertiesFile* settings)
     if (name == customThemeName)
     {
         const auto json = settings != nullptr ? settings->getValue (themeJsonKey, {}) : juce::String();
-        if (applyThemeJson (juce::JSON::parse (json)))
+        if (applyThemeJson (parseThemeJson (json)))
             return name;
     }
 
@@ -93,7 +145,7 @@ std::optional<juce::String> loadThemeFile (const juce::File& file)
         return std::nullopt;
 
     auto text = file.loadFileAsString();
-    if (! applyThemeJson (juce::JSON::parse (text)))
+    if (! applyThemeJson (parseThemeJson (text)))
         return std::nullopt;
 
     return text;

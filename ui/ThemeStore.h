@@ -38,6 +38,11 @@ juce::String chooseBuiltinTheme (const juce::String& id);
     empty, then saves the file. Does nothing without a settings object. */
 void storeTheme (juce::PropertiesFile* settings, const juce::String& name, const juce::String& json);
 
+/** The JSON value of a theme text (`juce::JSON::parse`), or void when the text nests arrays
+    or objects deeper than any theme does: the framework's parser recurses once per level and
+    would overflow the stack on a file of brackets. */
+juce::var parseThemeJson (const juce::String& text);
+
 /** Reads and applies a theme file; the file's whole text when it was applied,
     nothing (and no change) when the file is missing or not a JSON object. */
 std::optional<juce::String> loadThemeFile (const juce::File& file);

@@ -40,6 +40,16 @@ void BipolarBar::setInteractive (bool shouldBeInteractive)
         return;
 
     interactive = shouldBeInteractive;
+
+    // Its release is ignored from now on, so a drag under way ends here.
+    if (! interactive && dragging)
+    {
+        dragging = false;
+
+        if (onGestureEnd)
+            onGestureEnd();
+    }
+
     setMouseCursor (interactive ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor);
     setWantsKeyboardFocus (interactive);
 }

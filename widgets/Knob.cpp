@@ -532,8 +532,15 @@ void Knob::handleMenuResult (int result)
 //==============================================================================
 int Knob::sourceFromDescription (const juce::var& description)
 {
-    if (description.isInt() || description.isInt64())
+    if (description.isInt())
         return (int) description;
+
+    if (description.isInt64())
+    {
+        // Narrowing would let the low bits of a huge number pass for a source.
+        const auto index = (juce::int64) description;
+        return juce::isPositiveAndNotGreaterThan (index, (juce::int64) highestDroppableSource) ? (int) index : 0;
+    }
 
     if (description.isString())
         return droppableSourceNames().indexOf (description.toString()) + 1;
