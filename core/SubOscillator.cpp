@@ -1,12 +1,13 @@
 #include "core/SubOscillator.h"
 
+#include "core/CycleTrig.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr double phaseResetFadeSeconds = 0.005;
-constexpr float twoPi = 6.2831855f;
 } // namespace
 
 void SubOscillator::prepare (double rate) noexcept
@@ -31,7 +32,7 @@ float SubOscillator::valueAt (float p) const noexcept
 {
     if (mode == pdMode)
         return pdWaveform (wave, p, dcw, engineResonance) * waveGain;
-    return std::sin (twoPi * p);
+    return sinCycles (p);
 }
 
 float SubOscillator::tick() noexcept
