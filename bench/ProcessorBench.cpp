@@ -65,8 +65,6 @@ std::vector<juce::MidiBuffer> notePattern()
     return blocks;
 }
 
-void noSetup (BenchProcessor&) {}
-
 /** The "init clean" values that differ from the parameter defaults. */
 void initialPresetSetup (BenchProcessor& b)
 {

@@ -58,7 +58,7 @@ float OscillatorCore::shapedValue (float p, float dcw) const noexcept
     {
         const int next = wave + 1 < numPdWaves ? wave + 1 : 0;
         const float target = next == wavePwm ? pulseValue (p) : pdWaveform (next, p, dcw, engineResonance);
-        v += (target * waveRmsGains()[next] - v) * morph;
+        v += (target * rmsGains[next] - v) * morph;
     }
 
     return v;

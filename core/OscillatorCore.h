@@ -48,6 +48,8 @@ public:
 
 private:
     float pulseValue (float p) const noexcept;
+
+    const float* rmsGains = waveRmsGains();  // the table, looked up once rather than per sample
     float shapedValue (float p, float dcw) const noexcept;
 
     JUCE_LEAK_DETECTOR (OscillatorCore)
