@@ -123,7 +123,12 @@ float Lfo::currentValue() const noexcept
 float Lfo::nextValue() noexcept
 {
     const float value = currentValue();
+    advance();
+    return value;
+}
 
+void Lfo::advance() noexcept
+{
     phase += increment;
 
     if (phase >= 1.0f)
@@ -133,8 +138,6 @@ float Lfo::nextValue() noexcept
         if (shape == sampleAndHold)
             sampleHoldValue = drawHeldValue();
     }
-
-    return value;
 }
 
 float Lfo::drawHeldValue() noexcept

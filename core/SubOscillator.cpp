@@ -42,13 +42,22 @@ float SubOscillator::tick() noexcept
     if (fadeCounter > 0)
     {
         const float old = valueAt (fadePhase);
-        fadePhase = wrapPhase (fadePhase + increment);
         const float x = 1.0f - (float) fadeCounter / (float) fadeLength;
         const float a = (3.0f - 2.0f * x) * x * x;
         value = old + a * (value - old);
+    }
+
+    advance();
+    return value;
+}
+
+void SubOscillator::advance() noexcept
+{
+    if (fadeCounter > 0)
+    {
+        fadePhase = wrapPhase (fadePhase + increment);
         --fadeCounter;
     }
 
     phase = wrapPhase (phase + increment);
-    return value;
 }

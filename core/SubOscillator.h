@@ -20,6 +20,9 @@ public:
     /** Returns the next sample and advances the phase. */
     float tick() noexcept;
 
+    /** Advances exactly as tick() does without computing a sample (for a silent sub). */
+    void advance() noexcept;
+
     /** Restarts at phase 0 and fades the old waveform out over fadeLength samples. */
     void resetPhase() noexcept;
 

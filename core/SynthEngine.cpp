@@ -529,10 +529,15 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     float* upLeft = upBlock.getChannelPointer (0);
     float* upRight = upBlock.getChannelPointer (1);
 
-    // The beat phase's sine is only worth computing when a slot listens to it.
-    bool beatPhaseHeard = false;
+    // The beat phase's sine and the LFO's value are only worth computing when a slot listens
+    // to them; an unheard LFO still advances, so it stands where it would have.
+    bool beatPhaseHeard = false, lfoHeard = false;
     for (const auto& slot : matrix.slots)
-        beatPhaseHeard = beatPhaseHeard || (slot.source == sourceBeatPhase && slot.destination != destOff && slot.amount != 0.0f);
+    {
+        const bool live = slot.destination != destOff && slot.amount != 0.0f;
+        beatPhaseHeard = beatPhaseHeard || (live && slot.source == sourceBeatPhase);
+        lfoHeard = lfoHeard || (live && slot.source == sourceLfo1);
+    }
 
     ModulationSourceInputs sourceInputs;
     ModulationSourceValues sources {};
@@ -562,7 +567,11 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         const float lfoPhase = smoothed.next (slotLfoPhase);
         updateLfo (juce::jlimit (Lfo::minFreeRate, Lfo::maxFreeRate, lfoRate + lfoRateModulation), lfoRate, lfoPhase);
         const float lfoDepth = smoothed.next (slotLfoDepth);
-        const float lfoValue = lfo.nextValue();
+        float lfoValue = 0.0f;
+        if (lfoHeard)
+            lfoValue = lfo.nextValue();
+        else
+            lfo.advance();
 
         // Sources and matrix.
         sourceInputs.velocity = velocity;
@@ -690,8 +699,18 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
             const float o1r = cores[osc1Right].tick();
             const float o2l = cores[osc2Left].tick();
             const float o2r = cores[osc2Right].tick();
-            const float subLeft = subs[0].tick() * subGain;
-            const float subRight = subs[1].tick() * subGain;
+            // A silent sub only advances: its samples times a gain of 0 would be 0.
+            float subLeft = 0.0f, subRight = 0.0f;
+            if (subGain != 0.0f)
+            {
+                subLeft = subs[0].tick() * subGain;
+                subRight = subs[1].tick() * subGain;
+            }
+            else
+            {
+                subs[0].advance();
+                subs[1].advance();
+            }
             const float noiseLeft = noises[0].next() * preNoiseGain;
             const float noiseRight = noises[1].next() * preNoiseGain;
 
