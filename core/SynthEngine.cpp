@@ -523,11 +523,15 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     for (int ch = 0; ch < 2; ++ch)
         workBuffer.clear (ch, 0, numSamples);
 
+    // The voice is written straight into the oversampler's own block: the interpolation
+    // filter only ever saw silence, so it is passed an empty block (its state stays at rest,
+    // as it would for a block of zeros) and the returned block's channels are filled here.
     juce::dsp::AudioBlock<float> hostBlock (workBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
-    auto upBlock = oversampler->processSamplesUp (hostBlock);
-    upBlock.clear();
+    auto upBlock = oversampler->processSamplesUp (hostBlock.getSubBlock (0, 0));
     float* upLeft = upBlock.getChannelPointer (0);
     float* upRight = upBlock.getChannelPointer (1);
+    juce::FloatVectorOperations::clear (upLeft, 2 * numSamples);
+    juce::FloatVectorOperations::clear (upRight, 2 * numSamples);
 
     // The beat phase's sine and the LFO's value are only worth computing when a slot listens
     // to them; an unheard LFO still advances, so it stands where it would have.
