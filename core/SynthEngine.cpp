@@ -699,10 +699,14 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         // Two oversampled steps.
         for (int step = 0; step < 2; ++step)
         {
+            // The right channel of an oscillator whose two channels run alike follows the left
+            // one instead of computing the same sample again.
+            const bool osc1Twins = cores[osc1Right].isTwinOf (cores[osc1Left]);
             const float o1l = cores[osc1Left].tick();
-            const float o1r = cores[osc1Right].tick();
+            const float o1r = osc1Twins ? cores[osc1Right].followTwin (cores[osc1Left], o1l) : cores[osc1Right].tick();
+            const bool osc2Twins = cores[osc2Right].isTwinOf (cores[osc2Left]);
             const float o2l = cores[osc2Left].tick();
-            const float o2r = cores[osc2Right].tick();
+            const float o2r = osc2Twins ? cores[osc2Right].followTwin (cores[osc2Left], o2l) : cores[osc2Right].tick();
             // A silent sub only advances: its samples times a gain of 0 would be 0.
             float subLeft = 0.0f, subRight = 0.0f;
             if (subGain != 0.0f)
