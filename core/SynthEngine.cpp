@@ -708,11 +708,21 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
             const float o2l = cores[osc2Left].tick();
             const float o2r = osc2Twins ? cores[osc2Right].followTwin (cores[osc2Left], o2l) : cores[osc2Right].tick();
             // A silent sub only advances: its samples times a gain of 0 would be 0.
+            // Two subs that run alike give the same sample: the right one then only advances.
             float subLeft = 0.0f, subRight = 0.0f;
             if (subGain != 0.0f)
             {
+                const bool subTwins = subs[1].isTwinOf (subs[0]);
                 subLeft = subs[0].tick() * subGain;
-                subRight = subs[1].tick() * subGain;
+                if (subTwins)
+                {
+                    subs[1].advance();
+                    subRight = subLeft;
+                }
+                else
+                {
+                    subRight = subs[1].tick() * subGain;
+                }
             }
             else
             {

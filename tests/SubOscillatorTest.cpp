@@ -146,6 +146,7 @@ TEST (SubOscillator, AdvanceMovesExactlyAsTickDoes)
         auto advanced = ticked;
         for (int i = 0; i < 3000; ++i)
         {
+            ASSERT_TRUE (advanced.isTwinOf (ticked)) << i;  // the engine's right sub follows on this
             if (i == 1234)
             {
                 ticked.resetPhase();
@@ -158,5 +159,9 @@ TEST (SubOscillator, AdvanceMovesExactlyAsTickDoes)
             ASSERT_EQ (ticked.fadeCounter, advanced.fadeCounter) << i;
         }
         EXPECT_EQ (ticked.tick(), advanced.tick());
+
+        auto other = ticked;
+        other.increment *= 1.001f;
+        EXPECT_FALSE (other.isTwinOf (ticked));
     }
 }
