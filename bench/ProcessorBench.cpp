@@ -5,8 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include <functional>
+#include <array>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -61,36 +64,6 @@ std::vector<juce::MidiBuffer> notePattern()
     blocks[7].addEvent (juce::MidiMessage::noteOff (1, 40), 511);
     return blocks;
 }
-
-/** Runs processBlock over and over. `intro` blocks are played once before
-    timing starts; `loop` blocks (if any) are cycled through while timing. */
-void runCase (benchmark::State& state, const std::function<void (BenchProcessor&)>& setup,
-              std::vector<juce::MidiBuffer> intro, std::vector<juce::MidiBuffer> loop)
-{
-    BenchProcessor b;
-    setup (b);
-
-    for (auto& midi : intro)
-        b.processor->processBlock (b.buffer, midi);
-
-    if (loop.empty())
-        loop.resize (1);
-
-    std::int64_t samples = 0;
-    std::size_t next = 0;
-    for (auto _ : state)
-    {
-        b.processor->processBlock (b.buffer, loop[next]);
-        benchmark::DoNotOptimize (b.buffer.getReadPointer (0));
-        next = (next + 1) % loop.size();
-        samples += benchBlock;
-    }
-
-    state.counters["realtime"] = benchmark::Counter ((double) samples / benchRate, benchmark::Counter::kIsRate);
-    state.counters["ns/sample"] = benchmark::Counter ((double) samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-void noSetup (BenchProcessor&) {}
 
 /** The "init clean" values that differ from the parameter defaults. */
 void initialPresetSetup (BenchProcessor& b)
@@ -149,44 +122,110 @@ void worstSteadySetup (BenchProcessor& b)
     b.set ("mod4Amount", -0.3f);
 }
 
-void initialPreset (benchmark::State& state) { runCase (state, initialPresetSetup, heldNote(), {}); }
-void notes (benchmark::State& state) { runCase (state, initialPresetSetup, {}, notePattern()); }
-void worstSteady (benchmark::State& state) { runCase (state, worstSteadySetup, heldNote(), {}); }
-void idle (benchmark::State& state) { runCase (state, noSetup, {}, {}); }
+/** The measured cases. */
+enum class Case { initialPreset, notes, worstSteady, worstSwitching, idle };
 
-/** The worst steady state with filter model, drive mode, drive position and sub routing
-    switched between blocks of 64 samples, so their cross-fades run all the time. */
-void worstSwitching (benchmark::State& state)
+/** One case, set up and started: each step() renders one block of it. */
+class CaseRunner
 {
-    constexpr int switchBlock = 64;
-    BenchProcessor b;
-    worstSteadySetup (b);
-
-    auto held = heldNote();
-    b.processor->processBlock (b.buffer, held[0]);
-
-    auto& tree = b.processor->parameterTree;
-    juce::AudioProcessorParameter* switched[] = { tree.getParameter ("filterModel"), tree.getParameter ("driveMode"),
-                                                  tree.getParameter ("drivePosition"), tree.getParameter ("subRouting") };
-    const int steps[] = { 4, 3, 2, 2 };
-
-    juce::AudioBuffer<float> buffer (2, switchBlock);
-    juce::MidiBuffer midi;
-    std::int64_t samples = 0;
-    int turn = 0;
-    for (auto _ : state)
+public:
+    explicit CaseRunner (Case c) : which (c)
     {
-        ++turn;
-        for (int p = 0; p < 4; ++p)
-            switched[p]->setValueNotifyingHost ((float) ((turn + p) % steps[p]) / (float) (steps[p] - 1));
+        switch (which)
+        {
+            case Case::initialPreset: initialPresetSetup (b); break;
+            case Case::notes:         initialPresetSetup (b); loop = notePattern(); break;
+            case Case::worstSteady:
+            case Case::worstSwitching: worstSteadySetup (b); break;
+            case Case::idle:          break;
+        }
 
-        b.processor->processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        samples += switchBlock;
+        if (which == Case::initialPreset || which == Case::worstSteady || which == Case::worstSwitching)
+            for (auto& midi : heldNote())
+                b.processor->processBlock (b.buffer, midi);
+
+        if (loop.empty())
+            loop.resize (1);
+
+        auto& tree = b.processor->parameterTree;
+        switched = { tree.getParameter ("filterModel"), tree.getParameter ("driveMode"),
+                     tree.getParameter ("drivePosition"), tree.getParameter ("subRouting") };
     }
+
+    /** Renders the next block; returns its length in samples. */
+    int step()
+    {
+        if (which == Case::worstSwitching)
+        {
+            // Filter model, drive mode, drive position and sub routing switch between blocks
+            // of 64 samples, so their cross-fades run all the time.
+            ++turn;
+            for (size_t p = 0; p < switched.size(); ++p)
+                switched[p]->setValueNotifyingHost ((float) ((turn + (int) p) % switchSteps[p]) / (float) (switchSteps[p] - 1));
+
+            b.processor->processBlock (switchBuffer, loop[0]);
+            benchmark::DoNotOptimize (switchBuffer.getReadPointer (0));
+            return switchBlock;
+        }
+
+        b.processor->processBlock (b.buffer, loop[next]);
+        benchmark::DoNotOptimize (b.buffer.getReadPointer (0));
+        next = (next + 1) % loop.size();
+        return benchBlock;
+    }
+
+private:
+    static constexpr int switchBlock = 64;
+    static constexpr std::array<int, 4> switchSteps { 4, 3, 2, 2 };
+
+    Case which;
+    BenchProcessor b;
+    std::vector<juce::MidiBuffer> loop;
+    std::size_t next = 0;
+    std::array<juce::AudioProcessorParameter*, 4> switched {};
+    juce::AudioBuffer<float> switchBuffer { 2, switchBlock };
+    int turn = 0;
+};
+
+void runCase (benchmark::State& state, Case c)
+{
+    CaseRunner runner (c);
+    std::int64_t samples = 0;
+    for (auto _ : state)
+        samples += runner.step();
 
     state.counters["realtime"] = benchmark::Counter ((double) samples / benchRate, benchmark::Counter::kIsRate);
     state.counters["ns/sample"] = benchmark::Counter ((double) samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void initialPreset (benchmark::State& state) { runCase (state, Case::initialPreset); }
+void notes (benchmark::State& state) { runCase (state, Case::notes); }
+void worstSteady (benchmark::State& state) { runCase (state, Case::worstSteady); }
+void worstSwitching (benchmark::State& state) { runCase (state, Case::worstSwitching); }
+void idle (benchmark::State& state) { runCase (state, Case::idle); }
+
+/** Renders a fixed two seconds of one case, untimed: instruction counts under callgrind
+    (`--toggle-collect='*processBlock*'`) repeat exactly from run to run, unlike timings. */
+int renderFixed (const char* name)
+{
+    const std::pair<const char*, Case> cases[] = { { "initialPreset", Case::initialPreset }, { "notes", Case::notes },
+                                                   { "worstSteady", Case::worstSteady }, { "worstSwitching", Case::worstSwitching },
+                                                   { "idle", Case::idle } };
+    constexpr int fixedSamples = 2 * (int) benchRate;
+
+    for (const auto& [caseName, c] : cases)
+    {
+        if (std::strcmp (name, caseName) != 0)
+            continue;
+
+        CaseRunner runner (c);
+        for (int samples = 0; samples < fixedSamples;)
+            samples += runner.step();
+        return 0;
+    }
+
+    std::fprintf (stderr, "unknown case '%s'\n", name);
+    return 1;
 }
 } // namespace
 
@@ -196,4 +235,19 @@ BENCHMARK (worstSteady)->Unit (benchmark::kMicrosecond);
 BENCHMARK (worstSwitching)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idle)->Unit (benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+/** `--render=<case>` renders that case for a fixed length without timing; anything else
+    runs the benchmarks. */
+int main (int argc, char** argv)
+{
+    constexpr const char* renderFlag = "--render=";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp (argv[i], renderFlag, std::strlen (renderFlag)) == 0)
+            return renderFixed (argv[i] + std::strlen (renderFlag));
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

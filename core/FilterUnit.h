@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/EqualPowerFade.h"
+#include "core/FastTanh.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -144,7 +147,6 @@ private:
     /** Negative feedback of the diode model saturates at this level. */
     static constexpr float diodeNegativeKnee = 0.85f;
     static constexpr float stateOutputGain = 0.85f;
-    static constexpr float halfPi = 3.1415927f * 0.5f;
 
     static float runStages (float v, float a, float& s1, float& s2, float& s3, float& s4) noexcept;
     float processLadder (float x) noexcept;
@@ -182,9 +184,9 @@ inline float FilterUnit::process (float x) noexcept
 
     const float newer = processModel (model, x);
     const float older = processModel (previousModel, x);
-    const float angle = (1.0f - (float) fadeCounter / (float) std::max (1, fadeLength)) * halfPi;
+    const auto gains = EqualPowerFade::at (1.0f - (float) fadeCounter / (float) std::max (1, fadeLength));
     --fadeCounter;
-    return std::cos (angle) * older + std::sin (angle) * newer;
+    return gains.fadeOut * older + gains.fadeIn * newer;
 }
 
 inline float FilterUnit::processModel (int modelIndex, float x) noexcept
@@ -222,22 +224,33 @@ inline float FilterUnit::runStages (float v, float a, float& s1, float& s2, floa
     return y4;
 }
 
+// Without resonance the feedback term is k x tanh (...) = 0 and drops out exactly, so the
+// models skip the estimate and its tanh then.
+
 inline float FilterUnit::processLadder (float x) noexcept
 {
     auto& b = ladder;
-    const float estimate = (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
-    const float v = (x * (1.0f + 0.5f * b.k) - b.k * std::tanh (estimate) - b.s1) * b.a;
-    return runStages (v, b.a, b.s1, b.s2, b.s3, b.s4);
+    float u = x - b.s1;
+    if (b.k != 0.0f)
+    {
+        const float estimate = (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
+        u = x * (1.0f + 0.5f * b.k) - b.k * fastTanh (estimate) - b.s1;
+    }
+    return runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
 }
 
 inline float FilterUnit::processDiode (float x) noexcept
 {
     auto& b = diode;
-    const float estimate = (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
-    const float t = estimate >= 0.0f ? std::tanh (estimate)
-                                     : diodeNegativeKnee * std::tanh (estimate / diodeNegativeKnee);
-    const float v = (x - b.k * t - b.s1) * b.a;
-    const float y4 = runStages (v, b.a, b.s1, b.s2, b.s3, b.s4);
+    float u = x - b.s1;
+    if (b.k != 0.0f)
+    {
+        const float estimate = (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
+        const float t = estimate >= 0.0f ? fastTanh (estimate)
+                                         : diodeNegativeKnee * fastTanh (estimate / diodeNegativeKnee);
+        u = x - b.k * t - b.s1;
+    }
+    const float y4 = runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
     b.lowState += (y4 - b.lowState) * b.lowCoefficient;
     return (y4 - diodeLowCutDepth * b.lowState) * diodeOutputGain;
 }
@@ -245,8 +258,8 @@ inline float FilterUnit::processDiode (float x) noexcept
 inline float FilterUnit::processState (float x) noexcept
 {
     auto& b = state;
-    const float v = (x - b.k * std::tanh (b.s4) - b.s1) * b.a;
-    return stateOutputGain * runStages (v, b.a, b.s1, b.s2, b.s3, b.s4);
+    const float u = b.k != 0.0f ? x - b.k * fastTanh (b.s4) - b.s1 : x - b.s1;
+    return stateOutputGain * runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
 }
 
 inline float FilterUnit::processPhase (float x) noexcept

@@ -1,5 +1,6 @@
 #include "core/Lfo.h"
 
+#include "core/CycleTrig.h"
 #include "core/ModulationSources.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ const std::array<LfoSyncDivision, numLfoSyncDivisions> lfoSyncDivisions { {
 
 namespace
 {
-constexpr float twoPi = 6.283185307179586f;
 constexpr float secondsPerMinute = 60.0f;
 
 float fractionalPart (float x) noexcept
@@ -112,7 +112,7 @@ float Lfo::currentValue() const noexcept
 
     switch (shape)
     {
-        case sine:          return std::sin (twoPi * x);
+        case sine:          return sinCycles (x);
         case triangle:      return x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x;
         case square:        return x < 0.5f ? 1.0f : -1.0f;
         case sampleAndHold: return sampleHoldValue;
@@ -123,7 +123,12 @@ float Lfo::currentValue() const noexcept
 float Lfo::nextValue() noexcept
 {
     const float value = currentValue();
+    advance();
+    return value;
+}
 
+void Lfo::advance() noexcept
+{
     phase += increment;
 
     if (phase >= 1.0f)
@@ -133,8 +138,6 @@ float Lfo::nextValue() noexcept
         if (shape == sampleAndHold)
             sampleHoldValue = drawHeldValue();
     }
-
-    return value;
 }
 
 float Lfo::drawHeldValue() noexcept

@@ -64,6 +64,9 @@ public:
     /** This sample's value (-1..1), then advances the phase by one sample. */
     float nextValue() noexcept;
 
+    /** Advances exactly as nextValue() does without computing the value (an LFO no one hears). */
+    void advance() noexcept;
+
     /** The value the LFO has at its present phase, without advancing. */
     float currentValue() const noexcept;
 

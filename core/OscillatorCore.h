@@ -25,6 +25,15 @@ public:
     /** Restarts the phase at newPhase and fades the old waveform out over fadeLength samples. */
     void resetPhase (float newPhase) noexcept;
 
+    /** True when this core's next tick would give exactly what `other`'s gives: equal state and
+        settings, and neither synced (their partners differ). Their DCW envelopes are taken to
+        run in step, as the engine drives both channels' envelopes alike. */
+    bool isTwinOf (const OscillatorCore& other) const noexcept;
+
+    /** Moves on exactly as tick() would, given that this core was a twin of `twin` (isTwinOf)
+        before `twin` ticked and gave `twinSample`; returns that sample. */
+    float followTwin (const OscillatorCore& twin, float twinSample) noexcept;
+
     double sampleRate = 44100.0;            ///< oversampled rate
     float inverseRate = 1.0f / 44100.0f;    ///< 1 / sampleRate, 0 when the rate is not positive
     float phase = 0.0f;                     ///< cycle position in [0, 1)
@@ -48,6 +57,8 @@ public:
 
 private:
     float pulseValue (float p) const noexcept;
+
+    const float* rmsGains = waveRmsGains();  // the table, looked up once rather than per sample
     float shapedValue (float p, float dcw) const noexcept;
 
     JUCE_LEAK_DETECTOR (OscillatorCore)

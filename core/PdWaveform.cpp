@@ -1,15 +1,13 @@
 #include "core/PdWaveform.h"
 
+#include "core/CycleTrig.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 namespace
 {
-constexpr float pi = 3.1415927f;
-constexpr float twoPi = 6.2831855f;
-constexpr float fourPi = 12.566371f;
-
 constexpr float minBreakpoint = 0.01f;       // narrowest saw, sinepulse and halfsine breakpoint
 constexpr float sinePulseDepth = 0.49f;      // sinepulse breakpoint travel at full DCW
 constexpr float maxSquareKnee = 0.999f;
@@ -20,7 +18,6 @@ constexpr float gainReferenceDcw = 1.0f;
 constexpr double minWaveLevel = 0.000001;
 
 inline float clampf (float x, float lo, float hi) noexcept { return std::min (hi, std::max (lo, x)); }
-inline float fracf (float x) noexcept { return x - std::floor (x); }
 
 /** Breakpoint warp shared by the saw and the sinepulse: [0, w] -> [0, 0.5], [w, 1] -> [0.5, 1]. */
 inline float breakpointWarp (float p, float w) noexcept
@@ -40,7 +37,7 @@ float pdWaveform (int wave, float phase, float dcw, float resonance) noexcept
         case waveSaw:
         {
             const float w = clampf (0.5f - 0.5f * d, minBreakpoint, 0.5f);
-            return std::cos (twoPi * breakpointWarp (p, w));
+            return cosCycles (breakpointWarp (p, w));
         }
         case waveSquare:
         {
@@ -49,47 +46,47 @@ float pdWaveform (int wave, float phase, float dcw, float resonance) noexcept
             const float u = 2.0f * p - half;
             const float k = clampf (std::sqrt (std::sqrt (d)), 0.0f, maxSquareKnee);   // d^(1/4)
             const float m = std::min (k / (1.0f - k) * (1.0f - u), u);
-            return std::cos (pi * (u - m + half));
+            return cosCycles (0.5f * (u - m + half));
         }
         case wavePulse:
         {
             const float k = clampf (d, 0.0f, maxPulseHold);
-            return std::cos (twoPi * (p - std::min (k / (1.0f - k) * (1.0f - p), p)));
+            return cosCycles (p - std::min (k / (1.0f - k) * (1.0f - p), p));
         }
         case waveSinePulse:
         {
             const float w = clampf (0.5f - sinePulseDepth * d, minBreakpoint, 0.5f);
-            return std::cos (fourPi * breakpointWarp (p, w));
+            return cosCycles (2.0f * breakpointWarp (p, w));
         }
         case waveHalfSine:
         {
             if (p < 0.5f)
-                return std::cos (twoPi * p);
+                return cosCycles (p);
             const float w = clampf (0.5f - 0.5f * d, minBreakpoint, 0.5f);
-            return std::cos (twoPi * std::min (0.5f + (p - 0.5f) * 0.5f / w, 1.0f));
+            return cosCycles (std::min (0.5f + (p - 0.5f) * 0.5f / w, 1.0f));
         }
         case waveResSaw:
         {
             const float r = std::max (1.0f, 1.0f + (resonance - 1.0f) * d);
-            return 1.0f - (1.0f - std::cos (twoPi * fracf (r * p))) * (1.0f - p);
+            return 1.0f - (1.0f - cosCycles (r * p)) * (1.0f - p);
         }
         case waveResTriangle:
         {
             const float r = std::max (1.0f, 1.0f + (resonance - 1.0f) * d);
             const float v = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
-            return 2.0f * v * (0.5f + 0.5f * std::cos (twoPi * fracf (r * p))) - 1.0f;
+            return 2.0f * v * (0.5f + 0.5f * cosCycles (r * p)) - 1.0f;
         }
         case waveResTrapezoid:
         {
             const float r = std::max (1.0f, 1.0f + (resonance - 1.0f) * d);
-            return std::sin (twoPi * fracf (r * p)) * std::min (1.0f, 2.0f * (1.0f - p));
+            return sinCycles (r * p) * std::min (1.0f, 2.0f * (1.0f - p));
         }
         case wavePwm:
             return p < 0.5f ? 1.0f : -1.0f;
         case waveResPulse:
         {
             const float r = std::max (1.0f, 1.0f + (resonance - 1.0f) * d);
-            return std::cos (twoPi * fracf (r * p)) * (p < 0.5f ? 1.0f - 2.0f * p : 2.0f * p - 1.0f);
+            return cosCycles (r * p) * (p < 0.5f ? 1.0f - 2.0f * p : 2.0f * p - 1.0f);
         }
         default:
             return 0.0f;

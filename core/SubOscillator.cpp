@@ -1,12 +1,13 @@
 #include "core/SubOscillator.h"
 
+#include "core/CycleTrig.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr double phaseResetFadeSeconds = 0.005;
-constexpr float twoPi = 6.2831855f;
 } // namespace
 
 void SubOscillator::prepare (double rate) noexcept
@@ -31,7 +32,7 @@ float SubOscillator::valueAt (float p) const noexcept
 {
     if (mode == pdMode)
         return pdWaveform (wave, p, dcw, engineResonance) * waveGain;
-    return std::sin (twoPi * p);
+    return sinCycles (p);
 }
 
 float SubOscillator::tick() noexcept
@@ -41,13 +42,22 @@ float SubOscillator::tick() noexcept
     if (fadeCounter > 0)
     {
         const float old = valueAt (fadePhase);
-        fadePhase = wrapPhase (fadePhase + increment);
         const float x = 1.0f - (float) fadeCounter / (float) fadeLength;
         const float a = (3.0f - 2.0f * x) * x * x;
         value = old + a * (value - old);
+    }
+
+    advance();
+    return value;
+}
+
+void SubOscillator::advance() noexcept
+{
+    if (fadeCounter > 0)
+    {
+        fadePhase = wrapPhase (fadePhase + increment);
         --fadeCounter;
     }
 
     phase = wrapPhase (phase + increment);
-    return value;
 }

@@ -20,6 +20,17 @@ public:
     /** Returns the next sample and advances the phase. */
     float tick() noexcept;
 
+    /** Advances exactly as tick() does without computing a sample (for a silent sub). */
+    void advance() noexcept;
+
+    /** True when this sub's next tick would give exactly what `other`'s gives (equal state and settings). */
+    bool isTwinOf (const SubOscillator& other) const noexcept
+    {
+        return phase == other.phase && increment == other.increment && mode == other.mode && wave == other.wave
+            && dcw == other.dcw && waveGain == other.waveGain && fadeCounter == other.fadeCounter
+            && fadeLength == other.fadeLength && fadePhase == other.fadePhase;
+    }
+
     /** Restarts at phase 0 and fades the old waveform out over fadeLength samples. */
     void resetPhase() noexcept;
 

@@ -523,16 +523,25 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     for (int ch = 0; ch < 2; ++ch)
         workBuffer.clear (ch, 0, numSamples);
 
+    // The voice is written straight into the oversampler's own block: the interpolation
+    // filter only ever saw silence, so it is passed an empty block (its state stays at rest,
+    // as it would for a block of zeros) and the returned block's channels are filled here.
     juce::dsp::AudioBlock<float> hostBlock (workBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
-    auto upBlock = oversampler->processSamplesUp (hostBlock);
-    upBlock.clear();
+    auto upBlock = oversampler->processSamplesUp (hostBlock.getSubBlock (0, 0));
     float* upLeft = upBlock.getChannelPointer (0);
     float* upRight = upBlock.getChannelPointer (1);
+    juce::FloatVectorOperations::clear (upLeft, 2 * numSamples);
+    juce::FloatVectorOperations::clear (upRight, 2 * numSamples);
 
-    // The beat phase's sine is only worth computing when a slot listens to it.
-    bool beatPhaseHeard = false;
+    // The beat phase's sine and the LFO's value are only worth computing when a slot listens
+    // to them; an unheard LFO still advances, so it stands where it would have.
+    bool beatPhaseHeard = false, lfoHeard = false;
     for (const auto& slot : matrix.slots)
-        beatPhaseHeard = beatPhaseHeard || (slot.source == sourceBeatPhase && slot.destination != destOff && slot.amount != 0.0f);
+    {
+        const bool live = slot.destination != destOff && slot.amount != 0.0f;
+        beatPhaseHeard = beatPhaseHeard || (live && slot.source == sourceBeatPhase);
+        lfoHeard = lfoHeard || (live && slot.source == sourceLfo1);
+    }
 
     ModulationSourceInputs sourceInputs;
     ModulationSourceValues sources {};
@@ -562,7 +571,11 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         const float lfoPhase = smoothed.next (slotLfoPhase);
         updateLfo (juce::jlimit (Lfo::minFreeRate, Lfo::maxFreeRate, lfoRate + lfoRateModulation), lfoRate, lfoPhase);
         const float lfoDepth = smoothed.next (slotLfoDepth);
-        const float lfoValue = lfo.nextValue();
+        float lfoValue = 0.0f;
+        if (lfoHeard)
+            lfoValue = lfo.nextValue();
+        else
+            lfo.advance();
 
         // Sources and matrix.
         sourceInputs.velocity = velocity;
@@ -686,12 +699,36 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         // Two oversampled steps.
         for (int step = 0; step < 2; ++step)
         {
+            // The right channel of an oscillator whose two channels run alike follows the left
+            // one instead of computing the same sample again.
+            const bool osc1Twins = cores[osc1Right].isTwinOf (cores[osc1Left]);
             const float o1l = cores[osc1Left].tick();
-            const float o1r = cores[osc1Right].tick();
+            const float o1r = osc1Twins ? cores[osc1Right].followTwin (cores[osc1Left], o1l) : cores[osc1Right].tick();
+            const bool osc2Twins = cores[osc2Right].isTwinOf (cores[osc2Left]);
             const float o2l = cores[osc2Left].tick();
-            const float o2r = cores[osc2Right].tick();
-            const float subLeft = subs[0].tick() * subGain;
-            const float subRight = subs[1].tick() * subGain;
+            const float o2r = osc2Twins ? cores[osc2Right].followTwin (cores[osc2Left], o2l) : cores[osc2Right].tick();
+            // A silent sub only advances: its samples times a gain of 0 would be 0.
+            // Two subs that run alike give the same sample: the right one then only advances.
+            float subLeft = 0.0f, subRight = 0.0f;
+            if (subGain != 0.0f)
+            {
+                const bool subTwins = subs[1].isTwinOf (subs[0]);
+                subLeft = subs[0].tick() * subGain;
+                if (subTwins)
+                {
+                    subs[1].advance();
+                    subRight = subLeft;
+                }
+                else
+                {
+                    subRight = subs[1].tick() * subGain;
+                }
+            }
+            else
+            {
+                subs[0].advance();
+                subs[1].advance();
+            }
             const float noiseLeft = noises[0].next() * preNoiseGain;
             const float noiseRight = noises[1].next() * preNoiseGain;
 

@@ -245,3 +245,21 @@ TEST (LfoRealtime, PerSampleCallsDoNotAllocate)
     EXPECT_EQ (guard.allocations(), 0u);
     EXPECT_TRUE (std::isfinite (sink));
 }
+
+TEST (LfoSampleAndHold, AdvanceMovesExactlyAsNextValueDoes)
+{
+    // An LFO no slot hears only advances; its phase and its held values must still follow the
+    // same sequence, so a slot that starts listening hears what it would have heard.
+    LfoFixture heard (1024.0), unheard (1024.0);
+    heard.set (8.0f, 1.0f, Lfo::sampleAndHold, false);
+    unheard.set (8.0f, 1.0f, Lfo::sampleAndHold, false);
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        heard.lfo.nextValue();
+        unheard.lfo.advance();
+        ASSERT_EQ (heard.lfo.phase, unheard.lfo.phase) << i;
+        ASSERT_EQ (heard.lfo.sampleHoldValue, unheard.lfo.sampleHoldValue) << i;
+    }
+    EXPECT_EQ (heard.render (300), unheard.render (300));
+}

@@ -313,3 +313,41 @@ TEST (OscillatorCore, PhaseResetFadesWithoutAClick)
         EXPECT_LE (largestStep (out, 1, out.size()), normalStep * 1.5f) << "wave " << c.wave;
     }
 }
+
+TEST (OscillatorCore, TwinFollowsExactlyAsItsOwnTickWould)
+{
+    // The engine lets the right channel of an oscillator follow the left while both run alike.
+    // A follower must stand and sound exactly where a ticking core would, through a phase reset.
+    auto left = makeCore (innerRate, waveResSaw, 173.0f, 0.8f);
+    left.morph = 0.4f;
+    auto follower = left, ticking = left;
+    ASSERT_TRUE (follower.isTwinOf (left));
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        if (i == 2500)
+            for (auto* c : { &left, &follower, &ticking })
+                c->resetPhase (0.3f);
+
+        ASSERT_TRUE (follower.isTwinOf (left)) << i;
+        const float sample = left.tick();
+        ASSERT_EQ (follower.followTwin (left, sample), ticking.tick()) << i;
+        ASSERT_EQ (follower.phase, ticking.phase) << i;
+        ASSERT_EQ (follower.wrapped, ticking.wrapped) << i;
+        ASSERT_EQ (follower.fadeCounter, ticking.fadeCounter) << i;
+    }
+    EXPECT_EQ (follower.tick(), ticking.tick());
+
+    // Any difference of state or setting, or sync (the partners differ), ends the twinning.
+    auto detuned = left;
+    detuned.frequency += 0.01f;
+    auto synced = left;
+    synced.syncEnabled = true;
+    auto shifted = left;
+    shifted.phase = wrapPhase (shifted.phase + 0.001f);
+    for (const auto* other : { &detuned, &synced, &shifted })
+    {
+        EXPECT_FALSE (other->isTwinOf (left));
+        EXPECT_FALSE (left.isTwinOf (*other));
+    }
+}

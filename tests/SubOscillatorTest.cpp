@@ -135,3 +135,33 @@ TEST (SubOscillator, NegativeIncrementStaysInTheCycle)
         ASSERT_LT (sub.fadePhase, 1.0f);
     }
 }
+
+TEST (SubOscillator, AdvanceMovesExactlyAsTickDoes)
+{
+    // A silent sub only advances; once heard again it must stand where a ticking one would,
+    // through a phase-reset fade and backwards play alike.
+    for (const float frequency : { 55.0f, -130.0f, 4000.0f })
+    {
+        auto ticked = makeSub (96000.0, SubOscillator::pdMode, waveResSaw, frequency, 0.7f);
+        auto advanced = ticked;
+        for (int i = 0; i < 3000; ++i)
+        {
+            ASSERT_TRUE (advanced.isTwinOf (ticked)) << i;  // the engine's right sub follows on this
+            if (i == 1234)
+            {
+                ticked.resetPhase();
+                advanced.resetPhase();
+            }
+            ticked.tick();
+            advanced.advance();
+            ASSERT_EQ (ticked.phase, advanced.phase) << i;
+            ASSERT_EQ (ticked.fadePhase, advanced.fadePhase) << i;
+            ASSERT_EQ (ticked.fadeCounter, advanced.fadeCounter) << i;
+        }
+        EXPECT_EQ (ticked.tick(), advanced.tick());
+
+        auto other = ticked;
+        other.increment *= 1.001f;
+        EXPECT_FALSE (other.isTwinOf (ticked));
+    }
+}
