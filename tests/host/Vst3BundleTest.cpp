@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <cmath>
 #include <memory>
@@ -74,6 +75,33 @@ void pumpMessages (int milliseconds)
     while (juce::Time::currentTimeMillis() < end)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+}
+
+/** Dispatches every message and window-system event that is ready now. */
+void drainMessages()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+/** Closes a hosted plug-in window the way a careful host does. JUCE 7.0.5's X11
+    embedding posts a call holding a raw pointer to itself for every configure event
+    of the embedded window; one still queued when the window is deleted runs on freed
+    memory. Detaching the plug-in's window first stops new posts, and draining the
+    queue runs the pending ones while their target still exists. */
+void closeEditorWindow (std::unique_ptr<juce::AudioProcessorEditor>& window)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    for (auto* child : window->getChildren())
+        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
+            embedding->removeClient();
+   #endif
+
+    drainMessages();
+    window->removeFromDesktop();
+    drainMessages();
+    window.reset();
 }
 
 juce::Array<juce::AudioProcessorParameter*> firstParameters (juce::AudioPluginInstance& p, int count)
@@ -320,8 +348,7 @@ TEST_F (Vst3Bundle, EditorOpensResizesThroughTheScalesAndClosesTwice)
         EXPECT_EQ (window->getWidth(), 1332) << "round " << round;
         EXPECT_EQ (window->getHeight(), 900) << "round " << round;
 
-        window->removeFromDesktop();
-        window.reset();
+        closeEditorWindow (window);
         pumpMessages (100);
     }
 }
