@@ -105,6 +105,11 @@ float measureDecimationDelay()
     }
     return total != 0.0 ? (float) (weighted / total) : 0.0f;
 }
+/** True when both floats hold the same bits (unlike ==, which takes -0 for 0 and no NaN for itself). */
+bool sameBits (float a, float b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
 } // namespace
 
 SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& tree)
@@ -559,6 +564,12 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     // stands afterwards then never depend on how the host cut its blocks.
     // While no smoothed value ramps, the loop reads them as they stand instead of advancing them
     // one by one; targets only change between chunks, so this holds for the whole chunk.
+    // Resonance and stereo offset are handed to the filters again only when they move. Every
+    // filter that renders later in the chunk renders on its first sample already (a fade of the
+    // drive position can only end within a chunk), so each has the values last handed.
+    bool filtersSet = false;
+    float filterResonanceSet = 0.0f, filterStereoSet = 0.0f;
+
     auto renderSamples = [&] (auto steadyTag) -> int
     {
         constexpr bool steady = decltype (steadyTag)::value;
@@ -678,13 +689,20 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
             const float phaseMix = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotPhaseMix) + modulation[destPhaseMix]);
             const float phaseNotch = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotPhaseNotch) + modulation[destPhaseNotch]);
             const float phaseStereo = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotPhaseStereo));
+            const bool resonanceMoved = ! filtersSet || ! sameBits (resonance, filterResonanceSet);
+            const bool stereoMoved = ! filtersSet || ! sameBits (phaseStereo, filterStereoSet);
+            filtersSet = true;
+            filterResonanceSet = resonance;
+            filterStereoSet = phaseStereo;
             chain.forEachLiveFilter ([&] (FilterUnit& filter, int channel)
             {
                 filter.setCutoff (cutoff);
-                filter.setResonance (resonance);
+                if (resonanceMoved)
+                    filter.setResonance (resonance);
                 filter.phase.mix = phaseMix;
                 filter.phase.notch = phaseNotch;
-                filter.setStereoOffset (channel == 0 ? -phaseStereo : phaseStereo);
+                if (stereoMoved)
+                    filter.setStereoOffset (channel == 0 ? -phaseStereo : phaseStereo);
             });
 
             // Output gain for the output stage.
