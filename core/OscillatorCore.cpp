@@ -41,29 +41,6 @@ void OscillatorCore::resetPhase (float newPhase) noexcept
     phase = wrapPhase (newPhase);
 }
 
-bool OscillatorCore::isTwinOf (const OscillatorCore& other) const noexcept
-{
-    return ! syncEnabled && ! other.syncEnabled
-        && phase == other.phase && frequency == other.frequency && inverseRate == other.inverseRate
-        && dcwDepth == other.dcwDepth && waveGain == other.waveGain && wave == other.wave
-        && pulseWidth == other.pulseWidth && morph == other.morph && rmsGains == other.rmsGains
-        && fadeCounter == other.fadeCounter && fadeLength == other.fadeLength
-        && fadePhase == other.fadePhase && fadeDcw == other.fadeDcw && effectiveDcw == other.effectiveDcw;
-}
-
-float OscillatorCore::followTwin (const OscillatorCore& twin, float twinSample) noexcept
-{
-    dcwEnvelope.getNextSample();
-    increment = twin.increment;
-    effectiveDcw = twin.effectiveDcw;
-    fadePhase = twin.fadePhase;
-    fadeCounter = twin.fadeCounter;
-    wrapped = twin.wrapped;
-    wrapFraction = twin.wrapFraction;
-    phase = twin.phase;
-    return twinSample;
-}
-
 float OscillatorCore::pulseValue (float p) const noexcept
 {
     // The square's mean is 2w - 1; the offset term takes it out at any width.

@@ -63,3 +63,28 @@ private:
 
     JUCE_LEAK_DETECTOR (OscillatorCore)
 };
+
+// Called twice per oversampled step for each oscillator: inline, so the engine's loop takes them in whole.
+
+inline bool OscillatorCore::isTwinOf (const OscillatorCore& other) const noexcept
+{
+    return ! syncEnabled && ! other.syncEnabled
+        && phase == other.phase && frequency == other.frequency && inverseRate == other.inverseRate
+        && dcwDepth == other.dcwDepth && waveGain == other.waveGain && wave == other.wave
+        && pulseWidth == other.pulseWidth && morph == other.morph && rmsGains == other.rmsGains
+        && fadeCounter == other.fadeCounter && fadeLength == other.fadeLength
+        && fadePhase == other.fadePhase && fadeDcw == other.fadeDcw && effectiveDcw == other.effectiveDcw;
+}
+
+inline float OscillatorCore::followTwin (const OscillatorCore& twin, float twinSample) noexcept
+{
+    dcwEnvelope.getNextSample();
+    increment = twin.increment;
+    effectiveDcw = twin.effectiveDcw;
+    fadePhase = twin.fadePhase;
+    fadeCounter = twin.fadeCounter;
+    wrapped = twin.wrapped;
+    wrapFraction = twin.wrapFraction;
+    phase = twin.phase;
+    return twinSample;
+}

@@ -98,6 +98,26 @@ public:
         return slot == slotCutoff ? cutoff.getNextValue() : linear[(size_t) slot].getNextValue();
     }
 
+    /** next (slot), or, when the caller knows no slot ramps, the slot's value as it stands
+        (which a slot at rest returns from next as well). */
+    template <bool steady>
+    float advance (int slot) noexcept
+    {
+        if constexpr (steady)
+            return current (slot);
+        else
+            return next (slot);
+    }
+
+    /** True while any slot is still on its way to its target. */
+    bool anyRamping() const noexcept
+    {
+        bool ramping = cutoff.isSmoothing();
+        for (const auto& value : linear)
+            ramping = ramping || value.isSmoothing();
+        return ramping;
+    }
+
     /** Advances a linear slot by several samples at once. */
     void skip (int slot, int numSamples) noexcept { linear[(size_t) slot].skip (numSamples); }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -103,6 +104,11 @@ float measureDecimationDelay()
         total += buffer.getSample (0, n);
     }
     return total != 0.0 ? (float) (weighted / total) : 0.0f;
+}
+/** True when both floats hold the same bits (unlike ==, which takes -0 for 0 and no NaN for itself). */
+bool sameBits (float a, float b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 } // namespace
 
@@ -508,7 +514,10 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     const float bpm = tempo.load (std::memory_order_relaxed);
     lfo.setTempo (bpm > 0.0f ? bpm : defaultTempo);
     readLfoSettings();
-    updateLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
+    // The LFO is set again within the chunk only when its rate or phase moves: its other
+    // inputs hold still until the next chunk, and the same inputs set it the same way.
+    std::array<float, 3> lfoInputs { smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase) };
+    updateLfo (lfoInputs[0], lfoInputs[1], lfoInputs[2]);
 
     // 5. Modes read once per chunk.
     const bool ringMode = readChoice (params.mode) == 1;
@@ -553,231 +562,256 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     // 7. Per host sample. The chunk ends with the sample on which the amp envelope falls
     // idle, as if the next chunk had begun there: what the voice renders and where it
     // stands afterwards then never depend on how the host cut its blocks.
-    int rendered = numSamples;
-    for (int i = 0; i < numSamples; ++i)
+    // While no smoothed value ramps, the loop reads them as they stand instead of advancing them
+    // one by one; targets only change between chunks, so this holds for the whole chunk.
+    // Resonance and stereo offset are handed to the filters again only when they move. Every
+    // filter that renders later in the chunk renders on its first sample already (a fade of the
+    // drive position can only end within a chunk), so each has the values last handed.
+    bool filtersSet = false;
+    float filterResonanceSet = 0.0f, filterStereoSet = 0.0f;
+
+    auto renderSamples = [&] (auto steadyTag) -> int
     {
-        glideNote += ((double) targetNote - glideNote) * (double) glideCoefficient;
-        const float sounding = (float) glideNote;
+        constexpr bool steady = decltype (steadyTag)::value;
 
-        const float filterEnv = filterEnvelope.getNextSample();
-        const float amp = ampEnvelope.getNextSample();
-        const float wheel = smoothed.next (slotModWheel);
-        const float pressure = smoothed.next (slotAftertouch);
-        const float dcwEnv1 = osc1DcwEnvelope.getNextSample();
-        const float dcwEnv2 = osc2DcwEnvelope.getNextSample();
-
-        // LFO.
-        const float lfoRate = smoothed.next (slotLfoRate);
-        const float lfoPhase = smoothed.next (slotLfoPhase);
-        updateLfo (juce::jlimit (Lfo::minFreeRate, Lfo::maxFreeRate, lfoRate + lfoRateModulation), lfoRate, lfoPhase);
-        const float lfoDepth = smoothed.next (slotLfoDepth);
-        float lfoValue = 0.0f;
-        if (lfoHeard)
-            lfoValue = lfo.nextValue();
-        else
-            lfo.advance();
-
-        // Sources and matrix.
-        sourceInputs.velocity = velocity;
-        sourceInputs.key = key;
-        sourceInputs.modWheel = wheel;
-        sourceInputs.aftertouch = pressure;
-        sourceInputs.lfo = lfoValue;
-        sourceInputs.lfoDepth = lfoDepth;
-        sourceInputs.lfoDepthModulation = lfoDepthModulation;
-        sourceInputs.osc1DcwEnvelope = dcwEnv1;
-        sourceInputs.osc2DcwEnvelope = dcwEnv2;
-        sourceInputs.filterEnvelope = filterEnv;
-        sourceInputs.ampEnvelope = amp;
-        sourceInputs.noteRandom = noteRandom.value;
-        sourceInputs.smoothRandom = smoothRandom.next();
-        sourceInputs.beatPhase = beatPhaseHeard ? beatPhase : 0.0f;
-        buildModulationSources (sourceInputs, sources);
-
-        const auto& mod = matrix.process (sources);
-        publishLiveSlotOutputs (mod, liveSlotOutputs);
-        osc2PhaseModulation = mod.osc2PhaseModulation();
-        const auto& modulation = mod.sums;
-
-        // Pitch.
-        const float bend = smoothed.next (slotPitchBend);
-        const float pitchRatio = pitchRatioCache ((modulation[destPitch] + bend) / pitch::semitonesPerOctave);
-        if (sounding != glideNoteForHz)
+        for (int i = 0; i < numSamples; ++i)
         {
-            glideNoteForHz = sounding;
-            noteHz = pitch::noteToHz (sounding);
-        }
-        const float f = noteHz * pitchRatio;
+            glideNote += ((double) targetNote - glideNote) * (double) glideCoefficient;
+            const float sounding = (float) glideNote;
 
-        const float width = smoothed.next (slotStereoWidth);
-        const float spread = juce::jlimit (0.0f, 1.0f, width + smoothed.next (slotSpread) + modulation[destReeseSpread]);
-        const float beat = juce::jlimit (0.0f, pitch::maximumBeatHz, smoothed.next (slotBeat) + modulation[destReeseBeat]);
-        const float cents = smoothed.next (slotDetuneCents) + modulation[destOsc2Detune];
-        const float hz = smoothed.next (slotDetuneHz) + modulation[destOsc2DetuneHz];
-        const auto osc2Base = osc2Detuner (hertzDetune, f, cents, hz, beat, spread);
+            const float filterEnv = filterEnvelope.getNextSample();
+            const float amp = ampEnvelope.getNextSample();
+            const float wheel = smoothed.advance<steady> (slotModWheel);
+            const float pressure = smoothed.advance<steady> (slotAftertouch);
+            const float dcwEnv1 = osc1DcwEnvelope.getNextSample();
+            const float dcwEnv2 = osc2DcwEnvelope.getNextSample();
 
-        beatPhase += std::abs (osc2Base.left - osc2Base.right) * inverseHostRate;
-        if (! (beatPhase >= 0.0f && beatPhase < 1.0f))
-            beatPhase = std::isfinite (beatPhase) ? beatPhase - std::floor (beatPhase) : 0.0f;
-
-        const float driftAmount = juce::jlimit (0.0f, 1.0f, smoothed.next (slotDrift) + modulation[destDrift]);
-        const float driftRatio = drift.next (driftAmount);
-
-        const float osc1Hz = f * osc1OffsetCache (smoothed.next (slotOsc1Pitch) / pitch::semitonesPerOctave) / driftRatio;
-        const float osc2Offset = osc2OffsetCache (smoothed.next (slotOsc2Pitch) / pitch::semitonesPerOctave);
-        cores[osc1Left].frequency = cores[osc1Right].frequency = osc1Hz;
-        cores[osc2Left].frequency = osc2Offset * osc2Base.left * driftRatio;
-        cores[osc2Right].frequency = osc2Offset * osc2Base.right * driftRatio;
-        subs[0].increment = subs[1].increment = f * subRatio * inverseOverRate;
-
-        // Oscillator settings.
-        const float osc1Dcw = smoothed.next (slotOsc1Dcw);
-        const float dcw1 = juce::jlimit (0.0f, 1.0f, osc1Dcw + modulation[destOsc1Dcw]);
-        const float dcw2 = juce::jlimit (0.0f, 1.0f, (reeseLock ? osc1Dcw : smoothed.next (slotOsc2Dcw)) + modulation[destOsc2Dcw]);
-        const float morph = juce::jlimit (0.0f, 1.0f, smoothed.next (slotMorph) + modulation[destPdMorph]);
-        const float pw1 = juce::jlimit (minimumPulseWidth, maximumPulseWidth, smoothed.next (slotOsc1PulseWidth) + modulation[destOsc1PulseWidth]);
-        const float pw2 = juce::jlimit (minimumPulseWidth, maximumPulseWidth, (reeseLock ? pw1 : smoothed.next (slotOsc2PulseWidth)) + modulation[destOsc2PulseWidth]);
-        cores[osc1Left].dcwDepth = cores[osc1Right].dcwDepth = dcw1;
-        cores[osc2Left].dcwDepth = cores[osc2Right].dcwDepth = dcw2;
-        cores[osc1Left].pulseWidth = cores[osc1Right].pulseWidth = pw1;
-        cores[osc2Left].pulseWidth = cores[osc2Right].pulseWidth = pw2;
-        for (auto& core : cores)
-            core.morph = morph;
-        subs[0].dcw = subs[1].dcw = juce::jlimit (0.0f, 1.0f, smoothed.next (slotSubDcw) + modulation[destSubDcw]);
-
-        // Levels.
-        const float osc1Gain = smoothed.next (slotOsc1Level) * modulationLevelGain (modulation[destOsc1Level]);
-        const float osc2Gain = smoothed.next (slotOsc2Level) * modulationLevelGain (modulation[destOsc2Level]);
-        const float subGain = smoothed.next (slotSubLevel) * modulationLevelGain (modulation[destSubLevel]);
-
-        // Drive and filter settings (first chain pair, and the second while it fades in).
-        chainSettings.driveDb = smoothed.next (slotDrive);
-        chainSettings.driveModulationDb = modulation[destDrive];
-        chainSettings.makeupGain = smoothed.next (slotDriveGain);
-        chainSettings.driveMix = smoothed.next (slotDriveMix);
-        chainSettings.filterWet = smoothed.next (slotFilterWet);
-
-        const float envelopeAmount = smoothed.next (slotFilterEnvAmount) * filterEnvVelocityScale + modulation[destFilterEnv];
-        const float cutoffOctaves = (envelopeAmount * filterEnv + modulation[destCutoff]) / pitch::semitonesPerOctave;
-        const float cutoff = juce::jlimit (minimumCutoffHz, maximumCutoffHz, smoothed.next (slotCutoff) * cutoffRatioCache (cutoffOctaves));
-        const float resonance = juce::jlimit (0.0f, 1.0f, smoothed.next (slotResonance) + modulation[destResonance]);
-        const float phaseMix = juce::jlimit (0.0f, 1.0f, smoothed.next (slotPhaseMix) + modulation[destPhaseMix]);
-        const float phaseNotch = juce::jlimit (0.0f, 1.0f, smoothed.next (slotPhaseNotch) + modulation[destPhaseNotch]);
-        const float phaseStereo = juce::jlimit (0.0f, 1.0f, smoothed.next (slotPhaseStereo));
-        chain.forEachLiveFilter ([&] (FilterUnit& filter, int channel)
-        {
-            filter.setCutoff (cutoff);
-            filter.setResonance (resonance);
-            filter.phase.mix = phaseMix;
-            filter.phase.notch = phaseNotch;
-            filter.setStereoOffset (channel == 0 ? -phaseStereo : phaseStereo);
-        });
-
-        // Output gain for the output stage.
-        const float outputGain = smoothed.next (slotOutputGain) * modulationLevelGain (modulation[destOutput]);
-        gainBuffer[(size_t) i] = outputGain * amp * mod.ampFactor;
-
-        lfoRateModulation = modulation[destLfo1Rate];
-        lfoDepthModulation = modulation[destLfo1Depth];
-
-        // Noise: the part after the chain now, the part before it in the steps below.
-        const float noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed.next (slotNoiseRouting));
-        const float noiseLevel = smoothed.next (slotNoiseLevel) * modulationLevelGain (modulation[destNoiseLevel]);
-        const float preNoiseGain = (1.0f - noiseRouting) * noiseLevel;
-        postNoiseLeft[(size_t) i] = noises[0].next() * noiseRouting * noiseLevel;
-        postNoiseRight[(size_t) i] = noises[1].next() * noiseRouting * noiseLevel;
-
-        // Chain settings of this sample.
-        chainSettings.subSend = chain.getSubRouting() == SignalChain<FilterUnit>::subPostFilter
-                                    ? smoothed.current (slotSubSend)
-                                    : smoothed.next (slotSubSend);
-        chainSettings.feedbackAmount = smoothed.next (slotFeedback);
-        chainSettings.feedbackModulation = modulation[destFeedback];
-        chainSettings.feedbackToneHz = smoothed.next (slotFeedbackTone);
-        chain.setHostSampleSettings (chainSettings);
-
-        // Two oversampled steps.
-        for (int step = 0; step < 2; ++step)
-        {
-            // The right channel of an oscillator whose two channels run alike follows the left
-            // one instead of computing the same sample again.
-            const bool osc1Twins = cores[osc1Right].isTwinOf (cores[osc1Left]);
-            const float o1l = cores[osc1Left].tick();
-            const float o1r = osc1Twins ? cores[osc1Right].followTwin (cores[osc1Left], o1l) : cores[osc1Right].tick();
-            const bool osc2Twins = cores[osc2Right].isTwinOf (cores[osc2Left]);
-            const float o2l = cores[osc2Left].tick();
-            const float o2r = osc2Twins ? cores[osc2Right].followTwin (cores[osc2Left], o2l) : cores[osc2Right].tick();
-            // A silent sub only advances: its samples times a gain of 0 would be 0.
-            // Two subs that run alike give the same sample: the right one then only advances.
-            float subLeft = 0.0f, subRight = 0.0f;
-            if (subGain != 0.0f)
+            // LFO.
+            const float lfoRate = smoothed.advance<steady> (slotLfoRate);
+            const float lfoPhase = smoothed.advance<steady> (slotLfoPhase);
+            const std::array<float, 3> lfoNow { juce::jlimit (Lfo::minFreeRate, Lfo::maxFreeRate, lfoRate + lfoRateModulation), lfoRate, lfoPhase };
+            if (std::memcmp (lfoNow.data(), lfoInputs.data(), sizeof (lfoInputs)) != 0)
             {
-                const bool subTwins = subs[1].isTwinOf (subs[0]);
-                subLeft = subs[0].tick() * subGain;
-                if (subTwins)
+                lfoInputs = lfoNow;
+                updateLfo (lfoNow[0], lfoNow[1], lfoNow[2]);
+            }
+            const float lfoDepth = smoothed.advance<steady> (slotLfoDepth);
+            float lfoValue = 0.0f;
+            if (lfoHeard)
+                lfoValue = lfo.nextValue();
+            else
+                lfo.advance();
+
+            // Sources and matrix.
+            sourceInputs.velocity = velocity;
+            sourceInputs.key = key;
+            sourceInputs.modWheel = wheel;
+            sourceInputs.aftertouch = pressure;
+            sourceInputs.lfo = lfoValue;
+            sourceInputs.lfoDepth = lfoDepth;
+            sourceInputs.lfoDepthModulation = lfoDepthModulation;
+            sourceInputs.osc1DcwEnvelope = dcwEnv1;
+            sourceInputs.osc2DcwEnvelope = dcwEnv2;
+            sourceInputs.filterEnvelope = filterEnv;
+            sourceInputs.ampEnvelope = amp;
+            sourceInputs.noteRandom = noteRandom.value;
+            sourceInputs.smoothRandom = smoothRandom.next();
+            sourceInputs.beatPhase = beatPhaseHeard ? beatPhase : 0.0f;
+            buildModulationSources (sourceInputs, sources);
+
+            const auto& mod = matrix.process (sources);
+            publishLiveSlotOutputs (mod, liveSlotOutputs);
+            osc2PhaseModulation = mod.osc2PhaseModulation();
+            const auto& modulation = mod.sums;
+
+            // Pitch.
+            const float bend = smoothed.advance<steady> (slotPitchBend);
+            const float pitchRatio = pitchRatioCache ((modulation[destPitch] + bend) / pitch::semitonesPerOctave);
+            if (sounding != glideNoteForHz)
+            {
+                glideNoteForHz = sounding;
+                noteHz = pitch::noteToHz (sounding);
+            }
+            const float f = noteHz * pitchRatio;
+
+            const float width = smoothed.advance<steady> (slotStereoWidth);
+            const float spread = juce::jlimit (0.0f, 1.0f, width + smoothed.advance<steady> (slotSpread) + modulation[destReeseSpread]);
+            const float beat = juce::jlimit (0.0f, pitch::maximumBeatHz, smoothed.advance<steady> (slotBeat) + modulation[destReeseBeat]);
+            const float cents = smoothed.advance<steady> (slotDetuneCents) + modulation[destOsc2Detune];
+            const float hz = smoothed.advance<steady> (slotDetuneHz) + modulation[destOsc2DetuneHz];
+            const auto osc2Base = osc2Detuner (hertzDetune, f, cents, hz, beat, spread);
+
+            beatPhase += std::abs (osc2Base.left - osc2Base.right) * inverseHostRate;
+            if (! (beatPhase >= 0.0f && beatPhase < 1.0f))
+                beatPhase = std::isfinite (beatPhase) ? beatPhase - std::floor (beatPhase) : 0.0f;
+
+            const float driftAmount = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotDrift) + modulation[destDrift]);
+            const float driftRatio = drift.next (driftAmount);
+
+            const float osc1Hz = f * osc1OffsetCache (smoothed.advance<steady> (slotOsc1Pitch) / pitch::semitonesPerOctave) / driftRatio;
+            const float osc2Offset = osc2OffsetCache (smoothed.advance<steady> (slotOsc2Pitch) / pitch::semitonesPerOctave);
+            cores[osc1Left].frequency = cores[osc1Right].frequency = osc1Hz;
+            cores[osc2Left].frequency = osc2Offset * osc2Base.left * driftRatio;
+            cores[osc2Right].frequency = osc2Offset * osc2Base.right * driftRatio;
+            subs[0].increment = subs[1].increment = f * subRatio * inverseOverRate;
+
+            // Oscillator settings.
+            const float osc1Dcw = smoothed.advance<steady> (slotOsc1Dcw);
+            const float dcw1 = juce::jlimit (0.0f, 1.0f, osc1Dcw + modulation[destOsc1Dcw]);
+            const float dcw2 = juce::jlimit (0.0f, 1.0f, (reeseLock ? osc1Dcw : smoothed.advance<steady> (slotOsc2Dcw)) + modulation[destOsc2Dcw]);
+            const float morph = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotMorph) + modulation[destPdMorph]);
+            const float pw1 = juce::jlimit (minimumPulseWidth, maximumPulseWidth, smoothed.advance<steady> (slotOsc1PulseWidth) + modulation[destOsc1PulseWidth]);
+            const float pw2 = juce::jlimit (minimumPulseWidth, maximumPulseWidth, (reeseLock ? pw1 : smoothed.advance<steady> (slotOsc2PulseWidth)) + modulation[destOsc2PulseWidth]);
+            cores[osc1Left].dcwDepth = cores[osc1Right].dcwDepth = dcw1;
+            cores[osc2Left].dcwDepth = cores[osc2Right].dcwDepth = dcw2;
+            cores[osc1Left].pulseWidth = cores[osc1Right].pulseWidth = pw1;
+            cores[osc2Left].pulseWidth = cores[osc2Right].pulseWidth = pw2;
+            for (auto& core : cores)
+                core.morph = morph;
+            subs[0].dcw = subs[1].dcw = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotSubDcw) + modulation[destSubDcw]);
+
+            // Levels.
+            const float osc1Gain = smoothed.advance<steady> (slotOsc1Level) * modulationLevelGain (modulation[destOsc1Level]);
+            const float osc2Gain = smoothed.advance<steady> (slotOsc2Level) * modulationLevelGain (modulation[destOsc2Level]);
+            const float subGain = smoothed.advance<steady> (slotSubLevel) * modulationLevelGain (modulation[destSubLevel]);
+
+            // Drive and filter settings (first chain pair, and the second while it fades in).
+            chainSettings.driveDb = smoothed.advance<steady> (slotDrive);
+            chainSettings.driveModulationDb = modulation[destDrive];
+            chainSettings.makeupGain = smoothed.advance<steady> (slotDriveGain);
+            chainSettings.driveMix = smoothed.advance<steady> (slotDriveMix);
+            chainSettings.filterWet = smoothed.advance<steady> (slotFilterWet);
+
+            const float envelopeAmount = smoothed.advance<steady> (slotFilterEnvAmount) * filterEnvVelocityScale + modulation[destFilterEnv];
+            const float cutoffOctaves = (envelopeAmount * filterEnv + modulation[destCutoff]) / pitch::semitonesPerOctave;
+            const float cutoff = juce::jlimit (minimumCutoffHz, maximumCutoffHz, smoothed.advance<steady> (slotCutoff) * cutoffRatioCache (cutoffOctaves));
+            const float resonance = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotResonance) + modulation[destResonance]);
+            const float phaseMix = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotPhaseMix) + modulation[destPhaseMix]);
+            const float phaseNotch = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotPhaseNotch) + modulation[destPhaseNotch]);
+            const float phaseStereo = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotPhaseStereo));
+            const bool resonanceMoved = ! filtersSet || ! sameBits (resonance, filterResonanceSet);
+            const bool stereoMoved = ! filtersSet || ! sameBits (phaseStereo, filterStereoSet);
+            filtersSet = true;
+            filterResonanceSet = resonance;
+            filterStereoSet = phaseStereo;
+            chain.forEachLiveFilter ([&] (FilterUnit& filter, int channel)
+            {
+                filter.setCutoff (cutoff);
+                if (resonanceMoved)
+                    filter.setResonance (resonance);
+                filter.phase.mix = phaseMix;
+                filter.phase.notch = phaseNotch;
+                if (stereoMoved)
+                    filter.setStereoOffset (channel == 0 ? -phaseStereo : phaseStereo);
+            });
+
+            // Output gain for the output stage.
+            const float outputGain = smoothed.advance<steady> (slotOutputGain) * modulationLevelGain (modulation[destOutput]);
+            gainBuffer[(size_t) i] = outputGain * amp * mod.ampFactor;
+
+            lfoRateModulation = modulation[destLfo1Rate];
+            lfoDepthModulation = modulation[destLfo1Depth];
+
+            // Noise: the part after the chain now, the part before it in the steps below.
+            const float noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotNoiseRouting));
+            const float noiseLevel = smoothed.advance<steady> (slotNoiseLevel) * modulationLevelGain (modulation[destNoiseLevel]);
+            const float preNoiseGain = (1.0f - noiseRouting) * noiseLevel;
+            postNoiseLeft[(size_t) i] = noises[0].next() * noiseRouting * noiseLevel;
+            postNoiseRight[(size_t) i] = noises[1].next() * noiseRouting * noiseLevel;
+
+            // Chain settings of this sample.
+            chainSettings.subSend = chain.getSubRouting() == SignalChain<FilterUnit>::subPostFilter
+                                        ? smoothed.current (slotSubSend)
+                                        : smoothed.advance<steady> (slotSubSend);
+            chainSettings.feedbackAmount = smoothed.advance<steady> (slotFeedback);
+            chainSettings.feedbackModulation = modulation[destFeedback];
+            chainSettings.feedbackToneHz = smoothed.advance<steady> (slotFeedbackTone);
+            chain.setHostSampleSettings (chainSettings);
+
+            // Two oversampled steps.
+            for (int step = 0; step < 2; ++step)
+            {
+                // The right channel of an oscillator whose two channels run alike follows the left
+                // one instead of computing the same sample again.
+                const bool osc1Twins = cores[osc1Right].isTwinOf (cores[osc1Left]);
+                const float o1l = cores[osc1Left].tick();
+                const float o1r = osc1Twins ? cores[osc1Right].followTwin (cores[osc1Left], o1l) : cores[osc1Right].tick();
+                const bool osc2Twins = cores[osc2Right].isTwinOf (cores[osc2Left]);
+                const float o2l = cores[osc2Left].tick();
+                const float o2r = osc2Twins ? cores[osc2Right].followTwin (cores[osc2Left], o2l) : cores[osc2Right].tick();
+                // A silent sub only advances: its samples times a gain of 0 would be 0.
+                // Two subs that run alike give the same sample: the right one then only advances.
+                float subLeft = 0.0f, subRight = 0.0f;
+                if (subGain != 0.0f)
                 {
-                    subs[1].advance();
-                    subRight = subLeft;
+                    const bool subTwins = subs[1].isTwinOf (subs[0]);
+                    subLeft = subs[0].tick() * subGain;
+                    if (subTwins)
+                    {
+                        subs[1].advance();
+                        subRight = subLeft;
+                    }
+                    else
+                    {
+                        subRight = subs[1].tick() * subGain;
+                    }
                 }
                 else
                 {
-                    subRight = subs[1].tick() * subGain;
+                    subs[0].advance();
+                    subs[1].advance();
                 }
-            }
-            else
-            {
-                subs[0].advance();
-                subs[1].advance();
-            }
-            const float noiseLeft = noises[0].next() * preNoiseGain;
-            const float noiseRight = noises[1].next() * preNoiseGain;
+                const float noiseLeft = noises[0].next() * preNoiseGain;
+                const float noiseRight = noises[1].next() * preNoiseGain;
 
-            float mixLeft, mixRight;
-            if (ringMode)
-            {
-                mixLeft = noiseLeft + (o2l * osc2Gain) * (o1l * osc1Gain);
-                mixRight = noiseRight + (o2r * osc2Gain) * (o1r * osc1Gain);
-            }
-            else
-            {
-                mixLeft = noiseLeft + (o2l * osc2Gain + o1l * osc1Gain);
-                mixRight = noiseRight + (o2r * osc2Gain + o1r * osc1Gain);
+                float mixLeft, mixRight;
+                if (ringMode)
+                {
+                    mixLeft = noiseLeft + (o2l * osc2Gain) * (o1l * osc1Gain);
+                    mixRight = noiseRight + (o2r * osc2Gain) * (o1r * osc1Gain);
+                }
+                else
+                {
+                    mixLeft = noiseLeft + (o2l * osc2Gain + o1l * osc1Gain);
+                    mixRight = noiseRight + (o2r * osc2Gain + o1r * osc1Gain);
+                }
+
+                float outLeft = 0.0f, outRight = 0.0f;
+                int recovered = chain.process (mixBlockerLeft.process (mixLeft), mixBlockerRight.process (mixRight),
+                                               subLeft, subRight, outLeft, outRight);
+
+                // A channel that has run far beyond any sane level is treated like one that went
+                // non-finite: its chain starts over, so the voice recovers at once.
+                if (! (std::abs (outLeft) <= runawayLimit))
+                {
+                    chain.recoverChannel (0);
+                    outLeft = 0.0f;
+                    recovered |= SignalChain<FilterUnit>::recoveredLeft;
+                }
+                if (! (std::abs (outRight) <= runawayLimit))
+                {
+                    chain.recoverChannel (1);
+                    outRight = 0.0f;
+                    recovered |= SignalChain<FilterUnit>::recoveredRight;
+                }
+
+                if ((recovered & SignalChain<FilterUnit>::recoveredLeft) != 0 || ! std::isfinite (mixBlockerLeft.y1))
+                    mixBlockerLeft.reset();
+                if ((recovered & SignalChain<FilterUnit>::recoveredRight) != 0 || ! std::isfinite (mixBlockerRight.y1))
+                    mixBlockerRight.reset();
+
+                upLeft[2 * i + step] = outLeft;
+                upRight[2 * i + step] = outRight;
             }
 
-            float outLeft = 0.0f, outRight = 0.0f;
-            int recovered = chain.process (mixBlockerLeft.process (mixLeft), mixBlockerRight.process (mixRight),
-                                           subLeft, subRight, outLeft, outRight);
-
-            // A channel that has run far beyond any sane level is treated like one that went
-            // non-finite: its chain starts over, so the voice recovers at once.
-            if (! (std::abs (outLeft) <= runawayLimit))
-            {
-                chain.recoverChannel (0);
-                outLeft = 0.0f;
-                recovered |= SignalChain<FilterUnit>::recoveredLeft;
-            }
-            if (! (std::abs (outRight) <= runawayLimit))
-            {
-                chain.recoverChannel (1);
-                outRight = 0.0f;
-                recovered |= SignalChain<FilterUnit>::recoveredRight;
-            }
-
-            if ((recovered & SignalChain<FilterUnit>::recoveredLeft) != 0 || ! std::isfinite (mixBlockerLeft.y1))
-                mixBlockerLeft.reset();
-            if ((recovered & SignalChain<FilterUnit>::recoveredRight) != 0 || ! std::isfinite (mixBlockerRight.y1))
-                mixBlockerRight.reset();
-
-            upLeft[2 * i + step] = outLeft;
-            upRight[2 * i + step] = outRight;
+            if (! ampEnvelope.isActive())
+                return i + 1;
         }
 
-        if (! ampEnvelope.isActive())
-        {
-            rendered = i + 1;
-            break;
-        }
-    }
+        return numSamples;
+    };
+
+    const int rendered = smoothed.anyRamping() ? renderSamples (std::false_type {}) : renderSamples (std::true_type {});
 
     // 8. Back to the host rate and through the output stage.
     auto renderedBlock = hostBlock.getSubBlock (0, (size_t) rendered);
