@@ -64,7 +64,9 @@ TEST (MidiLearn, ArmedParameterBindsToTheNextControllerAndFollowsIt)
     EXPECT_LT (raw (p, "filterCutoff"), 20000.0f);
     for (int other = 0; other < 128; ++other)
         if (other != 74)
+        {
             EXPECT_EQ (p.getControllerMapping (other), -1);
+        }
 }
 
 TEST (MidiLearn, ControllerTakesEffectAtItsSamplePosition)
@@ -256,7 +258,9 @@ TEST (MidiLearn, ForwardedValueReachesListenersDirtyFlagAndSavedState)
     auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
         if (param->getStringAttribute ("id") == "drive")
+        {
             EXPECT_FLOAT_EQ ((float) param->getDoubleAttribute ("value"), 24.0f);
+        }
 }
 
 TEST (MidiLearn, ProcessorsOwnTimerForwardsTheValue)
