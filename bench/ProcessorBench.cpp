@@ -1,6 +1,7 @@
 // Realtime factor of the processor at 48 kHz: how many seconds of audio one
 // second of one core renders, driven through processBlock with MIDI.
 #include "core/OrvanthAudioProcessor.h"
+#include "support/BusyPatch.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -72,54 +73,11 @@ void initialPresetSetup (BenchProcessor& b)
     b.set ("mod1Amount", 0.4f);
 }
 
-/** Everything that costs at once: morph on both oscillators at full DCW with sync, the
-    phase-distortion sub, pink noise, diode drive with feedback, the diode filter at full
-    resonance, hertz detune with beat, drift, a synced sample-and-hold LFO and all four
-    matrix slots in use. */
+/** The busy patch over the initial preset. */
 void worstSteadySetup (BenchProcessor& b)
 {
     initialPresetSetup (b);
-    b.set ("osc2Level", 0.0f);
-    b.set ("pdMorphAmount", 0.6f);
-    b.set ("osc1DcwDepth", 1.0f);
-    b.set ("osc2DcwDepth", 1.0f);
-    b.set ("osc1DcwSustain", 1.0f);
-    b.set ("osc2DcwSustain", 1.0f);
-    b.set ("osc1Wave", 5.0f);
-    b.set ("osc2Wave", 9.0f);
-    b.set ("syncOsc2", 1.0f);
-    b.set ("subMode", 1.0f);
-    b.set ("subWave", 6.0f);
-    b.set ("subDcwDepth", 1.0f);
-    b.set ("subLevel", -6.0f);
-    b.set ("noiseLevel", -24.0f);
-    b.set ("noiseColour", 1.0f);
-    b.set ("noiseRouting", 0.5f);
-    b.set ("driveMode", 1.0f);
-    b.set ("drive", 12.0f);
-    b.set ("driveAutoMakeup", 1.0f);
-    b.set ("feedbackAmount", 0.6f);
-    b.set ("filterModel", 1.0f);
-    b.set ("filterReso", 1.0f);
-    b.set ("filterCutoff", 2000.0f);
-    b.set ("filterEnvAmount", 12.0f);
-    b.set ("detuneMode", 1.0f);
-    b.set ("osc2DetuneHz", 3.0f);
-    b.set ("reeseBeat", 2.0f);
-    b.set ("stereoWidth", 0.5f);
-    b.set ("oscDrift", 0.5f);
-    b.set ("lfo1Sync", 1.0f);
-    b.set ("lfo1Shape", 3.0f);
-    b.set ("lfo1Depth", 1.0f);
-    b.set ("mod2Source", 5.0f);   // lfo 1 -> cutoff
-    b.set ("mod2Dest", 1.0f);
-    b.set ("mod2Amount", 0.3f);
-    b.set ("mod3Source", 11.0f);  // smooth random -> pitch
-    b.set ("mod3Dest", 7.0f);
-    b.set ("mod3Amount", 0.02f);
-    b.set ("mod4Source", 12.0f);  // beat phase -> osc 1 dcw
-    b.set ("mod4Dest", 4.0f);
-    b.set ("mod4Amount", -0.3f);
+    busypatch::apply ([&b] (const char* id, float value) { b.set (id, value); });
 }
 
 /** The measured cases. */

@@ -1,4 +1,5 @@
 // The voice renders the same samples whatever the block size, and again after every prepare.
+#include "support/BusyPatch.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -7,43 +8,16 @@
 
 namespace
 {
-/** A patch that runs every random and time-varying part of the voice. */
+/** The busy patch, with glide, a release that falls idle inside a block, well before
+    the next note, and the note-random source: every random and time-varying part runs. */
 void busyPatch (ProcessorHarness& h)
 {
-    h.set ("osc2Level", -4.0f);
-    h.set ("osc2Detune", 9.0f);
-    h.set ("reeseBeat", 1.5f);
-    h.set ("stereoWidth", 0.6f);
-    h.set ("oscDrift", 0.7f);
-    h.set ("osc1DcwDepth", 0.8f);
-    h.set ("osc1Wave", 5.0f);
-    h.set ("pdMorphAmount", 0.3f);
-    h.set ("subLevel", -12.0f);
-    h.set ("subMode", 1.0f);
-    h.set ("noiseLevel", -24.0f);
-    h.set ("noiseColour", 1.0f);
-    h.set ("noiseRouting", 0.4f);
-    h.set ("filterModel", 1.0f);
-    h.set ("filterCutoff", 1500.0f);
-    h.set ("filterReso", 0.6f);
-    h.set ("filterEnvAmount", 24.0f);
-    h.set ("drive", 9.0f);
-    h.set ("driveMode", 2.0f);
-    h.set ("feedbackAmount", 0.4f);
-    h.set ("lfo1Depth", 1.0f);
-    h.set ("lfo1Shape", 3.0f);
-    h.set ("lfo1Rate", 7.0f);
+    busypatch::apply ([&h] (const char* id, float value) { h.set (id, value); });
     h.set ("glideTime", 0.05f);
-    h.set ("ampRelease", 0.05f);   // falls idle inside a block, well before the next note
-    h.set ("mod2Source", 5.0f);   // lfo 1
-    h.set ("mod2Dest", 1.0f);     // cutoff
-    h.set ("mod2Amount", 0.3f);
-    h.set ("mod3Source", 11.0f);  // smooth random
-    h.set ("mod3Dest", 10.0f);    // osc 2 detune
-    h.set ("mod3Amount", 0.5f);
-    h.set ("mod4Source", 10.0f);  // note random
-    h.set ("mod4Dest", 23.0f);    // pd morph
-    h.set ("mod4Amount", 0.4f);
+    h.set ("ampRelease", 0.05f);
+    h.set ("mod1Source", 10.0f);  // note random
+    h.set ("mod1Dest", 23.0f);    // pd morph
+    h.set ("mod1Amount", 0.4f);
 }
 
 const std::vector<ProcessorHarness::Event> phrase {

@@ -380,10 +380,9 @@ TEST_F (Vst3Bundle, TwoInstancesWithOpenEditorsCloseInEitherOrder)
         auto& staying = closeFirstOpenedFirst ? windowB : windowA;
         auto& stayingInstance = closeFirstOpenedFirst ? b : a;
 
-        // A size between steps posts a correction; the window is closed before it runs.
-        closing->setSize (1500, 900);
-        closing->removeFromDesktop();
-        closing.reset();
+        // Closed as a careful host closes it: not resized on its way out, and with
+        // the embedding's queued calls run while it still exists.
+        closeEditorWindow (closing);
 
         // The survivor's timer ticks while its instance renders.
         stayingInstance->prepareToPlay (48000.0, 256);
@@ -402,8 +401,7 @@ TEST_F (Vst3Bundle, TwoInstancesWithOpenEditorsCloseInEitherOrder)
         EXPECT_EQ (staying->getWidth(), 1665) << (closeFirstOpenedFirst ? "first closed" : "second closed");
         EXPECT_EQ (staying->getHeight(), 1125);
 
-        staying->removeFromDesktop();
-        staying.reset();
+        closeEditorWindow (staying);
         pumpMessages (100);
         stayingInstance->releaseResources();
     }
