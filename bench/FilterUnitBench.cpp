@@ -1,6 +1,6 @@
 // Cost of the voice filter per host sample: two channels, two oversampled steps
 // each, with the engine's per-sample settings written first.
-#include "core/FilterUnit.h"
+#include "core/dsp/FilterUnit.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Realtime factor of the processor at 48 kHz: how many seconds of audio one
 // second of one core renders, driven through processBlock with MIDI.
-#include "core/OrvanthAudioProcessor.h"
+#include "core/processor/OrvanthAudioProcessor.h"
 #include "support/BusyPatch.h"
 
 #include <benchmark/benchmark.h>

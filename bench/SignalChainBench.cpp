@@ -1,8 +1,8 @@
 // Cost of the drive and signal chain per host sample (two channels, two oversampled steps
 // each, the engine's per-sample settings written first) and of the noise source. The filter
 // stage is a pass-through here: the filter has its own benchmark.
-#include "core/NoiseSource.h"
-#include "core/SignalChain.h"
+#include "core/dsp/NoiseSource.h"
+#include "core/dsp/SignalChain.h"
 
 #include <benchmark/benchmark.h>
 

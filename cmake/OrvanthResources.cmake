@@ -38,5 +38,7 @@ set(ORVANTH_RESOURCE_FILES
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVANTH_RESOURCE_FILES})
 
 juce_add_binary_data(OrvanthBinaryData SOURCES ${ORVANTH_RESOURCE_FILES})
-set_target_properties(OrvanthBinaryData PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_link_libraries(Orvanth PUBLIC OrvanthBinaryData)
+set_target_properties(OrvanthBinaryData PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)

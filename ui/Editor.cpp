@@ -1,16 +1,16 @@
 #include "ui/Editor.h"
 
-#include "core/OrvanthAudioProcessor.h"
-#include "ui/DebugGrid.h"
+#include "core/processor/OrvanthAudioProcessor.h"
+#include "ui/window/DebugGrid.h"
 #include "ui/EditorFactory.h"
-#include "ui/EditorScale.h"
-#include "ui/EnvironmentFlag.h"
-#include "ui/ModulationAssignment.h"
-#include "ui/ModulationKnobs.h"
-#include "ui/Palette.h"
-#include "ui/SafeCallback.h"
-#include "ui/ThemeStore.h"
-#include "ui/Themes.h"
+#include "ui/window/EditorScale.h"
+#include "ui/window/EnvironmentFlag.h"
+#include "ui/modulation/ModulationAssignment.h"
+#include "ui/modulation/ModulationKnobs.h"
+#include "ui/style/Palette.h"
+#include "ui/window/SafeCallback.h"
+#include "ui/style/ThemeStore.h"
+#include "ui/style/Themes.h"
 
 namespace orvanth::ui
 {

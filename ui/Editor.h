@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/PresetCatalogue.h"
-#include "core/SettingsFile.h"
-#include "ui/LookAndFeel.h"
+#include "core/presets/PresetCatalogue.h"
+#include "core/settings/SettingsFile.h"
+#include "ui/style/LookAndFeel.h"
 #include "ui/PlaceholderPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

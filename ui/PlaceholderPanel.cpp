@@ -1,8 +1,8 @@
 #include "ui/PlaceholderPanel.h"
 
-#include "ui/Palette.h"
-#include "ui/StyleKit.h"
-#include "ui/SymbolGlyphs.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleKit.h"
+#include "ui/style/SymbolGlyphs.h"
 
 namespace orvanth::ui
 {

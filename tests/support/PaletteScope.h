@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Palette.h"
+#include "ui/style/Palette.h"
 
 /** Keeps the process-wide editor palette as it was: a test that applies themes
     holds one, so later tests see the colours they started with. */

@@ -1,6 +1,6 @@
 #include "support/PresetRender.h"
 
-#include "core/PresetCatalogue.h"
+#include "core/presets/PresetCatalogue.h"
 #include "support/AudioMeasure.h"
 #include "support/ProcessorHarness.h"
 

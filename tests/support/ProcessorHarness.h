@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/OrvanthAudioProcessor.h"
+#include "core/processor/OrvanthAudioProcessor.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,4 +1,4 @@
-#include "WidgetTestProcessor.h"
+#include "support/WidgetTestProcessor.h"
 
 namespace juce
 {
@@ -33,9 +33,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createTestLayout()
 }
 } // namespace
 
-WidgetTestProcessor::WidgetTestProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-      tree (*this, nullptr, "PARAMS", createTestLayout())
+WidgetTestProcessor::WidgetTestProcessor() : SilentProcessor ("WidgetTest", createTestLayout())
 {
 }
 

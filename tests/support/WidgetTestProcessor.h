@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SilentProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,7 +13,7 @@
     "level" 0..1 (default 0.25), "pan" -1..1 (0), "cutoff" 20..20000 Hz (1000),
     "driveMode" soft / diode / fold, "filterModel" ladder / diode / state / phase,
     "routing" pre / post, "noiseRouting" 0..1 (0), "enabled" bool (true). */
-class WidgetTestProcessor : public juce::AudioProcessor
+class WidgetTestProcessor : public SilentProcessor
 {
 public:
     WidgetTestProcessor();
@@ -21,26 +23,6 @@ public:
     /** Sets a real value as host automation would, from the calling thread. */
     void setReal (const juce::String& id, float realValue);
     float getReal (const juce::String& id);
-
-    const juce::String getName() const override { return "WidgetTest"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.clear(); }
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
 };
 
 /** Counts what reaches one parameter: every value change and the gesture begins and ends. */

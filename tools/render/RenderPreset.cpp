@@ -11,7 +11,7 @@
 // entry that way and prints the measurement table; with --out it also writes one WAV
 // per preset into that folder.
 
-#include "core/PresetCatalogue.h"
+#include "core/presets/PresetCatalogue.h"
 #include "support/PresetRender.h"
 
 #include <juce_events/juce_events.h>

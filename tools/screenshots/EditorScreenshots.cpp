@@ -1,9 +1,10 @@
 // Renders the whole editor at every display scale and in a few colour themes into
 // PNG files. It runs with HOME pointed at a fresh temporary folder, so the user's
 // own settings and themes are neither read nor changed.
-#include "core/OrvanthAudioProcessor.h"
+#include "core/processor/OrvanthAudioProcessor.h"
 #include "ui/Editor.h"
-#include "ui/EditorScale.h"
+#include "ui/EditorFactory.h"
+#include "ui/window/EditorScale.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,7 +44,7 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
         output.createDirectory();
 
-        OrvanthAudioProcessor processor;
+        OrvanthAudioProcessor processor { &orvanth::ui::createEditor };
         auto editor = std::make_unique<orvanth::ui::Editor> (processor);
 
         for (auto* id : themeIds)

@@ -1,6 +1,7 @@
 // Paints every widget of kivrel::widgets in its states into one PNG sheet per
 // widget kind: OrvanthWidgetGallery <output folder> [scale]
 
+#include "support/SilentProcessor.h"
 #include "widgets/BipolarBar.h"
 #include "widgets/BypassablePanel.h"
 #include "widgets/ChoiceDropdown.h"
@@ -26,51 +27,27 @@ using namespace kivrel::widgets;
 
 namespace
 {
-/** A silent processor holding the parameters that the gallery binds to. */
-class GalleryProcessor : public juce::AudioProcessor
+/** The parameters that the gallery binds to. */
+juce::AudioProcessorValueTreeState::ParameterLayout createGalleryLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "glide", 1 }, "glide", 0.0f, 2.0f, 0.12f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "noiseRouting", 1 }, "noise routing", 0.0f, 1.0f, 0.0f));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "driveMode", 1 }, "drive mode", juce::StringArray { "soft", "diode", "fold" }, 1));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "filterModel", 1 }, "filter model", juce::StringArray { "ladder", "diode", "state", "phase" }, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "subRouting", 1 }, "sub routing", juce::StringArray { "pre", "post" }, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "lfoShape", 1 }, "lfo shape", juce::StringArray { "sine", "triangle", "square" }, 2));
+    return layout;
+}
+
+/** A silent processor holding the gallery's parameters. */
+class GalleryProcessor : public SilentProcessor
 {
 public:
-    GalleryProcessor()
-        : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-          tree (*this, nullptr, "PARAMS", createLayout())
-    {
-    }
+    GalleryProcessor() : SilentProcessor ("Gallery", createGalleryLayout()) {}
 
     void set (const juce::String& id, float normalised) { tree.getParameter (id)->setValueNotifyingHost (normalised); }
     juce::AudioParameterChoice& choice (const juce::String& id) { return *dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (id)); }
-
-    const juce::String getName() const override { return "Gallery"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.clear(); }
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-
-private:
-    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "glide", 1 }, "glide", 0.0f, 2.0f, 0.12f));
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "noiseRouting", 1 }, "noise routing", 0.0f, 1.0f, 0.0f));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "driveMode", 1 }, "drive mode", juce::StringArray { "soft", "diode", "fold" }, 1));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "filterModel", 1 }, "filter model", juce::StringArray { "ladder", "diode", "state", "phase" }, 0));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "subRouting", 1 }, "sub routing", juce::StringArray { "pre", "post" }, 0));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "lfoShape", 1 }, "lfo shape", juce::StringArray { "sine", "triangle", "square" }, 2));
-        return layout;
-    }
 };
 
 /** Stands in for the editor's look-and-feel, which draws the combo box inside each dropdown:

@@ -1,0 +1,31 @@
+# The system's three layers, each a static library of its folder's sources,
+# subfolders included, so that adding a file needs no edit here:
+#   OrvanthCore     core/     parameters, processor, voice engine, state, presets
+#   OrvanthWidgets  widgets/  the control library; JUCE only
+#   OrvanthUi       ui/       the editor; stands on both
+# Core links nothing of the other two and widgets nothing of the system's own,
+# so a call across a forbidden line fails to link; the LayerIncludes test also
+# refuses an include across one.
+function(orvanth_add_layer target folder)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target}
+        PUBLIC
+            OrvanthJuce
+            juce::juce_recommended_warning_flags)
+    set_target_properties(${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        VISIBILITY_INLINES_HIDDEN ON
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+orvanth_add_layer(OrvanthCore core)
+target_link_libraries(OrvanthCore PRIVATE OrvanthBinaryData)
+
+orvanth_add_layer(OrvanthWidgets widgets)
+
+orvanth_add_layer(OrvanthUi ui)
+target_link_libraries(OrvanthUi PUBLIC OrvanthCore OrvanthWidgets PRIVATE OrvanthBinaryData)

@@ -1,0 +1,185 @@
+#include "core/dsp/FilterUnit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float pi = 3.1415927f;
+
+/** The allpasses span half to twice the cutoff, in five equal ratios. */
+constexpr float allpassLowestShare = 0.5f;
+constexpr float allpassHighestShare = 2.0f;
+constexpr float allpassRatioExponent = 0.2f;
+
+/** A cutoff limited to 20 Hz .. 0.45 x rate; anything not a number counts as the lowest. */
+inline float limitCutoff (float fc, double sampleRate) noexcept
+{
+    const float highest = FilterUnit::maximumCutoffShare * (float) sampleRate;
+    if (fc > highest)
+        return highest;
+    return fc >= FilterUnit::minimumCutoff ? fc : FilterUnit::minimumCutoff;
+}
+
+} // namespace
+
+void FilterUnit::reset (double sampleRate, int modelFadeLength) noexcept
+{
+    ladder.sampleRate = sampleRate;
+    diode.sampleRate = sampleRate;
+    state.sampleRate = sampleRate;
+    phase.sampleRate = sampleRate;
+    fadeLength = std::max (1, modelFadeLength);
+    clearState();
+
+    // The coefficients stay as they are until the next setCutoff, which must retune
+    // even for the cutoff last given, since the rate may have changed.
+    requestedCutoff = std::numeric_limits<float>::quiet_NaN();
+    staleModels = 0;
+    tangentRate = 0.0;
+}
+
+void FilterUnit::clearState() noexcept
+{
+    ladder.s1 = ladder.s2 = ladder.s3 = ladder.s4 = 0.0f;
+    diode.s1 = diode.s2 = diode.s3 = diode.s4 = 0.0f;
+    diode.lowState = 0.0f;
+    state.s1 = state.s2 = state.s3 = state.s4 = 0.0f;
+    phase.feedbackState = 0.0f;
+    phase.z.fill (0.0f);
+    fadeCounter = 0;
+}
+
+void FilterUnit::retune (float fc) noexcept
+{
+    requestedCutoff = fc;
+    phase.cutoff = limitCutoff (fc, phase.sampleRate);
+
+    // Only the models that sound are retuned now; the others catch up when they run.
+    staleModels = allModelsStale;
+    refreshModel (model);
+    if (fadeCounter > 0)
+        refreshModel (previousModel);
+}
+
+void FilterUnit::updatePhaserCoefficients() noexcept
+{
+    staleModels &= (std::uint8_t) ~(1u << phaseModel);
+
+    const float rate = (float) phase.sampleRate;
+    if (phase.stereoOffset != spreadOffset)
+    {
+        spreadOffset = phase.stereoOffset;
+        spreadShift = std::exp2 (spreadOffset);
+    }
+
+    const float shift = spreadShift;
+    const float lowest = allpassLowestShare * phase.cutoff * shift;
+    const float span = allpassHighestShare * phase.cutoff * shift / std::max (1.0f, lowest);
+    if (span != spreadSpan)
+    {
+        spreadSpan = span;
+        spreadRatio = std::pow (span, allpassRatioExponent);
+    }
+
+    const float ratio = spreadRatio;
+
+    float f = lowest;
+    for (int i = 0; i < numAllpassStages; ++i, f *= ratio)
+    {
+        const float t = std::tan (pi * limitCutoff (f, phase.sampleRate) / rate);
+        phase.c[(size_t) i] = (1.0f - t) / (1.0f + t);
+    }
+}
+
+void FilterUnit::setStereoOffset (float offset) noexcept
+{
+    if (! (std::abs (offset - phase.stereoOffset) >= stereoOffsetTolerance))
+        return;
+
+    phase.stereoOffset = offset;
+
+    if (model == phaseModel || (fadeCounter > 0 && previousModel == phaseModel))
+        updatePhaserCoefficients();
+    else
+        staleModels |= (std::uint8_t) (1u << phaseModel);
+}
+
+void FilterUnit::setResonance (float resonance) noexcept
+{
+    const float q = resonance > 1.0f ? 1.0f : (resonance >= 0.0f ? resonance : 0.0f);
+    ladder.k = ladderResonanceScale * q;
+    diode.k = diodeResonanceScale * q;
+    state.k = stateResonanceScale * q;
+    phase.k = phaseResonanceScale * q;
+}
+
+void FilterUnit::changeModel (int newModel) noexcept
+{
+    if (newModel == model)
+        return;
+
+    previousModel = model;
+    model = newModel;
+    fadeCounter = fadeLength;
+}
+
+void FilterUnit::setModelWithoutFade (int newModel) noexcept
+{
+    model = newModel;
+    previousModel = newModel;
+    fadeCounter = 0;
+}
+
+void FilterUnit::refreshModel (int modelIndex) noexcept
+{
+    if (modelIndex < 0 || modelIndex >= numModels || (staleModels & (1u << modelIndex)) == 0)
+        return;
+
+    staleModels &= (std::uint8_t) ~(1u << modelIndex);
+
+    switch (modelIndex)
+    {
+        case ladderModel:
+        {
+            auto& b = ladder;
+            b.g = tangentAt (b.sampleRate);
+            b.a = b.g / (1.0f + b.g);
+            b.a2 = b.a * b.a;
+            b.a3 = b.a2 * b.a;
+            b.estimateScale = 1.0f / (1.0f + b.g);
+            break;
+        }
+        case diodeModel:
+        {
+            auto& b = diode;
+            b.g = tangentAt (b.sampleRate);
+            b.a = b.g / (1.0f + b.g);
+            b.a2 = b.a * b.a;
+            b.a3 = b.a2 * b.a;
+            b.estimateScale = 1.0f / (1.0f + b.g);
+            b.lowCoefficient = std::clamp (diodeLowCutRadians / (float) b.sampleRate, 0.0f, 1.0f);
+            break;
+        }
+        case stateModel:
+            state.g = tangentAt (state.sampleRate);
+            state.a = state.g / (1.0f + state.g);
+            break;
+        case phaseModel:
+            updatePhaserCoefficients();
+            break;
+        default:
+            break;
+    }
+}
+
+float FilterUnit::tangentAt (double sampleRate) noexcept
+{
+    if (sampleRate != tangentRate || ! (requestedCutoff == tangentCutoff))
+    {
+        tangentRate = sampleRate;
+        tangentCutoff = requestedCutoff;
+        tangentValue = std::tan (pi * limitCutoff (requestedCutoff, sampleRate) / (float) sampleRate);
+    }
+    return tangentValue;
+}

@@ -1,0 +1,277 @@
+#pragma once
+
+#include "core/dsp/EqualPowerFade.h"
+#include "core/dsp/FastTanh.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+/** One channel of the voice filter: four models (0 ladder, 1 diode, 2 state,
+    3 phase) side by side, each with its own coefficients and state, all kept
+    tuned to one cutoff so that a model change can cross-fade with equal power.
+    A plain value type for the audio thread: no allocation, copyable as a whole.
+
+    The engine writes the resonance amounts (`k`), the phase block's `mix`,
+    `notch` and `stereoOffset`, and the model fields directly or through the
+    helpers below. Sample rates are set only through `reset`, and the
+    coefficients (`g`, `lowCoefficient`, `c`) only through `setCutoff`,
+    `setStereoOffset` and `updatePhaserCoefficients`. */
+class FilterUnit
+{
+public:
+    /** Model indices, in the order of the model choice. */
+    enum Model : int
+    {
+        ladderModel = 0,
+        diodeModel = 1,
+        stateModel = 2,
+        phaseModel = 3,
+        numModels = 4
+    };
+
+    static constexpr double defaultSampleRate = 44100.0;
+    static constexpr float defaultCutoff = 1000.0f;
+    /** Lowest cutoff in Hz; the highest is this share of the rate. */
+    static constexpr float minimumCutoff = 20.0f;
+    static constexpr float maximumCutoffShare = 0.45f;
+    /** Resonance 1 gives these feedback amounts. */
+    static constexpr float ladderResonanceScale = 3.95f;
+    static constexpr float diodeResonanceScale = 4.2f;
+    static constexpr float stateResonanceScale = 0.95f;
+    static constexpr float phaseResonanceScale = 0.95f;
+    /** Stereo offsets closer than this to the stored one are ignored. */
+    static constexpr float stereoOffsetTolerance = 0.00001f;
+    static constexpr int numAllpassStages = 6;
+
+    /** Ladder: four one-pole stages with tanh feedback and input gain compensation. */
+    struct LadderBlock
+    {
+        double sampleRate = defaultSampleRate;
+        float g = 0.0f; ///< tan(pi fc / rate)
+        float k = 0.0f; ///< resonance x 3.95
+        float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+        // Derived from g when it is retuned: g / (1 + g), its square and cube, 1 / (1 + g).
+        float a = 0.0f, a2 = 0.0f, a3 = 0.0f, estimateScale = 1.0f;
+    };
+
+    /** Diode: the ladder's stages with asymmetric feedback and a 30 Hz low cut. */
+    struct DiodeBlock
+    {
+        double sampleRate = defaultSampleRate;
+        float g = 0.0f;
+        float k = 0.0f; ///< resonance x 4.2
+        float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+        float lowState = 0.0f;
+        float lowCoefficient = 0.0f; ///< one-pole coefficient of 30 Hz
+        float a = 0.0f, a2 = 0.0f, a3 = 0.0f, estimateScale = 1.0f;
+    };
+
+    /** State: four one-pole stages fed back from the last stage's state. */
+    struct StateBlock
+    {
+        double sampleRate = defaultSampleRate;
+        float g = 0.0f;
+        float k = 0.0f; ///< resonance x 0.95
+        float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+        float a = 0.0f;
+    };
+
+    /** Phase: six first-order allpasses spread around the cutoff, with feedback. */
+    struct PhaseBlock
+    {
+        double sampleRate = defaultSampleRate;
+        float cutoff = defaultCutoff;  ///< Hz, already limited
+        float k = 0.0f;                ///< feedback amount, resonance x 0.95
+        float mix = 0.5f;              ///< 0..1
+        float notch = 1.0f;            ///< 0..1
+        float stereoOffset = 0.0f;     ///< octaves, -1..1
+        float feedbackState = 0.0f;
+        std::array<float, numAllpassStages> c {}; ///< allpass coefficients
+        std::array<float, numAllpassStages> z {}; ///< allpass states
+    };
+
+    int model = ladderModel;          ///< the current model
+    int previousModel = ladderModel;  ///< the model being faded out
+    LadderBlock ladder;
+    DiodeBlock diode;
+    StateBlock state;
+    PhaseBlock phase;
+    int fadeLength = 1;               ///< model cross-fade length in samples
+    int fadeCounter = 0;              ///< cross-fade samples still to go
+
+    /** Sets every model's rate, clears all states and any fade, and sets the
+        model cross-fade length. Coefficients wait for the next `setCutoff`. */
+    void reset (double sampleRate, int modelFadeLength) noexcept;
+
+    /** Clears every stage, low, feedback and allpass state and any fade, keeping
+        all settings and coefficients: cheap enough to recover from a non-finite sample. */
+    void clearState() noexcept;
+
+    /** Retunes all four models to fc in Hz, limited to 20 Hz .. 0.45 x rate.
+        Does nothing when fc equals the last cutoff; models that are neither
+        selected nor fading are retuned when they next run. */
+    void setCutoff (float fc) noexcept;
+
+    /** Recomputes the six allpass coefficients from the phase cutoff and stereoOffset. */
+    void updatePhaserCoefficients() noexcept;
+
+    /** Stores a new stereo offset in octaves and respreads the allpasses, unless
+        it is within 0.00001 of the stored one. */
+    void setStereoOffset (float offset) noexcept;
+
+    /** Sets every model's feedback amount from a resonance 0..1 (clamped). */
+    void setResonance (float resonance) noexcept;
+
+    /** Switches model with a cross-fade of fadeLength samples from the model in
+        effect; a change during a fade restarts it. No effect for the same model. */
+    void changeModel (int newModel) noexcept;
+
+    /** Switches model at once, with no fade (note-on). */
+    void setModelWithoutFade (int newModel) noexcept;
+
+    /** One sample through the current model, cross-faded from the previous one while a fade runs. */
+    float process (float x) noexcept;
+
+    /** One sample of one model, updating that model's state only; other indices pass x through. */
+    float processModel (int modelIndex, float x) noexcept;
+
+private:
+    /** 2 pi x 30 Hz: the diode model's low cut, as a one-pole coefficient times the rate. */
+    static constexpr float diodeLowCutRadians = 188.49556f;
+    /** Share of the lows the diode model's low cut removes, and its output trim. */
+    static constexpr float diodeLowCutDepth = 0.6f;
+    static constexpr float diodeOutputGain = 0.95f;
+    /** Negative feedback of the diode model saturates at this level. */
+    static constexpr float diodeNegativeKnee = 0.85f;
+    static constexpr float stateOutputGain = 0.85f;
+
+    static float runStages (float v, float a, float& s1, float& s2, float& s3, float& s4) noexcept;
+    float processLadder (float x) noexcept;
+    float processDiode (float x) noexcept;
+    float processState (float x) noexcept;
+    float processPhase (float x) noexcept;
+
+    void retune (float fc) noexcept;
+    void refreshModel (int modelIndex) noexcept;
+    float tangentAt (double sampleRate) noexcept;
+
+    static constexpr std::uint8_t allModelsStale = 0x0f;
+
+    float requestedCutoff = std::numeric_limits<float>::quiet_NaN(); // last fc given to setCutoff, NaN after reset
+    std::uint8_t staleModels = 0;         // bit m: model m lags behind the last retune
+    double tangentRate = 0.0;             // the one tangent shared by ladder, diode and state
+    float tangentCutoff = 0.0f;
+    float tangentValue = 0.0f;
+    float spreadOffset = 0.0f, spreadShift = 1.0f;           // 2^stereoOffset, kept while the offset stays
+    float spreadSpan = std::numeric_limits<float>::quiet_NaN(), spreadRatio = 0.0f; // span^0.2, kept while the span stays
+};
+
+inline void FilterUnit::setCutoff (float fc) noexcept
+{
+    if (fc != requestedCutoff)
+        retune (fc);
+}
+
+// The per-sample path is inline so that the engine's loop can take it in whole.
+
+inline float FilterUnit::process (float x) noexcept
+{
+    if (fadeCounter < 1)
+        return processModel (model, x);
+
+    const float newer = processModel (model, x);
+    const float older = processModel (previousModel, x);
+    const auto gains = EqualPowerFade::at (1.0f - (float) fadeCounter / (float) std::max (1, fadeLength));
+    --fadeCounter;
+    return gains.fadeOut * older + gains.fadeIn * newer;
+}
+
+inline float FilterUnit::processModel (int modelIndex, float x) noexcept
+{
+    if (modelIndex < 0 || modelIndex >= numModels)
+        return x;
+
+    if ((staleModels & (1u << modelIndex)) != 0)
+        refreshModel (modelIndex);
+
+    switch (modelIndex)
+    {
+        case ladderModel: return processLadder (x);
+        case diodeModel:  return processDiode (x);
+        case stateModel:  return processState (x);
+        default:          return processPhase (x);
+    }
+}
+
+/** Four trapezoidal one-pole low-pass stages in series; v is the first stage's
+    already scaled input. Returns the last stage's output. */
+inline float FilterUnit::runStages (float v, float a, float& s1, float& s2, float& s3, float& s4) noexcept
+{
+    const float y1 = v + s1;
+    s1 = y1 + v;
+    const float v2 = (y1 - s2) * a;
+    const float y2 = v2 + s2;
+    s2 = y2 + v2;
+    const float v3 = (y2 - s3) * a;
+    const float y3 = v3 + s3;
+    s3 = y3 + v3;
+    const float v4 = (y3 - s4) * a;
+    const float y4 = v4 + s4;
+    s4 = y4 + v4;
+    return y4;
+}
+
+// Without resonance the feedback term is k x tanh (...) = 0 and drops out exactly, so the
+// models skip the estimate and its tanh then.
+
+inline float FilterUnit::processLadder (float x) noexcept
+{
+    auto& b = ladder;
+    float u = x - b.s1;
+    if (b.k != 0.0f)
+    {
+        const float estimate = (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
+        u = x * (1.0f + 0.5f * b.k) - b.k * fastTanh (estimate) - b.s1;
+    }
+    return runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
+}
+
+inline float FilterUnit::processDiode (float x) noexcept
+{
+    auto& b = diode;
+    float u = x - b.s1;
+    if (b.k != 0.0f)
+    {
+        const float estimate = (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
+        const float t = estimate >= 0.0f ? fastTanh (estimate)
+                                         : diodeNegativeKnee * fastTanh (estimate / diodeNegativeKnee);
+        u = x - b.k * t - b.s1;
+    }
+    const float y4 = runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
+    b.lowState += (y4 - b.lowState) * b.lowCoefficient;
+    return (y4 - diodeLowCutDepth * b.lowState) * diodeOutputGain;
+}
+
+inline float FilterUnit::processState (float x) noexcept
+{
+    auto& b = state;
+    const float u = b.k != 0.0f ? x - b.k * fastTanh (b.s4) - b.s1 : x - b.s1;
+    return stateOutputGain * runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
+}
+
+inline float FilterUnit::processPhase (float x) noexcept
+{
+    auto& b = phase;
+    float u = x - b.k * b.feedbackState;
+    for (size_t i = 0; i < (size_t) numAllpassStages; ++i)
+    {
+        const float y = b.z[i] - b.c[i] * u;
+        b.z[i] = b.c[i] * y + u;
+        u = y;
+    }
+    b.feedbackState = u;
+    return x + b.mix * b.notch * (u - x);
+}

@@ -1,0 +1,62 @@
+#include "core/dsp/ModulationSources.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float twoPi = 6.283185307179586f;
+}
+
+float lfoSourceValue (float lfoValue, float depth, float depthModulation) noexcept
+{
+    const float sum = depth + depthModulation;
+    const float clampedDepth = sum > 0.0f ? std::min (sum, 1.0f) : 0.0f;
+    return clampedDepth * lfoValue;
+}
+
+void buildModulationSources (const ModulationSourceInputs& in, ModulationSourceValues& out) noexcept
+{
+    out[sourceOff] = 0.0f;
+    out[sourceVelocity] = in.velocity;
+    out[sourceKey] = in.key;
+    out[sourceModWheel] = in.modWheel;
+    out[sourceAftertouch] = in.aftertouch;
+    out[sourceLfo1] = lfoSourceValue (in.lfo, in.lfoDepth, in.lfoDepthModulation);
+    out[sourceDcwEnvOsc1] = in.osc1DcwEnvelope;
+    out[sourceDcwEnvOsc2] = in.osc2DcwEnvelope;
+    out[sourceFilterEnv] = in.filterEnvelope;
+    out[sourceAmpEnv] = in.ampEnvelope;
+    out[sourceNoteRandom] = in.noteRandom;
+    out[sourceSmoothRandom] = in.smoothRandom;
+    out[sourceBeatPhase] = std::sin (twoPi * in.beatPhase);
+}
+
+void NoteRandomSource::reset() noexcept
+{
+    random.setSeed (seed);
+    value = 0.0f;
+}
+
+void SmoothRandomSource::prepare (double sampleRate) noexcept
+{
+    random.setSeed (seed);
+    value = 0.0f;
+    target = 0.0f;
+    countdown = 0;
+    period = sampleRate > 0.0 ? std::max (1, (int) std::lround (sampleRate * targetPeriodSeconds)) : 1;
+    coefficient = sampleRate > 0.0 ? (float) (1.0 - std::exp (-1.0 / (sampleRate * followSeconds))) : 1.0f;
+}
+
+float SmoothRandomSource::next() noexcept
+{
+    if (countdown < 1)
+    {
+        target = bipolarRandom (random);
+        countdown = period;
+    }
+
+    --countdown;
+    value += (target - value) * coefficient;
+    return value;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/dsp/PdWaveform.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+
+/** One phase-distortion oscillator running at the oversampled rate: a wave of
+    `pdWaveform` with a DCW envelope, a DCW cap at high pitch, hard sync to a partner
+    core, a band-limited pulse-width wave, a morph toward the next wave and a short
+    cross-fade when its phase is restarted. Plays negative frequencies backwards.
+    Audio thread only; the engine writes the public settings directly. */
+class OscillatorCore
+{
+public:
+    OscillatorCore() noexcept;
+
+    /** Sets the (oversampled) rate and resets phase, sync and fade state. */
+    void prepare (double rate) noexcept;
+
+    /** Returns the next output sample and advances the phase. */
+    float tick() noexcept;
+
+    /** Restarts the phase at newPhase and fades the old waveform out over fadeLength samples. */
+    void resetPhase (float newPhase) noexcept;
+
+    /** True when this core's next tick would give exactly what `other`'s gives: equal state and
+        settings, and neither synced (their partners differ). Their DCW envelopes are taken to
+        run in step, as the engine drives both channels' envelopes alike. */
+    bool isTwinOf (const OscillatorCore& other) const noexcept;
+
+    /** Moves on exactly as tick() would, given that this core was a twin of `twin` (isTwinOf)
+        before `twin` ticked and gave `twinSample`; returns that sample. */
+    float followTwin (const OscillatorCore& twin, float twinSample) noexcept;
+
+    double sampleRate = 44100.0;            ///< oversampled rate
+    float inverseRate = 1.0f / 44100.0f;    ///< 1 / sampleRate, 0 when the rate is not positive
+    float phase = 0.0f;                     ///< cycle position in [0, 1)
+    float increment = 0.0f;                 ///< phase advance per sample of the last tick
+    float frequency = 0.0f;                 ///< Hz, may be negative (plays backwards)
+    float dcwDepth = 0.0f;                  ///< 0..1, scales the DCW envelope
+    float waveGain = 1.0f;                  ///< `waveRmsGains` entry of the current wave
+    std::int32_t wave = 0;                  ///< wave index 0..9
+    juce::ADSR dcwEnvelope;                 ///< DCW envelope at sampleRate
+    float pulseWidth = 0.5f;                ///< 0.05..0.95, used by wave 8
+    float morph = 0.0f;                     ///< 0..1 blend toward wave (wave + 1) mod 10
+    OscillatorCore* partner = nullptr;      ///< sync partner, not owned
+    bool syncEnabled = false;               ///< restart whenever the partner wraps
+    bool wrapped = false;                   ///< the phase wrapped during the last tick
+    float wrapFraction = 0.0f;              ///< share of the last tick's period before the wrap
+    std::int32_t fadeLength = 1;            ///< phase-reset fade length in samples
+    std::int32_t fadeCounter = 0;           ///< fade samples still to go
+    float fadePhase = 0.0f;                 ///< phase of the waveform fading out
+    float fadeDcw = 0.0f;                   ///< DCW of the waveform fading out
+    float effectiveDcw = 0.0f;              ///< DCW used on the last tick
+
+private:
+    float pulseValue (float p) const noexcept;
+
+    const float* rmsGains = waveRmsGains();  // the table, looked up once rather than per sample
+    float shapedValue (float p, float dcw) const noexcept;
+
+    JUCE_LEAK_DETECTOR (OscillatorCore)
+};
+
+// Called twice per oversampled step for each oscillator: inline, so the engine's loop takes them in whole.
+
+inline bool OscillatorCore::isTwinOf (const OscillatorCore& other) const noexcept
+{
+    return ! syncEnabled && ! other.syncEnabled
+        && phase == other.phase && frequency == other.frequency && inverseRate == other.inverseRate
+        && dcwDepth == other.dcwDepth && waveGain == other.waveGain && wave == other.wave
+        && pulseWidth == other.pulseWidth && morph == other.morph && rmsGains == other.rmsGains
+        && fadeCounter == other.fadeCounter && fadeLength == other.fadeLength
+        && fadePhase == other.fadePhase && fadeDcw == other.fadeDcw && effectiveDcw == other.effectiveDcw;
+}
+
+inline float OscillatorCore::followTwin (const OscillatorCore& twin, float twinSample) noexcept
+{
+    dcwEnvelope.getNextSample();
+    increment = twin.increment;
+    effectiveDcw = twin.effectiveDcw;
+    fadePhase = twin.fadePhase;
+    fadeCounter = twin.fadeCounter;
+    wrapped = twin.wrapped;
+    wrapFraction = twin.wrapFraction;
+    phase = twin.phase;
+    return twinSample;
+}

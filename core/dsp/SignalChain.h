@@ -1,0 +1,418 @@
+#pragma once
+
+#include "core/dsp/DriveUnit.h"
+#include "core/dsp/EqualPowerFade.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+/** Factor applied to the "drive" amount for a note's velocity (0..1) and the "velToDrive"
+    amount (0..1): 1 at full velocity, down to 1 - amount at velocity 0. */
+float driveVelocityScale (float velocity, float amount) noexcept;
+
+/** The chain's settings for one host sample, as the engine reads them from its smoothed values. */
+struct ChainSettings
+{
+    float driveDb = 0.0f;              ///< smoothed "drive", dB
+    float driveVelocityScale = 1.0f;   ///< see driveVelocityScale()
+    float driveModulationDb = 0.0f;    ///< matrix sum for the drive destination, dB
+    bool autoMakeup = false;           ///< "driveAutoMakeup"
+    float makeupGain = 1.0f;           ///< smoothed "driveGain" as a linear gain
+    float driveMix = 1.0f;             ///< smoothed "driveMix"
+    float filterWet = 1.0f;            ///< smoothed 0/1 of "filterEnabled"
+    float subSend = 1.0f;              ///< smoothed "subDriveSend"
+    float feedbackAmount = 0.0f;       ///< smoothed "feedbackAmount"
+    float feedbackModulation = 0.0f;   ///< matrix sum for the feedback destination
+    float feedbackToneHz = 2500.0f;    ///< smoothed "feedbackTone", Hz
+    float feedbackPosition = 0.0f;     ///< "feedbackPosition": above 0.5 is after the filter
+};
+
+/** Values derived from ChainSettings once per host sample. Exponentials are recomputed only
+    when their inputs change, so steady settings cost a few compares. */
+class ChainControls
+{
+public:
+    /** Loop gain of the feedback path at "feedbackAmount" 1. */
+    static constexpr float maxFeedbackGain = 0.35f;
+
+    /** Makeup slope (dB of makeup per dB of drive) of a drive mode. */
+    static float makeupSlope (int driveMode) noexcept;
+
+    /** Sets the host rate (for the feedback tone filter) and forgets cached values. */
+    void prepare (double hostSampleRate) noexcept;
+
+    /** Derives this sample's values; `driveMode` is the first pair's left drive mode. */
+    void update (const ChainSettings& settings, int driveMode) noexcept;
+
+    float driveGain = 1.0f;          ///< linear gain of the drive units
+    float makeup = 1.0f;             ///< makeup applied to the drive stage's wet signal
+    float mix = 1.0f;                ///< drive stage dry/wet
+    float filterWet = 1.0f;          ///< filter stage dry/wet
+    float subSend = 1.0f;            ///< sub send amount before routing
+    float feedback = 0.0f;           ///< loop gain of the feedback path
+    float toneCoefficient = 1.0f;    ///< one-pole coefficient of the feedback tone filter
+    bool feedbackAfterChain = false; ///< feedback joins after the chain instead of before
+
+private:
+    double hostRate = 44100.0;
+    float cachedDriveDb = 0.0f;
+    float cachedMakeupDb = 0.0f;
+    float autoMakeupGain = 1.0f;
+    float cachedToneHz = -1.0f;
+};
+
+/** How the chain prepares and clears its filter stage. Overload these for a filter stage whose
+    methods are named otherwise; the defaults call `reset (rate, fadeLength)`, which sets the rate
+    and model fade length and clears all state, and `clearState()`, which clears state and fade. */
+template <typename Filter>
+void prepareFilterStage (Filter& filter, double oversampledRate, int fadeLength)
+{
+    filter.reset (oversampledRate, fadeLength);
+}
+
+template <typename Filter>
+void clearFilterStage (Filter& filter)
+{
+    filter.clearState();
+}
+
+/** The stereo signal chain between the oscillator mix and the output, run once per oversampled
+    step: sub send, feedback loop with its tone filter, and the drive and filter stages in
+    either order. Two chain pairs let an order change cross-fade: the second pair renders the
+    new order while the first fades out, then they exchange roles. The filter stage is any type
+    with `float process (float)`; see prepareFilterStage and clearFilterStage. */
+template <typename Filter>
+class SignalChain
+{
+public:
+    /** "drivePosition" choices. */
+    enum DrivePosition : std::int32_t { drivePreFilter = 0, drivePostFilter = 1 };
+    /** "subRouting" choices. */
+    enum SubRouting : std::int32_t { subPreDrive = 0, subPostFilter = 1 };
+
+    /** Largest magnitude of the fed-back signal's state: keeps the loop bounded whatever
+        the chain's own gain. */
+    static constexpr float feedbackLimit = 4.0f;
+    /** Length of the order, routing and drive mode cross-fades. */
+    static constexpr double fadeSeconds = 0.005;
+
+    /** One left/right set of drive units and filter units. */
+    struct Pair
+    {
+        DriveUnit driveLeft, driveRight;
+        Filter filterLeft, filterRight;
+
+        DriveUnit& drive (int channel) noexcept { return channel == 0 ? driveLeft : driveRight; }
+        Filter& filter (int channel) noexcept { return channel == 0 ? filterLeft : filterRight; }
+    };
+
+    /** Bits of the mask returned by process(): channels that were reset after a non-finite sample. */
+    static constexpr int recoveredLeft = 1, recoveredRight = 2;
+
+    /** Prepares every unit for the host rate (the chain runs at twice it) and clears all
+        state, the feedback loop included. */
+    void prepare (double hostSampleRate)
+    {
+        const double oversampledRate = 2.0 * hostSampleRate;
+        fadeLength = std::max (1, (int) std::lround (oversampledRate * fadeSeconds));
+        inverseFadeLength = 1.0f / (float) fadeLength;
+
+        for (auto& pair : pairs)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                pair.drive (ch).prepare (fadeLength);
+                prepareFilterStage (pair.filter (ch), oversampledRate, fadeLength);
+            }
+        }
+
+        controls.prepare (hostSampleRate);
+        reset();
+    }
+
+    /** Clears every running state and ends any fade; settings and modes are kept. */
+    void reset()
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            recoverChannel (ch);
+
+        positionFadeCounter = 0;
+        previousDrivePosition = drivePosition;
+        routingFadeCounter = 0;
+        previousSubRouting = subRouting;
+    }
+
+    /** Clears one channel's drive, filter and feedback states in both pairs. Cheap: the engine
+        calls it (and clears its own DC blocker of that channel) when the channel goes bad. */
+    void recoverChannel (int channel)
+    {
+        for (auto& pair : pairs)
+        {
+            pair.drive (channel).clearState();
+            clearFilterStage (pair.filter (channel));
+        }
+
+        feedbackState[channel] = 0.0f;
+    }
+
+    /** Takes this host sample's settings: drive gain goes to the first pair, and to the second
+        as well while an order fade runs. */
+    void setHostSampleSettings (const ChainSettings& settings) noexcept
+    {
+        controls.update (settings, firstPair().driveLeft.getMode());
+
+        firstPair().driveLeft.setGain (controls.driveGain);
+        firstPair().driveRight.setGain (controls.driveGain);
+
+        if (positionFadeCounter > 0)
+        {
+            secondPair().driveLeft.setGain (controls.driveGain);
+            secondPair().driveRight.setGain (controls.driveGain);
+        }
+    }
+
+    /** Calls fn (filter, channel) for the filter units that render now: the first pair, plus
+        the second while an order fade runs. The engine retunes filters through this. */
+    template <typename Fn>
+    void forEachLiveFilter (Fn&& fn)
+    {
+        fn (firstPair().filterLeft, 0);
+        fn (firstPair().filterRight, 1);
+
+        if (positionFadeCounter > 0)
+        {
+            fn (secondPair().filterLeft, 0);
+            fn (secondPair().filterRight, 1);
+        }
+    }
+
+    /** Calls fn (filter, channel) for all four filter units (model changes). */
+    template <typename Fn>
+    void forEachFilter (Fn&& fn)
+    {
+        for (auto& pair : pairs)
+        {
+            fn (pair.filterLeft, 0);
+            fn (pair.filterRight, 1);
+        }
+    }
+
+    /** Sets the drive mode on all four drive units, with or without the mode cross-fade. */
+    void setDriveMode (int mode, bool fade) noexcept
+    {
+        for (auto& pair : pairs)
+        {
+            pair.driveLeft.setMode (mode, fade);
+            pair.driveRight.setMode (mode, fade);
+        }
+    }
+
+    /** Sets the order of drive and filter. With `fade` the new order fades in over 5 ms on the
+        second pair. A change during a fade restarts it from the order then in effect: the
+        pairs swap roles, so each keeps rendering the order its state belongs to. */
+    void setDrivePosition (int position, bool fade)
+    {
+        if (! fade)
+        {
+            if (positionFadeCounter > 0)
+                clearPair (secondPair());
+
+            drivePosition = previousDrivePosition = position;
+            positionFadeCounter = 0;
+            return;
+        }
+
+        if (position == drivePosition)
+            return;
+
+        if (positionFadeCounter > 0)
+        {
+            first ^= 1;
+        }
+        else
+        {
+            // The second pair starts from the first pair's settings, with clear state.
+            clearPair (secondPair());
+            copySettings (firstPair(), secondPair());
+        }
+
+        previousDrivePosition = drivePosition;
+        drivePosition = position;
+        positionFadeCounter = fadeLength;
+    }
+
+    /** Routes the sub before the drive (sent by "subDriveSend") or after the filter. With
+        `fade` the split moves over 5 ms with an equal-power curve; a change during a fade
+        restarts it from the routing then in effect. */
+    void setSubRouting (int routing, bool fade) noexcept
+    {
+        if (! fade)
+        {
+            subRouting = previousSubRouting = routing;
+            routingFadeCounter = 0;
+            return;
+        }
+
+        if (routing == subRouting)
+            return;
+
+        previousSubRouting = subRouting;
+        subRouting = routing;
+        routingFadeCounter = fadeLength;
+    }
+
+    /** One oversampled step of both channels. `mixLeft/Right` are the DC-blocked oscillator
+        mixes, `subLeft/Right` the sub samples times the sub gain. A channel whose output would
+        not be finite is reset (recoverChannel) and outputs 0 for this step; the returned mask
+        (recoveredLeft, recoveredRight) tells the engine to clear that channel's DC blocker. */
+    int process (float mixLeft, float mixRight, float subLeft, float subRight,
+                 float& outLeft, float& outRight) noexcept
+    {
+        float send = routingSend (subRouting);
+        float postShare = 1.0f - send;
+
+        if (routingFadeCounter > 0)
+        {
+            const auto gains = fadeAt (routingFadeCounter);
+            const float oldSend = routingSend (previousSubRouting);
+            const float newSend = send;
+            send = oldSend * gains.fadeOut + newSend * gains.fadeIn;
+            postShare = (1.0f - oldSend) * gains.fadeOut + (1.0f - newSend) * gains.fadeIn;
+
+            if (--routingFadeCounter < 1)
+                previousSubRouting = subRouting;
+        }
+
+        const bool positionFading = positionFadeCounter > 0;
+        const auto positionGains = positionFading ? fadeAt (positionFadeCounter) : EqualPowerFade {};
+
+        int recovered = 0;
+        outLeft = processChannel (0, mixLeft, subLeft, send, postShare, positionFading, positionGains);
+        outRight = processChannel (1, mixRight, subRight, send, postShare, positionFading, positionGains);
+
+        if (! std::isfinite (outLeft))
+        {
+            recoverChannel (0);
+            outLeft = 0.0f;
+            recovered |= recoveredLeft;
+        }
+
+        if (! std::isfinite (outRight))
+        {
+            recoverChannel (1);
+            outRight = 0.0f;
+            recovered |= recoveredRight;
+        }
+
+        if (positionFading)
+        {
+            if (positionFadeCounter == 1)
+                exchangePairs();
+
+            --positionFadeCounter;
+        }
+
+        return recovered;
+    }
+
+    Pair& firstPair() noexcept { return pairs[first]; }
+    Pair& secondPair() noexcept { return pairs[first ^ 1]; }
+    const ChainControls& getControls() const noexcept { return controls; }
+    int getDrivePosition() const noexcept { return drivePosition; }
+    int getSubRouting() const noexcept { return subRouting; }
+    int getFadeLength() const noexcept { return fadeLength; }
+    bool isPositionFading() const noexcept { return positionFadeCounter > 0; }
+    bool isRoutingFading() const noexcept { return routingFadeCounter > 0; }
+    /** The feedback tone filter's output of a channel (the signal fed back next step). */
+    float getFeedback (int channel) const noexcept { return feedbackState[channel]; }
+
+private:
+    EqualPowerFade fadeAt (int counter) const noexcept
+    {
+        return EqualPowerFade::at (1.0f - (float) counter * inverseFadeLength);
+    }
+
+    float routingSend (int routing) const noexcept
+    {
+        return routing == subPostFilter ? 0.0f : controls.subSend;
+    }
+
+    float driveStage (DriveUnit& drive, float x) const noexcept
+    {
+        return (drive.process (x) * controls.makeup - x) * controls.mix + x;
+    }
+
+    float filterStage (Filter& filter, float x) const noexcept
+    {
+        return (filter.process (x) - x) * controls.filterWet + x;
+    }
+
+    float runOrder (Pair& pair, int channel, int position, float x) noexcept
+    {
+        if (position == drivePostFilter)
+            return driveStage (pair.drive (channel), filterStage (pair.filter (channel), x));
+
+        return filterStage (pair.filter (channel), driveStage (pair.drive (channel), x));
+    }
+
+    float processChannel (int channel, float mix, float sub, float send, float postShare,
+                          bool positionFading, EqualPowerFade positionGains) noexcept
+    {
+        float& feedback = feedbackState[channel];
+        const float fedBack = controls.feedback * feedback;
+
+        float in = sub * send + mix;
+        if (! controls.feedbackAfterChain)
+            in += fedBack;
+
+        float y = runOrder (firstPair(), channel, positionFading ? previousDrivePosition : drivePosition, in);
+
+        if (positionFading)
+            y = positionGains.fadeOut * y + positionGains.fadeIn * runOrder (secondPair(), channel, drivePosition, in);
+
+        if (controls.feedbackAfterChain)
+            y += fedBack;
+
+        feedback = std::clamp (feedback + (y - feedback) * controls.toneCoefficient, -feedbackLimit, feedbackLimit);
+        return y + sub * postShare;
+    }
+
+    void exchangePairs()
+    {
+        first ^= 1;
+        clearPair (secondPair());
+        previousDrivePosition = drivePosition;
+    }
+
+    static void clearPair (Pair& pair)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            pair.drive (ch).clearState();
+            clearFilterStage (pair.filter (ch));
+        }
+    }
+
+    static void copySettings (Pair& from, Pair& to) noexcept
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            to.drive (ch).setGain (from.drive (ch).getGain());
+    }
+
+    Pair pairs[2];
+    int first = 0;
+    ChainControls controls;
+    float feedbackState[2] = { 0.0f, 0.0f };
+
+    std::int32_t drivePosition = drivePreFilter, previousDrivePosition = drivePreFilter;
+    std::int32_t subRouting = subPreDrive, previousSubRouting = subPreDrive;
+    std::int32_t positionFadeCounter = 0, routingFadeCounter = 0;
+    std::int32_t fadeLength = 1;
+    float inverseFadeLength = 1.0f;
+};
+
+#include "core/dsp/FilterUnit.h"
+
+/** The voice's chain, with the voice filter as its filter stage. */
+using VoiceSignalChain = SignalChain<FilterUnit>;

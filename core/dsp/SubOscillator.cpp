@@ -1,0 +1,63 @@
+#include "core/dsp/SubOscillator.h"
+
+#include "core/dsp/CycleTrig.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double phaseResetFadeSeconds = 0.005;
+} // namespace
+
+void SubOscillator::prepare (double rate) noexcept
+{
+    sampleRate = rate;
+    inverseRate = rate > 0.0 ? (float) (1.0 / rate) : 0.0f;
+    phase = 0.0f;
+    increment = 0.0f;
+    fadeLength = std::max (1, (int) std::lround (rate * phaseResetFadeSeconds));
+    fadeCounter = 0;
+    fadePhase = 0.0f;
+}
+
+void SubOscillator::resetPhase() noexcept
+{
+    fadePhase = phase;
+    fadeCounter = fadeLength;
+    phase = 0.0f;
+}
+
+float SubOscillator::valueAt (float p) const noexcept
+{
+    if (mode == pdMode)
+        return pdWaveform (wave, p, dcw, engineResonance) * waveGain;
+    return sinCycles (p);
+}
+
+float SubOscillator::tick() noexcept
+{
+    float value = valueAt (phase);
+
+    if (fadeCounter > 0)
+    {
+        const float old = valueAt (fadePhase);
+        const float x = 1.0f - (float) fadeCounter / (float) fadeLength;
+        const float a = (3.0f - 2.0f * x) * x * x;
+        value = old + a * (value - old);
+    }
+
+    advance();
+    return value;
+}
+
+void SubOscillator::advance() noexcept
+{
+    if (fadeCounter > 0)
+    {
+        fadePhase = wrapPhase (fadePhase + increment);
+        --fadeCounter;
+    }
+
+    phase = wrapPhase (phase + increment);
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "core/dsp/EngineParameters.h"
+#include "core/dsp/EnvelopeSettings.h"
+#include "core/dsp/FilterUnit.h"
+#include "core/dsp/Lfo.h"
+#include "core/dsp/ModulationMatrix.h"
+#include "core/dsp/ModulationSources.h"
+#include "core/dsp/NoiseSource.h"
+#include "core/dsp/OnePoleHighPass.h"
+#include "core/dsp/OscillatorCore.h"
+#include "core/dsp/SignalChain.h"
+#include "core/dsp/SubOscillator.h"
+#include "core/dsp/PitchCalculator.h"
+#include "core/dsp/SmoothedParameters.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/** The one monophonic stereo voice. Lives on the audio thread: the processor
+    prepares it, plays notes into it and asks it to render stretches of each
+    block between MIDI events. It reads parameters only through raw values
+    fetched in `prepare`, and allocates nothing after `prepare`. */
+class SynthEngine
+{
+public:
+    explicit SynthEngine (juce::AudioProcessorValueTreeState& tree);
+    ~SynthEngine();
+
+    /** Sizes and resets everything for a host rate and the largest block to come. */
+    void prepare (double sampleRate, int maxBlockSize);
+
+    /** Starts or moves to a note; `legato` notes neither retrigger nor reset phases. */
+    void noteOn (int note, float velocity, bool legato);
+
+    /** Releases the voice. */
+    void allNotesOff();
+
+    /** Adds the voice into out[startSample, startSample + numSamples). Never clears. */
+    void render (juce::AudioBuffer<float>& out, int startSample, int numSamples);
+
+    /** The delay the oversampling round trip adds to the voice, in host samples, truncated. */
+    int getLatencySamples() const noexcept;
+
+    /** True while the amplitude envelope is running. */
+    bool isSounding() const noexcept { return ampEnvelope.isActive(); }
+
+    /** Largest stretch rendered in one go; longer requests are split. */
+    int getChunkSize() const noexcept { return chunkSize; }
+
+    /** Number of chunks rendered since `prepare` (diagnostics and tests). */
+    std::uint64_t getRenderedChunkCount() const noexcept { return renderedChunks; }
+
+    /** The pitch the voice is playing, fractional while it glides. */
+    float getGlideNote() const noexcept { return (float) glideNote; }
+    float getTargetNote() const noexcept { return targetNote; }
+    float getGlideCoefficient() const noexcept { return glideCoefficient; }
+    float getVelocity() const noexcept { return velocity; }
+    float getKey() const noexcept { return key; }
+    double getHostSampleRate() const noexcept { return hostSampleRate; }
+
+    /** The present value of a smoothed slot (diagnostics and tests). */
+    float getSmoothedValue (int slot) const noexcept { return smoothed.current (slot); }
+
+    // Written by the processor on the audio thread before it renders.
+    std::atomic<float> modWheel { 0.0f };
+    std::atomic<float> aftertouch { 0.0f };
+    float pitchBend = 0.0f;
+    /** Tempo in beats per minute used for the last block; also read by the editor. */
+    std::atomic<float> tempo { 0.0f };
+
+    /** The held note the voice plays, -1 when released. Read by the processor. */
+    int currentNote = -1;
+
+    /** Per-slot modulation values of the matrix, polled by the editor. */
+    std::array<std::atomic<float>, numModSlots> liveSlotOutputs {};
+
+private:
+    void renderChunk (juce::AudioBuffer<float>& out, int start, int numSamples);
+    void renderOutputStage (juce::AudioBuffer<float>& out, int start, int numSamples) noexcept;
+
+    void updateSmootherTargets() noexcept;
+    void applySettingsImmediately() noexcept;
+    void updateSettings() noexcept;
+    void updateEnvelopeParameters (bool unconditionally) noexcept;
+    EnvelopeTimes envelopeTimesFromSlots() const noexcept;
+    void readLfoSettings() noexcept;
+    void updateLfo (float rateHz, float rateForDivision, float phaseDegrees) noexcept;
+    void restartLfo() noexcept;
+
+    int octaveShift() const noexcept;
+    void updateTargetNote() noexcept;
+    void updateGlideCoefficient() noexcept;
+
+    /** Restarts oscillators, subs and LFO, fading the old waveforms out. */
+    void resetPhases() noexcept;
+
+    juce::AudioProcessorValueTreeState& parameterTree;
+
+    enum CoreIndex { osc1Left = 0, osc1Right, osc2Left, osc2Right, numCores };
+    std::array<OscillatorCore, numCores> cores;
+    std::array<SubOscillator, 2> subs;
+
+    OnePoleHighPass mixBlockerLeft, mixBlockerRight, outputBlockerLeft, outputBlockerRight, sideFilter;
+
+    SignalChain<FilterUnit> chain;
+    std::array<NoiseSource, 2> noises;
+
+    juce::ADSR ampEnvelope, filterEnvelope, osc1DcwEnvelope, osc2DcwEnvelope;
+    EnvelopeSettings ampTimes, filterTimes, osc1DcwTimes, osc2DcwTimes;
+    Lfo lfo;
+    ModulationMatrix matrix;
+    NoteRandomSource noteRandom;
+    SmoothRandomSource smoothRandom;
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+
+    SmoothedParameters smoothed;
+    EngineParameters params;
+
+    double hostSampleRate = 44100.0;
+    // The glide runs in double precision: in single precision the last steps of a
+    // long glide round away against the note number and it stalls short of its target.
+    double glideNote = 60.0;
+    float targetNote = 60.0f, glideCoefficient = 1.0f;
+    float velocity = 0.0f, key = 0.0f, filterEnvVelocityScale = 1.0f, driveVelocityScale = 1.0f;
+
+    pitch::DriftWalk drift;
+    pitch::Osc2Detuner osc2Detuner;
+    pitch::CachedOctaveRatio pitchRatioCache, osc1OffsetCache, osc2OffsetCache, cutoffRatioCache, subRatioCache;
+
+    /** A level in dB as a gain (0 at or below its floor), recomputed only when the level changes. */
+    struct CachedLevelGain
+    {
+        float operator() (float db, float floorDb) noexcept
+        {
+            if (db != lastDb)
+            {
+                lastDb = db;
+                gain = db <= floorDb ? 0.0f : std::pow (10.0f, db * 0.05f);
+            }
+            return gain;
+        }
+        float lastDb = 0.0f, gain = 1.0f;
+    };
+    std::array<CachedLevelGain, 6> levelGains;
+    float glideNoteForHz = -1.0f, noteHz = 0.0f, subRatio = 1.0f;
+    float osc2PhaseModulation = 0.0f, lfoRateModulation = 0.0f, lfoDepthModulation = 0.0f;
+    float beatPhase = 0.0f;
+
+    int fadeInLength = 1, fadeInCounter = 0;
+
+    int chunkSize = 0;
+    juce::AudioBuffer<float> workBuffer;
+    std::vector<float> gainBuffer, postNoiseLeft, postNoiseRight;
+
+    int lfoShapeIndex = 0;
+    bool lfoSynced = false;
+    float sideCutoffInput = -1.0f;
+    int latencySamples = 0;
+    bool oversamplerNeedsReset = false;
+    std::uint64_t renderedChunks = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)
+};

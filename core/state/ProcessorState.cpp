@@ -1,0 +1,239 @@
+#include "core/state/ProcessorState.h"
+#include "core/processor/OrvanthAudioProcessor.h"
+#include "core/state/TextNumbers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace orvanth::state
+{
+namespace
+{
+constexpr float stereoModeWideBelow = 0.5f;
+constexpr float driveEnabledFrom = 0.5f;
+
+/** A stored value as a float; values beyond the float range read as infinite. */
+float readAsFloat (const juce::var& value)
+{
+    const double number = orvanth::text::toNumber (value, 0.0);
+    if (std::isnan (number))
+        return std::numeric_limits<float>::quiet_NaN();
+    if (std::abs (number) > (double) std::numeric_limits<float>::max())
+        return number > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return (float) number;
+}
+} // namespace
+
+void appendParam (juce::ValueTree& tree, const juce::String& id, float value)
+{
+    juce::ValueTree child (paramTag);
+    child.setProperty (idAttribute, id, nullptr);
+    child.setProperty (valueAttribute, value, nullptr);
+    tree.appendChild (child, nullptr);
+}
+
+juce::ValueTree findChildWithId (const juce::ValueTree& tree, const juce::String& id)
+{
+    for (const auto& child : tree)
+        if (const auto* value = child.getPropertyPointer (idAttribute))
+            if (value->toString() == id)
+                return child;
+
+    return {};
+}
+
+void migrateState (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    if (! findChildWithId (tree, "stereoWidth").isValid())
+    {
+        const auto mode = findChildWithId (tree, "stereoMode");
+        if (mode.isValid())
+            appendParam (tree, "stereoWidth", readAsFloat (mode.getProperty (valueAttribute)) < stereoModeWideBelow ? 1.0f : 0.0f);
+    }
+
+    if (! findChildWithId (tree, "driveMix").isValid())
+    {
+        const auto enabled = findChildWithId (tree, "driveEnabled");
+        if (enabled.isValid())
+            appendParam (tree, "driveMix", readAsFloat (enabled.getProperty (valueAttribute)) >= driveEnabledFrom ? 1.0f : 0.0f);
+    }
+
+    for (auto child : tree)
+    {
+        if (! child.hasProperty (idAttribute) || ! child.hasProperty (valueAttribute))
+            continue;
+
+        auto* parameter = parameters.getParameter (child.getProperty (idAttribute).toString());
+        if (parameter == nullptr)
+            continue;
+
+        const float value = readAsFloat (child.getProperty (valueAttribute));
+        if (std::isfinite (value))
+        {
+            // Hand the tree the number, not the text, for it to read.
+            if (child.getProperty (valueAttribute).isString())
+                child.setProperty (valueAttribute, value, nullptr);
+            continue;
+        }
+
+        const float defaultValue = parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue()));
+        child.setProperty (valueAttribute, defaultValue, nullptr);
+    }
+}
+
+std::unique_ptr<juce::XmlElement> readFramedXml (const void* data, int sizeInBytes)
+{
+    constexpr int headerBytes = 8;
+    constexpr juce::uint32 framingMagic = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= headerBytes)
+        return nullptr;
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != framingMagic)
+        return nullptr;
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const int available = juce::jmin (sizeInBytes - headerBytes, textLength);
+    if (available <= 0 || ! juce::CharPointer_UTF8::isValidString (bytes + headerBytes, available))
+        return nullptr;
+
+    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+}
+
+void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type)
+{
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (tree.getChild (i).hasType (type))
+            tree.removeChild (i, nullptr);
+}
+} // namespace orvanth::state
+
+using namespace orvanth::state;
+
+void OrvanthAudioProcessor::migrateState (juce::ValueTree& tree) const
+{
+    orvanth::state::migrateState (tree, parameterTree);
+}
+
+std::unique_ptr<juce::XmlElement> OrvanthAudioProcessor::createStateXml()
+{
+    return parameterTree.copyState().createXml();
+}
+
+void OrvanthAudioProcessor::applyTree (const juce::ValueTree& source)
+{
+    // Parameters the tree does not name keep their values: the tree would
+    // otherwise reset them to their defaults.
+    auto tree = source;
+    for (size_t i = 0; i < parameterList.size(); ++i)
+        if (auto* parameter = parameterList[i])
+            if (! findChildWithId (tree, parameter->paramID).isValid() && rawValues[i] != nullptr)
+                appendParam (tree, parameter->paramID, rawValues[i]->load());
+
+    suppressDirty.store (true);
+    parameterTree.replaceState (tree);
+    suppressDirty.store (false);
+    undoManager.clearUndoHistory();
+    dirtyTracker.resync();
+}
+
+void OrvanthAudioProcessor::loadStateFromXml (const juce::XmlElement& xml)
+{
+    auto tree = juce::ValueTree::fromXml (xml);
+    if (! tree.isValid())
+        return;
+
+    migrateState (tree);
+    applyTree (tree);
+    presetDirty.store (false);
+}
+
+void OrvanthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = parameterTree.copyState();
+    removeChildrenOfType (state, midiLearnTag);
+    removeChildrenOfType (state, uiStateTag);
+
+    juce::ValueTree learn (midiLearnTag);
+    for (int cc = 0; cc < (int) controllerMap.size(); ++cc)
+    {
+        const int index = controllerMap[(size_t) cc].load();
+        if (index >= 0 && index < (int) parameterList.size() && parameterList[(size_t) index] != nullptr)
+        {
+            juce::ValueTree map (mapTag);
+            map.setProperty ("cc", cc, nullptr);
+            map.setProperty ("param", parameterList[(size_t) index]->getParameterID(), nullptr);
+            learn.appendChild (map, nullptr);
+        }
+    }
+
+    if (learn.getNumChildren() > 0)
+        state.appendChild (learn, nullptr);
+
+    juce::ValueTree ui (uiStateTag);
+    {
+        const juce::ScopedLock lock (presetLock);
+        if (presetName.isNotEmpty())
+            ui.setProperty ("presetName", presetName, nullptr);
+        if (presetSource.isNotEmpty())
+            ui.setProperty ("presetSource", presetSource, nullptr);
+    }
+    ui.setProperty ("presetDirty", presetDirty.load() ? 1 : 0, nullptr);
+    ui.setProperty ("activeView", activeView.load(), nullptr);
+    state.appendChild (ui, nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void OrvanthAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    auto xml = readFramedXml (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    migrateState (tree);
+    applyTree (tree);
+
+    restoreMidiLearnMap (parameterTree.state.getChildWithName (midiLearnTag));
+    restoreUiState (parameterTree.state.getChildWithName (uiStateTag));
+
+    resetRequested.store (true);
+}
+
+void OrvanthAudioProcessor::restoreMidiLearnMap (const juce::ValueTree& learnTree)
+{
+    for (auto& entry : controllerMap)
+        entry.store (-1);
+
+    for (const auto& map : learnTree)
+    {
+        if (! map.hasType (mapTag))
+            continue;
+
+        const int cc = orvanth::text::toInt (map.getProperty ("cc"), -1);
+        const int index = map.hasProperty ("param") ? parameterIndexOf (map.getProperty ("param").toString()) : -1;
+        if (cc >= 0 && cc < (int) controllerMap.size() && index >= 0)
+            controllerMap[(size_t) cc].store (index);
+    }
+}
+
+void OrvanthAudioProcessor::restoreUiState (const juce::ValueTree& uiTree)
+{
+    {
+        const juce::ScopedLock lock (presetLock);
+        presetName = uiTree.getProperty ("presetName").toString();
+        presetSource = uiTree.getProperty ("presetSource").toString();
+    }
+
+    presetDirty.store (orvanth::text::toBool (uiTree.getProperty ("presetDirty"), false));
+    activeView.store (orvanth::text::toInt (uiTree.getProperty ("activeView"), 0));
+}

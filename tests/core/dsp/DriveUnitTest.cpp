@@ -1,0 +1,162 @@
+#include "core/dsp/DriveUnit.h"
+#include "core/dsp/EqualPowerFade.h"
+#include "core/dsp/FastTanh.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+double gainOf (double db) { return std::pow (10.0, db / 20.0); }
+
+// Double-precision forms of the three transfer curves.
+double softCurve (double a, double x) { return std::tanh (a * x) / a; }
+
+double diodeCurve (double a, double x)
+{
+    const double v = 0.5 * a * x;
+    double y = v;
+    for (int i = 0; i < 2; ++i)
+    {
+        const double e = std::exp (std::clamp (y / 0.026, -30.0, 30.0));
+        const double d = 0.7 / e;
+        y -= ((e - d) * 0.1 + (y - v)) / ((d + e) / 0.26 + 1.0);
+    }
+    return 2.0 / std::max (a, 1.0) * y * 0.9;
+}
+
+double foldCurve (double a, double previous, double x)
+{
+    const double f = (a - 1.0) * 6.0 + 1.0;
+    const double u = f * x, w = f * previous;
+    return std::abs (u - w) < 0.0001 ? 0.7 * std::sin (u) : 0.7 * (std::cos (w) - std::cos (u)) / (u - w);
+}
+
+DriveUnit makeUnit (int mode, double driveDb)
+{
+    DriveUnit unit;
+    unit.prepare (100);
+    unit.setMode (mode, false);
+    unit.setGain ((float) gainOf (driveDb));
+    return unit;
+}
+} // namespace
+
+TEST (DriveUnit, NoDrivePassesEveryModeUnchanged)
+{
+    for (int mode : { 0, 1, 2, 3, -1 })
+        for (float x : { -1.7f, -0.3f, 0.0f, 0.01f, 0.8f, 2.5f })
+            EXPECT_EQ (makeUnit (mode, 0.0).process (x), x) << "mode " << mode << " x " << x;
+}
+
+TEST (DriveUnit, TransferCurvesAtSeveralDriveAmounts)
+{
+    for (double db : { 3.0, 6.0, 12.0, 24.0 })
+    {
+        const double a = gainOf (db);
+        for (double x : { -2.0, -0.6, -0.05, 0.02, 0.3, 0.9, 1.5 })
+        {
+            SCOPED_TRACE (testing::Message() << db << " dB, x " << x);
+            EXPECT_NEAR (makeUnit (DriveUnit::soft, db).process ((float) x), softCurve (a, x), 2.0e-6);
+            EXPECT_NEAR (makeUnit (DriveUnit::diode, db).process ((float) x), diodeCurve (a, x), 2.0e-4);
+
+            // Fold: the first call sees previous input 0 (difference quotient), a repeat the sine.
+            auto fold = makeUnit (DriveUnit::fold, db);
+            EXPECT_NEAR (fold.process ((float) x), foldCurve (a, 0.0, x), 1.0e-4);
+            EXPECT_NEAR (fold.process ((float) x), foldCurve (a, x, x), 1.0e-4);
+        }
+    }
+}
+
+TEST (DriveUnit, CurveShapes)
+{
+    // Soft: unity slope for small signals, odd, saturating at 1 / gain.
+    auto soft = makeUnit (DriveUnit::soft, 12.0);
+    EXPECT_NEAR (soft.process (1.0e-4f) / 1.0e-4f, 1.0, 1.0e-3);
+    EXPECT_FLOAT_EQ (soft.shape (DriveUnit::soft, 0.7f), -soft.shape (DriveUnit::soft, -0.7f));
+    EXPECT_NEAR (soft.shape (DriveUnit::soft, 100.0f), 1.0 / gainOf (12.0), 1.0e-6);
+
+    // Diode: monotonic, and asymmetric around zero (the reverse branch leaves an offset).
+    auto diode = makeUnit (DriveUnit::diode, 12.0);
+    float last = -1.0e9f;
+    for (float x = -2.0f; x <= 2.0f; x += 0.01f)
+    {
+        const float y = diode.shape (DriveUnit::diode, x);
+        EXPECT_GE (y, last) << x;
+        last = y;
+    }
+    EXPECT_LT (diode.shape (DriveUnit::diode, 0.01f) + diode.shape (DriveUnit::diode, -0.01f), -0.003f);
+    EXPECT_NEAR (diode.shape (DriveUnit::diode, 0.5f), -diode.shape (DriveUnit::diode, -0.5f), 1.0e-5);
+
+    // Fold at full drive: bounded by 0.7 and folding back (not monotonic).
+    auto fold = makeUnit (DriveUnit::fold, 24.0);
+    int turns = 0;
+    float previous = fold.process (-1.0f), slope = 0.0f;
+    for (float x = -1.0f + 0.001f; x <= 1.0f; x += 0.001f)
+    {
+        const float y = fold.process (x);
+        EXPECT_LE (std::abs (y), 0.7f + 1.0e-5f);
+        const float s = y - previous;
+        if (s * slope < 0.0f)
+            ++turns;
+        slope = s != 0.0f ? s : slope;
+        previous = y;
+    }
+    EXPECT_GT (turns, 10);
+}
+
+TEST (DriveUnit, ModeChangeFadesWithEqualPower)
+{
+    constexpr int fadeLength = 8;
+    DriveUnit unit;
+    unit.prepare (fadeLength);
+    unit.setGain ((float) gainOf (12.0));
+
+    const float x = 0.4f;
+    const float soft = unit.shape (DriveUnit::soft, x);
+    unit.process (x); // previous input = x, so the fold below uses its sine form
+    const float fold = unit.shape (DriveUnit::fold, x);
+
+    unit.setMode (DriveUnit::fold, true);
+    for (int i = 0; i < fadeLength; ++i)
+    {
+        const double angle = (double) i / fadeLength * 1.5707963;
+        EXPECT_NEAR (unit.process (x), std::cos (angle) * soft + std::sin (angle) * fold, 1.0e-5) << i;
+    }
+    EXPECT_FALSE (unit.isFading());
+    EXPECT_FLOAT_EQ (unit.process (x), fold);
+
+    // At a note-on the mode is set without a fade.
+    unit.setMode (DriveUnit::soft, false);
+    EXPECT_FALSE (unit.isFading());
+    EXPECT_FLOAT_EQ (unit.process (x), soft);
+}
+
+TEST (DriveUnit, FadeCurveIsEqualPower)
+{
+    for (int i = 0; i <= 1000; ++i)
+    {
+        const double t = i / 1000.0;
+        const auto g = EqualPowerFade::at ((float) t);
+        EXPECT_NEAR (g.fadeOut, std::cos (t * 1.5707963267948966), 2.0e-6) << t;
+        EXPECT_NEAR (g.fadeIn, std::sin (t * 1.5707963267948966), 2.0e-6) << t;
+    }
+    EXPECT_EQ (EqualPowerFade::at (0.0f).fadeOut, 1.0f);
+    EXPECT_EQ (EqualPowerFade::at (1.0f).fadeIn, 1.0f);
+    EXPECT_EQ (EqualPowerFade::at (-0.5f).fadeIn, 0.0f);
+}
+
+TEST (DriveUnit, FastTanhMatchesTanh)
+{
+    for (double v = -12.0; v <= 12.0; v += 0.0007)
+        ASSERT_NEAR (fastTanh ((float) v), std::tanh ((double) (float) v), 3.0e-7) << v;
+
+    for (double v = 1.0e-9; v < 0.2; v *= 1.01) // tiny signals keep their relative precision
+        ASSERT_NEAR (fastTanh ((float) v) / std::tanh ((double) (float) v), 1.0, 1.0e-6) << v;
+
+    EXPECT_EQ (fastTanh (1.0e6f), 1.0f);
+    EXPECT_EQ (fastTanh (-1.0e6f), -1.0f);
+    EXPECT_EQ (fastTanh (0.0f), 0.0f);
+}

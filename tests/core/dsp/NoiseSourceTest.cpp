@@ -1,0 +1,110 @@
+#include "core/dsp/NoiseSource.h"
+#include "support/AudioMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+std::vector<float> renderNoise (int colour, int numSamples, std::uint32_t seed = NoiseSource::leftSeed)
+{
+    NoiseSource noise;
+    noise.prepare (rate, seed);
+    noise.setColour (colour);
+    std::vector<float> out ((size_t) numSamples);
+    for (auto& s : out)
+        s = noise.next();
+    return out;
+}
+
+/** Mean power of the bins in a third-octave band around a centre frequency. */
+double densityAt (const std::vector<double>& spectrum, double hz)
+{
+    return measure::bandPowerDb (spectrum, rate, hz / 1.12, hz * 1.12);
+}
+
+std::vector<double> spectrumOf (const std::vector<float>& d)
+{
+    return measure::averagePowerSpectrum (d.data(), (int) d.size());
+}
+} // namespace
+
+TEST (NoiseSource, SameSeedRepeatsAndChannelsDiffer)
+{
+    for (int colour : { NoiseSource::white, NoiseSource::pink, NoiseSource::brown })
+    {
+        SCOPED_TRACE (colour);
+        const auto a = renderNoise (colour, 4096);
+        const auto b = renderNoise (colour, 4096);
+        const auto right = renderNoise (colour, 4096, NoiseSource::rightSeed);
+        EXPECT_EQ (a, b);
+        EXPECT_NE (a, right);
+    }
+
+    // prepare restarts the sequence and clears the filters.
+    NoiseSource noise;
+    noise.prepare (rate, NoiseSource::leftSeed);
+    noise.setColour (NoiseSource::pink);
+    for (int i = 0; i < 1000; ++i)
+        noise.next();
+    noise.prepare (rate, NoiseSource::leftSeed);
+    const auto fresh = renderNoise (NoiseSource::pink, 16);
+    for (float expected : fresh)
+        EXPECT_EQ (noise.next(), expected);
+}
+
+TEST (NoiseSource, WhiteIsFlatAndFullRange)
+{
+    const auto w = renderNoise (NoiseSource::white, 1 << 20);
+    const auto spectrum = spectrumOf (w);
+    const double reference = densityAt (spectrum, 1000.0);
+    for (double hz : { 60.0, 250.0, 4000.0, 12000.0, 20000.0 })
+        EXPECT_NEAR (densityAt (spectrum, hz), reference, 0.75) << hz;
+
+    EXPECT_NEAR (measure::rms (w.data(), (int) w.size()), 0.57735, 0.005); // uniform in [-1, 1)
+    EXPECT_LE (measure::peak (w.data(), (int) w.size()), 1.0f);
+}
+
+TEST (NoiseSource, PinkAndBrownFallPerOctave)
+{
+    struct Case { int colour; double dbPerOctave; double lowHz; double highHz; };
+    for (const Case c : { Case { NoiseSource::pink, -3.0, 50.0, 6400.0 },
+                          Case { NoiseSource::brown, -6.0, 200.0, 6400.0 } })
+    {
+        SCOPED_TRACE (c.colour);
+        const auto d = renderNoise (c.colour, 1 << 21);
+        const auto spectrum = spectrumOf (d);
+
+        int octaves = 0;
+        for (double hz = c.lowHz; hz * 2.0 <= c.highHz; hz *= 2.0, ++octaves)
+            EXPECT_NEAR (densityAt (spectrum, hz * 2.0) - densityAt (spectrum, hz), c.dbPerOctave, 1.0) << hz;
+
+        const double overall = (densityAt (spectrum, c.highHz) - densityAt (spectrum, c.lowHz)) / octaves;
+        EXPECT_NEAR (overall, c.dbPerOctave, 0.4);
+        EXPECT_TRUE (std::all_of (d.begin(), d.end(), [] (float s) { return std::abs (s) <= 1.0f; }));
+    }
+}
+
+TEST (NoiseSource, ColourSwitchActsAtOnceAndUnknownIsSilent)
+{
+    NoiseSource a, b;
+    a.prepare (rate, NoiseSource::leftSeed);
+    b.prepare (rate, NoiseSource::leftSeed);
+    a.setColour (NoiseSource::brown);
+    b.setColour (NoiseSource::white);
+
+    // Same white source underneath: after the switch, a's next sample is b's white sample.
+    a.next();
+    b.next();
+    a.setColour (NoiseSource::white);
+    EXPECT_EQ (a.next(), b.next());
+
+    a.setColour (7);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ (a.next(), 0.0f);
+}

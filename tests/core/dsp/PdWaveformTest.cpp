@@ -1,0 +1,116 @@
+#include "core/dsp/PdWaveform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+constexpr int phaseSteps = 997;   // odd count: hits no breakpoint exactly
+
+float phaseAt (int k) { return (float) k / (float) phaseSteps; }
+} // namespace
+
+TEST (PdWaveform, AtZeroDcwTheShapedWavesArePlainCosines)
+{
+    struct Case { int wave; double cycles; };
+    const Case cases[] = { { waveSaw, 1 }, { waveSquare, 1 }, { wavePulse, 1 }, { waveHalfSine, 1 }, { waveSinePulse, 2 } };
+
+    for (const auto& c : cases)
+        for (int k = 0; k <= phaseSteps; ++k)
+        {
+            const float p = phaseAt (k);
+            ASSERT_NEAR (pdWaveform (c.wave, p, 0.0f, 16.0f), std::cos (twoPi * c.cycles * p), 2.0e-5)
+                << "wave " << c.wave << " phase " << p;
+        }
+}
+
+TEST (PdWaveform, PwmIgnoresDcwAndResonance)
+{
+    for (float d : { 0.0f, 0.5f, 1.0f })
+        for (float r : { 1.0f, 4.0f, 16.0f })
+        {
+            EXPECT_EQ (pdWaveform (wavePwm, 0.0f, d, r), 1.0f);
+            EXPECT_EQ (pdWaveform (wavePwm, 0.4999f, d, r), 1.0f);
+            EXPECT_EQ (pdWaveform (wavePwm, 0.5f, d, r), -1.0f);
+            EXPECT_EQ (pdWaveform (wavePwm, 0.99f, d, r), -1.0f);
+        }
+}
+
+TEST (PdWaveform, UnknownWaveIsSilent)
+{
+    for (int wave : { -1, 10, 11, 1000 })
+        for (float p : { 0.0f, 0.3f, 0.7f })
+            EXPECT_EQ (pdWaveform (wave, p, 1.0f, 16.0f), 0.0f) << wave;
+}
+
+TEST (PdWaveform, ResonanceBelowOnePlaysAsOne)
+{
+    for (int wave : { waveResSaw, waveResTriangle, waveResTrapezoid, waveResPulse })
+        for (float d : { 0.0f, 0.4f, 1.0f })
+            for (int k = 0; k <= phaseSteps; k += 7)
+                ASSERT_EQ (pdWaveform (wave, phaseAt (k), d, 0.25f), pdWaveform (wave, phaseAt (k), d, 1.0f)) << wave;
+}
+
+TEST (PdWaveform, StaysWithinUnitRangeForAnyDcwAndPhase)
+{
+    for (int wave = 0; wave < numPdWaves; ++wave)
+        for (float d : { -0.5f, 0.0f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f, 2.0f })
+            for (float r : { 1.0f, 4.0f, 16.0f })
+                for (int k = -phaseSteps; k <= 2 * phaseSteps; ++k)   // phases outside the cycle fold back
+                {
+                    const float v = pdWaveform (wave, phaseAt (k) + 0.0001f, d, r);
+                    ASSERT_TRUE (std::isfinite (v));
+                    ASSERT_LE (std::abs (v), 1.0f + 1.0e-5f) << "wave " << wave << " dcw " << d << " k " << k;
+                }
+}
+
+TEST (PdWaveform, FullDcwShapesDifferFromTheCosine)
+{
+    // DCW must actually distort: at full DCW every wave but pwm departs from its zero-DCW shape.
+    for (int wave = 0; wave < numPdWaves; ++wave)
+    {
+        if (wave == wavePwm)
+            continue;
+        double difference = 0.0;
+        for (int k = 0; k < phaseSteps; ++k)
+            difference = std::max (difference, (double) std::abs (pdWaveform (wave, phaseAt (k), 1.0f, 16.0f)
+                                                                  - pdWaveform (wave, phaseAt (k), 0.0f, 16.0f)));
+        EXPECT_GT (difference, 0.5) << wave;
+    }
+}
+
+TEST (PdWaveform, GainTableMatchesTheSawLevel)
+{
+    const float* gains = waveRmsGains();
+    ASSERT_EQ (gains, waveRmsGains());   // built once
+
+    const float expected[numPdWaves] = { 1.0f, 0.707f, 0.709f, 1.0f, 0.819f, 1.0f, 1.0f, 1.225f, 0.707f, 1.732f };
+    for (int j = 0; j < numPdWaves; ++j)
+        EXPECT_NEAR (gains[j], expected[j], 0.004f) << "wave " << j;
+
+    // Every wave at full DCW, scaled by its gain, is as loud as the saw at full DCW (about 0.7071).
+    for (int j = 0; j < numPdWaves; ++j)
+    {
+        std::vector<float> cycle (4096);
+        for (size_t k = 0; k < cycle.size(); ++k)
+            cycle[k] = pdWaveform (j, (float) k / 4096.0f, 1.0f, 16.0f) * gains[j];
+
+        double sum = 0.0;
+        for (float v : cycle)
+            sum += (double) v * v;
+        EXPECT_NEAR (std::sqrt (sum / 4096.0), 0.7071, 0.002) << "wave " << j;
+    }
+}
+
+TEST (PdWaveform, PolyBlepResidual)
+{
+    EXPECT_EQ (polyBlep (0.001f, 0.0f), 0.0f);
+    EXPECT_EQ (polyBlep (0.001f, -0.01f), 0.0f);
+    EXPECT_FLOAT_EQ (polyBlep (0.0f, 0.01f), -1.0f);    // at the edge: half of a 2-high step
+    EXPECT_NEAR (polyBlep (0.005f, 0.01f), -0.25f, 1.0e-5f);
+    EXPECT_NEAR (polyBlep (0.995f, 0.01f), 0.25f, 1.0e-5f);
+    EXPECT_EQ (polyBlep (0.5f, 0.01f), 0.0f);
+}
