@@ -39,13 +39,6 @@ int stepIndexOf (float scale, int first, int last)
     return -1;
 }
 
-/** The editor windows open in this process, which share one palette. */
-juce::Array<Editor*>& openEditors()
-{
-    static juce::Array<Editor*> editors;
-    return editors;
-}
-
 juce::String statusLine (const Editor::Status& s)
 {
     const auto dot = juce::String::fromUTF8 (" \xc2\xb7 ");
@@ -99,8 +92,8 @@ Editor::Editor (OrvanthAudioProcessor& p)
     displayScale = nearestScaleStep ((float) settingsValues.getDoubleValue (displayScaleKey, 1.0));
     showTooltips = settingsValues.getBoolValue (showTooltipsKey, true);
 
-    themeName = applyStoredTheme (&settingsValues);
-    restyleComponentTree (content);
+    sharedTheme->addChangeListener (this);
+    sharedTheme->applied (applyStoredTheme (&settingsValues));
 
     setShowTooltips (showTooltips);
     debugGrid = envFlagEnabled (debugGridVariable);
@@ -122,7 +115,7 @@ Editor::Editor (OrvanthAudioProcessor& p)
                 repaint();
         });
 
-    lastDirty = processor.presetDirty.load();
+    lastDirty = processor.editorSnapshot().presetDirty;
     refreshPresetLine();
 
     canvas->setVisible (true);
@@ -134,8 +127,6 @@ Editor::Editor (OrvanthAudioProcessor& p)
     settingsPanel.setBounds (settingsBounds);
     repaint();
 
-    openEditors().add (this);
-
     timerCallback();
     startTimerHz (refreshHz);
 }
@@ -145,7 +136,7 @@ Editor::~Editor()
     stopTimer();
     setLookAndFeel (nullptr);
     clearEditorHooks (*this);
-    openEditors().removeAllInstancesOf (this);
+    sharedTheme->removeChangeListener (this);
 }
 
 void Editor::setView (int newView)
@@ -208,27 +199,26 @@ void Editor::setShowTooltips (bool shouldShow)
 
 void Editor::restyle()
 {
-    // The palette is shared, so every open window takes the new colours.
-    for (auto* editor : openEditors())
-    {
-        restyleComponentTree (editor->content);
-        editor->repaint();
-    }
+    restyleComponentTree (content);
+    repaint();
+}
+
+void Editor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // Another window (or this one) applied a theme to the shared palette.
+    restyle();
 }
 
 void Editor::chooseTheme (const juce::String& id)
 {
     setTheme (chooseBuiltinTheme (id), {});
-    restyle();
 }
 
 void Editor::setTheme (const juce::String& name, const juce::String& json)
 {
-    for (auto* editor : openEditors())
-        editor->themeName = name;
-    themeName = name;
     if (settingsFile != nullptr)
         storeTheme (&settingsFile->properties(), name, json);
+    sharedTheme->applied (name);
 }
 
 void Editor::chooseThemeJson()
@@ -253,7 +243,6 @@ void Editor::importThemeFile (const juce::File& file)
     if (auto text = loadThemeFile (file))
     {
         setTheme (customThemeName, *text);
-        restyle();
     }
 }
 
@@ -363,15 +352,15 @@ void Editor::timerCallback()
 {
     updateModulationRings (processor, this);
 
-    status.cpuPercent = processor.cpuLoadPercent.load (std::memory_order_relaxed);
-    status.sampleRate = processor.getSampleRate();
-    status.tempo = processor.engine.tempo.load (std::memory_order_relaxed);
-    for (size_t i = 0; i < status.slotOutputs.size(); ++i)
-        status.slotOutputs[i] = processor.engine.liveSlotOutputs[i].load (std::memory_order_relaxed);
+    const auto snapshot = processor.editorSnapshot();
+    status.cpuPercent = snapshot.cpuPercent;
+    status.sampleRate = snapshot.sampleRate;
+    status.tempo = snapshot.tempo;
+    status.slotOutputs = snapshot.slotOutputs;
     status.routingText = modulationCountText (processor);
     footer.setText (statusLine (status));
 
-    const bool dirty = processor.presetDirty.load();
+    const bool dirty = snapshot.presetDirty;
     status.presetDirty = dirty;
     if (dirty != lastDirty)
     {

@@ -3,6 +3,7 @@
 #include "core/presets/PresetCatalogue.h"
 #include "core/settings/SettingsFile.h"
 #include "ui/style/LookAndFeel.h"
+#include "ui/style/SharedTheme.h"
 #include "ui/PlaceholderPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,7 +21,8 @@ namespace orvanth::ui
     in the settings file and polls the processor twenty times a second. */
 class Editor : public juce::AudioProcessorEditor,
                public juce::DragAndDropContainer,
-               private juce::Timer
+               private juce::Timer,
+               private juce::ChangeListener
 {
 public:
     /** The views that `setView` switches between. */
@@ -74,10 +76,10 @@ public:
 
     /** Applies a built-in theme ("dark" for an unknown id), stores it and restyles. */
     void chooseTheme (const juce::String& id);
-    /** Records the applied theme in every open window, which share the palette, and
-        stores it (the JSON text only when not empty). */
+    /** Names the applied theme to every open window, which share the palette and
+        restyle, and stores it (the JSON text only when not empty). */
     void setTheme (const juce::String& name, const juce::String& json);
-    const juce::String& getThemeName() const noexcept { return themeName; }
+    const juce::String& getThemeName() const noexcept { return sharedTheme->name(); }
     /** Asks the user for a theme file to import. */
     void chooseThemeJson();
     /** Imports a theme file; a missing or unreadable file changes nothing. */
@@ -109,6 +111,7 @@ private:
     void layoutContent();
     void applyScaleToWindow();
     void restyle();
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void refreshPresetLine();
 
     OrvanthAudioProcessor& processor;
@@ -127,7 +130,7 @@ private:
     float displayScale = 1.0f;
     bool showTooltips = true;
     bool debugGrid = false;
-    juce::String themeName { "dark" };
+    juce::SharedResourcePointer<SharedTheme> sharedTheme;
     std::unique_ptr<SettingsFile> settingsFile;
     SnapScaleConstrainer constrainer;
     Status status;

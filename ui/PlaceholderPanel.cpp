@@ -10,8 +10,6 @@ namespace
 {
 constexpr float cornerRadius = 6.0f;
 constexpr int padding = 12;
-constexpr int captionFontRole = 7;
-constexpr int textFontRole = 4;
 constexpr int textRowHeight = 20;
 } // namespace
 
@@ -38,13 +36,13 @@ void PlaceholderPanel::paint (juce::Graphics& g)
 
     const auto inner = getLocalBounds().reduced (padding);
     g.setColour (Palette[textTertiary]);
-    g.setFont (getFont (captionFontRole));
+    g.setFont (getFont (FontRole::smallCaption));
     drawHeaderCaption (g, inner, caption);
 
     if (text.isNotEmpty())
     {
         g.setColour (Palette[textSecondary]);
-        g.setFont (getFont (textFontRole));
+        g.setFont (getFont (FontRole::smallBody));
         drawTextWithSymbols (g, text, inner.withTrimmedTop (textRowHeight + 8).withHeight (textRowHeight).toFloat(),
                              juce::Justification::centredLeft);
     }

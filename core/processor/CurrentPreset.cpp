@@ -24,6 +24,22 @@ juce::String OrvanthAudioProcessor::getCurrentPresetId() const
     return presetSource;
 }
 
+OrvanthAudioProcessor::EditorSnapshot OrvanthAudioProcessor::editorSnapshot() const
+{
+    EditorSnapshot snapshot;
+    snapshot.cpuPercent = cpuLoadPercent.load (std::memory_order_relaxed);
+    snapshot.sampleRate = getSampleRate();
+    snapshot.tempo = engine.tempo.load (std::memory_order_relaxed);
+    for (size_t i = 0; i < snapshot.slotOutputs.size(); ++i)
+        snapshot.slotOutputs[i] = engine.liveSlotOutputs[i].load (std::memory_order_relaxed);
+    snapshot.presetDirty = presetDirty.load();
+
+    const juce::ScopedLock lock (presetLock);
+    snapshot.presetName = presetName;
+    snapshot.presetId = presetSource;
+    return snapshot;
+}
+
 void OrvanthAudioProcessor::setCurrentPresetName (const juce::String& name)
 {
     const juce::ScopedLock lock (presetLock);

@@ -98,6 +98,24 @@ public:
     int getActiveView() const noexcept { return activeView.load(); }
     void setActiveView (int view) noexcept { activeView.store (view); }
 
+    /** What an editor window shows of the processor, read at once on the message thread:
+        the values the audio thread publishes as relaxed atomics, and the preset line. */
+    struct EditorSnapshot
+    {
+        float cpuPercent = 0.0f;
+        double sampleRate = 0.0;
+        /** The tempo the last block rendered with; 0 before the first block. */
+        float tempo = 0.0f;
+        /** Each matrix slot's latest output. */
+        std::array<float, numModSlots> slotOutputs {};
+        bool presetDirty = false;
+        juce::String presetName;
+        juce::String presetId;
+    };
+
+    /** The editor's one view of the processor (message thread). */
+    EditorSnapshot editorSnapshot() const;
+
     /** Number of notes on the held-note stack (audio thread; tests). */
     int getHeldNoteCount() const noexcept { return heldNoteCount; }
     /** Entry i of the held-note stack, oldest first (audio thread; tests). */

@@ -76,13 +76,14 @@ void updateModulationRings (OrvanthAudioProcessor& processor, const juce::Compon
     pruneModulationRingRegistry();
 
     std::array<double, ringTableSize> sums {};
+    const auto slotOutputs = processor.editorSnapshot().slotOutputs;
     auto& tree = processor.parameterTree;
     for (int slot = 1; slot <= numModulationSlots; ++slot)
     {
         const int dest = widgets::getChoiceIndex (tree, modSlotParameterId (slot, "Dest"));
         const int source = widgets::getChoiceIndex (tree, modSlotParameterId (slot, "Source"));
         if (dest >= 1 && dest < ringTableSize && source > 0)
-            sums[(size_t) dest] += (double) processor.engine.liveSlotOutputs[(size_t) (slot - 1)].load (std::memory_order_relaxed);
+            sums[(size_t) dest] += (double) slotOutputs[(size_t) (slot - 1)];
     }
 
     for (auto& entry : modulationRingRegistry())

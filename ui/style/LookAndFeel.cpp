@@ -9,11 +9,6 @@ namespace orvanth::ui
 {
 namespace
 {
-constexpr int titleFontRole = 1;
-constexpr int bodyFontRole = 3;
-constexpr int readoutFontRole = 5;
-constexpr int captionFontRole = 6;
-constexpr int smallCaptionFontRole = 7;
 constexpr float compactCaptionKerning = 0.12f;
 
 constexpr int buttonTextInset = 8;
@@ -59,9 +54,9 @@ juce::Font LookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonH
     const int length = text.length();
     const bool allUpper = length <= shortUpperCaseLength && text == text.toUpperCase();
 
-    const int role = (buttonHeight < captionButtonMaxHeight || allUpper || length <= tinyTextLength)
-                         ? captionFontRole
-                         : bodyFontRole;
+    const FontRole role = (buttonHeight < captionButtonMaxHeight || allUpper || length <= tinyTextLength)
+                         ? FontRole::caption
+                         : FontRole::body;
     auto font = getFont (role);
 
     if (buttonHeight < shrinkBelowHeight)
@@ -96,10 +91,10 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
     g.drawFittedText (text, area, juce::Justification::centred, 1);
 }
 
-juce::Font LookAndFeel::getAlertWindowTitleFont()   { return getFont (titleFontRole); }
-juce::Font LookAndFeel::getAlertWindowMessageFont() { return getFont (bodyFontRole); }
-juce::Font LookAndFeel::getAlertWindowFont()        { return getFont (bodyFontRole); }
-juce::Font LookAndFeel::getPopupMenuFont()          { return getFont (bodyFontRole); }
+juce::Font LookAndFeel::getAlertWindowTitleFont()   { return getFont (FontRole::alertTitle); }
+juce::Font LookAndFeel::getAlertWindowMessageFont() { return getFont (FontRole::body); }
+juce::Font LookAndFeel::getAlertWindowFont()        { return getFont (FontRole::body); }
+juce::Font LookAndFeel::getPopupMenuFont()          { return getFont (FontRole::body); }
 
 void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int, int,
                                 juce::ComboBox& box)
@@ -120,7 +115,7 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool i
                                                  juce::PathStrokeType::rounded));
 }
 
-juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&) { return getFont (readoutFontRole); }
+juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&) { return getFont (FontRole::readout); }
 
 void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
@@ -131,7 +126,7 @@ void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 
     if (compact)
     {
-        auto font = getFont (smallCaptionFontRole);
+        auto font = getFont (FontRole::smallCaption);
         font.setExtraKerningFactor (compactCaptionKerning);
         label.setFont (font);
     }
@@ -145,5 +140,5 @@ void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 
 juce::Font LookAndFeel::getLabelFont (juce::Label& label) { return label.getFont(); }
 
-juce::Font LookAndFeel::getSliderPopupFont (juce::Slider&) { return getFont (readoutFontRole); }
+juce::Font LookAndFeel::getSliderPopupFont (juce::Slider&) { return getFont (FontRole::readout); }
 } // namespace orvanth::ui

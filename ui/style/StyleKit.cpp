@@ -10,7 +10,7 @@ namespace orvanth::ui
 {
 namespace
 {
-constexpr int defaultFontRole = 3;
+constexpr int defaultFontRole = static_cast<int> (FontRole::body);
 constexpr int headerCaptionMaxHeight = 22;
 constexpr float controlCornerSize = 2.0f;
 constexpr float activeBarHeight = 2.0f;
@@ -93,6 +93,11 @@ juce::Font getFont (int role)
         font.setExtraKerningFactor (d.tracking / d.height);
 
     return font;
+}
+
+juce::Font getFont (FontRole role)
+{
+    return getFont (static_cast<int> (role));
 }
 
 void drawHeaderCaption (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text)

@@ -22,6 +22,21 @@ struct FontDescriptor
     float tracking;
 };
 
+/** The editor's font roles, by what each is for; the number is the role. */
+enum class FontRole : int
+{
+    wordmark = 0,      // the header's wordmark
+    alertTitle = 1,    // alert window titles
+    strongLabel = 2,   // footer values, matrix slide-out, navigation strip, the browser's load button
+    body = 3,          // body text, alert messages, popup menus
+    smallBody = 4,     // settings labels, small body text
+    readout = 5,       // numeric readouts and their editors, combo box text, slider popups
+    caption = 6,       // chip, tab and text-button captions, browser captions
+    smallCaption = 7,  // small upper-case captions (header, footer, compact combo boxes)
+    pill = 8,          // the matrix rows' source pills
+    detailTitle = 9    // the preset browser's detail title
+};
+
 /** The role's descriptor; role 3's for any role outside 0..9. */
 const FontDescriptor& fontDescriptorFor (int role) noexcept;
 
@@ -35,6 +50,7 @@ juce::Font makeFont (const FontDescriptor& descriptor, juce::Typeface::Ptr typef
 
 /** The font of an editor font role, with the role's tracking as extra kerning. */
 juce::Font getFont (int role);
+juce::Font getFont (FontRole role);
 
 /** Draws text in upper case, centred-left with an ellipsis, in the top 22 pixels of
     area, with the graphics' current font and colour. */
