@@ -88,16 +88,17 @@ void OrvanthAudioProcessor::DirtyTracker::resync()
         lastValues[i].store (values[i] != nullptr ? values[i]->load() : 0.0f);
 }
 
-void OrvanthAudioProcessor::DirtyTracker::parameterChanged (const juce::String& parameterID, float newValue)
+void OrvanthAudioProcessor::DirtyTracker::parameterValueChanged (int parameterIndex, float newNormalisedValue)
 {
-    // The tree also calls its listeners the first time a parameter is set, changed
-    // or not, and a host re-sending a normalised value may come back a rounding
-    // step away; comparing with the last value seen keeps such calls from counting.
-    const int index = processor.parameterIndexOf (parameterID);
-    if (index >= 0 && lastValues != nullptr && (size_t) index < count)
+    // A parameter is told of every value it is set to, changed or not, and a host
+    // re-sending a normalised value may come back a rounding step away; comparing
+    // with the last value seen keeps such calls from counting.
+    if (parameterIndex >= 0 && lastValues != nullptr && (size_t) parameterIndex < count)
     {
-        const float previous = lastValues[(size_t) index].exchange (newValue);
-        const auto& range = processor.parameterList[(size_t) index]->getNormalisableRange();
+        const auto* parameter = processor.parameterList[(size_t) parameterIndex];
+        const float newValue = parameter->convertFrom0to1 (newNormalisedValue);
+        const float previous = lastValues[(size_t) parameterIndex].exchange (newValue);
+        const auto& range = parameter->getNormalisableRange();
         if (std::abs (newValue - previous) <= sameValueTolerance * (range.end - range.start))
             return;
     }

@@ -51,7 +51,7 @@ OrvanthAudioProcessor::OrvanthAudioProcessor (EditorFactory editorFactory)
 
     dirtyTracker.resync();
     for (auto* p : parameterList)
-        parameterTree.addParameterListener (p->getParameterID(), &dirtyTracker);
+        p->addListener (&dirtyTracker);
 
     loadInitPreset();
 
@@ -63,7 +63,7 @@ OrvanthAudioProcessor::~OrvanthAudioProcessor()
     stopTimer();
 
     for (auto* p : parameterList)
-        parameterTree.removeParameterListener (p->getParameterID(), &dirtyTracker);
+        p->removeListener (&dirtyTracker);
 }
 
 const juce::String OrvanthAudioProcessor::getName() const { return "Orvanth"; }

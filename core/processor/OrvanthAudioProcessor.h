@@ -169,12 +169,16 @@ private:
 
     //==============================================================================
     // Current preset and dirty tracking
-    /** Marks the preset dirty when a parameter really changes value. */
-    class DirtyTracker : public juce::AudioProcessorValueTreeState::Listener
+    /** Marks the preset dirty when a parameter really changes value. It listens to each
+        parameter object, which names itself by its index, so a change costs a comparison
+        and no search, on whatever thread the change arrives (host automation comes on the
+        audio thread). */
+    class DirtyTracker : public juce::AudioProcessorParameter::Listener
     {
     public:
         explicit DirtyTracker (OrvanthAudioProcessor& owner) : processor (owner) {}
-        void parameterChanged (const juce::String& parameterID, float newValue) override;
+        void parameterValueChanged (int parameterIndex, float newNormalisedValue) override;
+        void parameterGestureChanged (int, bool) override {}
         /** Takes every parameter's current value as the one to compare with. */
         void resync();
 

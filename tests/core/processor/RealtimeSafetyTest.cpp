@@ -4,6 +4,7 @@
 // up to the prepared one.
 #include "support/ProcessorHarness.h"
 #include "support/RealtimeGuard.h"
+#include "support/WidgetTestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,48 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingAndTakesNoLock)
         EXPECT_EQ (guard.allocations(), 0u);
         EXPECT_EQ (guard.locks(), 0u);
     }
+}
+
+TEST (RealtimeSafety, HostAutomationDuringABlockAllocatesNothingAndAddsNoLock)
+{
+    // A host applies automation on the audio thread between its blocks: every parameter
+    // moves and the preset turns dirty. JUCE's parameter objects lock their own listener
+    // lists while telling them; the synthesizer's listening must add no lock of its own
+    // and allocate nothing.
+    constexpr int steps = 8;
+    std::uint64_t frameworkLocksPerChange = 0;
+    {
+        WidgetTestProcessor plain;
+        auto& parameter = plain.parameter ("level");
+        RealtimeGuard guard;
+        for (int step = 0; step < steps; ++step)
+            parameter.setValueNotifyingHost ((float) (step % 2));
+        frameworkLocksPerChange = guard.locks() / (std::uint64_t) steps;
+    }
+
+    constexpr int blockSize = 256;
+    ProcessorHarness h (48000.0, blockSize);
+    auto& processor = h.processor();
+    const auto& parameters = processor.getParameterList();
+    processor.setCurrentPreset ("Clean", "factory:init_clean.xml");
+    ASSERT_FALSE (processor.presetDirty.load());
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100), 0);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    RealtimeGuard guard;
+    for (int step = 0; step < steps; ++step)
+    {
+        for (size_t i = 0; i < parameters.size(); ++i)
+            parameters[i]->setValueNotifyingHost ((float) ((i * 7 + (size_t) step * 3) % 11) / 10.0f);
+        processor.processBlock (buffer, midi);
+        midi.clear();
+    }
+
+    EXPECT_EQ (guard.allocations(), 0u);
+    EXPECT_LE (guard.locks(), frameworkLocksPerChange * parameters.size() * (std::uint64_t) steps);
+    EXPECT_TRUE (processor.presetDirty.load()) << "automation is an edit";
 }
 
 TEST (RealtimeSafety, LongMessagesAmongTheNotesAllocateNothing)
