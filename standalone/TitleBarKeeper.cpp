@@ -15,8 +15,9 @@ int placeSpan (int start, int length, int areaStart, int areaEnd)
 
     return juce::jlimit (areaStart, areaEnd - length, start);
 }
+} // namespace
 
-bool anyMouseButtonDown()
+bool TitleBarKeeper::anyMouseButtonDown()
 {
     for (auto& source : juce::Desktop::getInstance().getMouseSources())
         if (source.isDragging())
@@ -24,7 +25,6 @@ bool anyMouseButtonDown()
 
     return false;
 }
-} // namespace
 
 juce::Rectangle<int> placeOnUserArea (juce::Rectangle<int> window, juce::Rectangle<int> userArea)
 {
@@ -32,7 +32,8 @@ juce::Rectangle<int> placeOnUserArea (juce::Rectangle<int> window, juce::Rectang
                                 placeSpan (window.getY(), window.getHeight(), userArea.getY(), userArea.getBottom()));
 }
 
-TitleBarKeeper::TitleBarKeeper (juce::Component& windowToKeep) : window (windowToKeep)
+TitleBarKeeper::TitleBarKeeper (juce::Component& windowToKeep, std::function<bool()> mouseButtonDown)
+    : window (windowToKeep), isMouseButtonDown (std::move (mouseButtonDown))
 {
     window.addComponentListener (this);
 }
@@ -66,7 +67,7 @@ void TitleBarKeeper::componentMovedOrResized (juce::Component&, bool, bool wasRe
 
 void TitleBarKeeper::timerCallback()
 {
-    if (anyMouseButtonDown())
+    if (isMouseButtonDown != nullptr && isMouseButtonDown())
     {
         startTimer (mouseReleaseCheckMs);
         return;

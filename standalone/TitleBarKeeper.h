@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace orvanth::standalone
 {
 /** Where a window with the given screen bounds goes to lie on a screen's user area:
@@ -17,7 +19,11 @@ class TitleBarKeeper : private juce::ComponentListener,
                        private juce::Timer
 {
 public:
-    explicit TitleBarKeeper (juce::Component& window);
+    /** A button of any of the desktop's mouse sources is held. */
+    static bool anyMouseButtonDown();
+
+    explicit TitleBarKeeper (juce::Component& window,
+                             std::function<bool()> isMouseButtonDown = anyMouseButtonDown);
     ~TitleBarKeeper() override;
 
     /** Moves the window now if it reaches past its screen's user area. */
@@ -28,6 +34,7 @@ private:
     void timerCallback() override;
 
     juce::Component& window;
+    std::function<bool()> isMouseButtonDown;
 
     JUCE_DECLARE_NON_COPYABLE (TitleBarKeeper)
 };

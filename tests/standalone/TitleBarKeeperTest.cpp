@@ -78,7 +78,9 @@ protected:
         window = std::make_unique<EditorWindow> (*editor);
         window->addToDesktop();
         window->setVisible (true);
-        keeper = std::make_unique<TitleBarKeeper> (*window);
+        // The button state is the test's: on a real X server, pointer events of the
+        // server's own would overwrite a press made up by the test at any time.
+        keeper = std::make_unique<TitleBarKeeper> (*window, [this] { return buttonHeld; });
     }
 
     void TearDown() override
@@ -107,6 +109,7 @@ protected:
     std::unique_ptr<orvanth::ui::Editor> editor;
     std::unique_ptr<EditorWindow> window;
     std::unique_ptr<TitleBarKeeper> keeper;
+    bool buttonHeld = false;
 };
 
 TEST_F (TitleBarKeeperWindow, AScaleStepKeepsTheTitleBarOnTheScreen)
@@ -140,20 +143,14 @@ TEST_F (TitleBarKeeperWindow, WaitsWhileAMouseButtonIsHeld)
     editor->setDisplayScale (1.0f);
     window->setTopLeftPosition (area.getRight() - window->getWidth(), area.getBottom() - window->getHeight());
     widgettest::runMessages (30);
-    auto* peer = window->getPeer();
-    ASSERT_NE (peer, nullptr);
 
-    const juce::Point<float> onTitle (50.0f, 5.0f);
-    const auto time = juce::Time::currentTimeMillis();
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onTitle,
-                            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, time);
+    buttonHeld = true;
     const auto heldAt = window->getScreenBounds().getTopLeft();
-
     editor->setDisplayScale (1.25f);
     widgettest::runMessages (200);
     EXPECT_EQ (window->getScreenBounds().getTopLeft(), heldAt) << "not moved while the button is down";
 
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onTitle, {}, 0.0f, 0.0f, time + 300);
+    buttonHeld = false;
     EXPECT_TRUE (runUntil ([&] { return area.contains (window->getScreenBounds()); }))
         << "moved onto the screen once released: " << window->getScreenBounds().toString();
 }
