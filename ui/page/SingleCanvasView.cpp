@@ -20,19 +20,20 @@ const juce::Rectangle<int> driveBounds { 864, 324, 204, 420 };
 const juce::Rectangle<int> lfoBounds { 1080, 324, 204, 312 };
 } // namespace
 
-SingleCanvasView::SingleCanvasView (OrvanthAudioProcessor&)
+SingleCanvasView::SingleCanvasView (OrvanthAudioProcessor& processor)
 {
-    osc1Card = std::make_unique<PendingCard> ("OSC 1");
-    osc2Card = std::make_unique<PendingCard> ("OSC 2");
+    osc1Card = std::make_unique<widgets::OscCard> (processor, 1);
+    osc2Card = std::make_unique<widgets::OscCard> (processor, 2);
     detuneBar = std::make_unique<PendingCard> ("Detune");
     sourceStrip = std::make_unique<PendingCard> ("Sub / Noise");
     filterPanel = std::make_unique<PendingCard> ("Filter");
-    ampPanel = std::make_unique<PendingCard> ("Amp env");
+    ampPanel = std::make_unique<widgets::AmpEnvelopePanel> (processor.parameterTree);
     driveCard = std::make_unique<PendingCard> ("Drive");
-    lfoCard = std::make_unique<PendingCard> ("LFO");
+    lfoCard = std::make_unique<widgets::LfoCard> (processor.parameterTree, processor);
 
-    for (auto* card : { &getOsc1Card(), &getOsc2Card(), &getDetuneBar(), &getSourceStrip(), &getFilterPanel(),
-                        &getAmpPanel(), &getDriveCard(), &getLfoCard() })
+    for (auto* card : std::initializer_list<juce::Component*> { osc1Card.get(), osc2Card.get(), detuneBar.get(),
+                                                                sourceStrip.get(), filterPanel.get(), ampPanel.get(),
+                                                                driveCard.get(), lfoCard.get() })
         addAndMakeVisible (card);
 }
 

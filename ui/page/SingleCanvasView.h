@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/cards/AmpEnvelopePanel.h"
+#include "ui/cards/LfoCard.h"
+#include "ui/cards/OscCard.h"
 #include "ui/page/PendingCard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,27 +24,27 @@ public:
     explicit SingleCanvasView (OrvanthAudioProcessor& processor);
     ~SingleCanvasView() override;
 
-    juce::Component& getOsc1Card() noexcept { return *osc1Card; }
-    juce::Component& getOsc2Card() noexcept { return *osc2Card; }
+    widgets::OscCard& getOsc1Card() noexcept { return *osc1Card; }
+    widgets::OscCard& getOsc2Card() noexcept { return *osc2Card; }
     juce::Component& getDetuneBar() noexcept { return *detuneBar; }
     juce::Component& getSourceStrip() noexcept { return *sourceStrip; }
     juce::Component& getFilterPanel() noexcept { return *filterPanel; }
-    juce::Component& getAmpPanel() noexcept { return *ampPanel; }
+    widgets::AmpEnvelopePanel& getAmpPanel() noexcept { return *ampPanel; }
     juce::Component& getDriveCard() noexcept { return *driveCard; }
-    juce::Component& getLfoCard() noexcept { return *lfoCard; }
+    widgets::LfoCard& getLfoCard() noexcept { return *lfoCard; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
-    std::unique_ptr<PendingCard> osc1Card;
-    std::unique_ptr<PendingCard> osc2Card;
+    std::unique_ptr<widgets::OscCard> osc1Card;
+    std::unique_ptr<widgets::OscCard> osc2Card;
     std::unique_ptr<PendingCard> detuneBar;
     std::unique_ptr<PendingCard> sourceStrip;
     std::unique_ptr<PendingCard> filterPanel;
-    std::unique_ptr<PendingCard> ampPanel;
+    std::unique_ptr<widgets::AmpEnvelopePanel> ampPanel;
     std::unique_ptr<PendingCard> driveCard;
-    std::unique_ptr<PendingCard> lfoCard;
+    std::unique_ptr<widgets::LfoCard> lfoCard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SingleCanvasView)
 };
