@@ -6,6 +6,8 @@
 #include "ui/cards/LfoIcons.h"
 #include "ui/cards/LfoRate.h"
 
+#include <cmath>
+
 namespace orvanth::ui::widgets
 {
 namespace
@@ -17,6 +19,7 @@ constexpr int knobGap = 8;
 constexpr int headerRight = 184;
 constexpr int modeMaxWidth = 54;
 
+const juce::Rectangle<float> iconBox { 0.0f, 0.0f, 28.0f, 9.0f };
 const juce::Rectangle<int> previewBounds { 16, 62, 172, 126 };
 const juce::Rectangle<int> knobRowBounds { 0, 216, 96, 96 };
 const juce::Rectangle<int> shapeBounds { 108, 216, 96, 44 };
@@ -44,7 +47,8 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& 
         const char* tips[] { "Sine LFO.", "Triangle LFO.", "Square LFO.", "Sample-and-hold LFO." };
         for (int i = 0; i < juce::jmin (4, shapeSelector->getNumCells()); ++i)
         {
-            shapeSelector->getCell (i).setIcon (icons[i], {});
+            // The cell draws an icon only inside a view box: the icons' own 28 x 9 box.
+            shapeSelector->getCell (i).setIcon (icons[i], iconBox);
             shapeSelector->getCell (i).setTooltip (tips[i]);
         }
         addAndMakeVisible (*shapeSelector);

@@ -8,6 +8,7 @@
 #include "ui/modulation/ModulationSourceNames.h"
 #include "ui/style/Palette.h"
 #include "ui/cards/LfoCard.h"
+#include "ui/cards/LfoIcons.h"
 #include "ui/cards/LfoRate.h"
 
 #include <gtest/gtest.h>
@@ -218,9 +219,30 @@ TEST (LfoCard, LayoutShapesAndWiring)
     EXPECT_EQ (card.getRateKnob().getParentComponent()->getBounds(), juce::Rectangle<int> (0, 216, 96, 96));
 
     const char* tips[] { "Sine LFO.", "Triangle LFO.", "Square LFO.", "Sample-and-hold LFO." };
+    const juce::Path icons[] { makeSineIcon(), makeTriangleIcon(), makeSquareIcon(), makeSampleHoldIcon() };
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_TRUE (card.getShapeSelector()->getCell (i).hasIcon()) << i;
+        // The cell shows its icon, not its text.
+        auto& cell = card.getShapeSelector()->getCell (i);
+        EXPECT_TRUE (cell.hasIcon()) << i;
+        kivrel::widgets::SegmentCell withIcon (cell.getButtonText()), textOnly (cell.getButtonText());
+        withIcon.setIcon (icons[i], { 0.0f, 0.0f, 28.0f, 9.0f });
+        for (auto* c : { &withIcon, &textOnly })
+        {
+            c->setBounds (cell.getBounds().withPosition (0, 0));
+            c->setToggleState (cell.getToggleState(), juce::dontSendNotification);
+        }
+        const auto shown = widgettest::render (cell);
+        auto differingPixels = [&shown] (const juce::Image& other)
+        {
+            int differing = 0;
+            for (int y = 0; y < shown.getHeight(); ++y)
+                for (int x = 0; x < shown.getWidth(); ++x)
+                    differing += shown.getPixelAt (x, y) != other.getPixelAt (x, y) ? 1 : 0;
+            return differing;
+        };
+        EXPECT_EQ (differingPixels (widgettest::render (withIcon)), 0) << i;
+        EXPECT_GT (differingPixels (widgettest::render (textOnly)), 0) << i;
         EXPECT_EQ (card.getShapeSelector()->getCell (i).getTooltip(), tips[i]);
     }
 
