@@ -75,7 +75,7 @@ Editor::Editor (OrvanthAudioProcessor& p)
     content.addAndMakeVisible (header);
     content.addAndMakeVisible (footer);
 
-    canvas = std::make_unique<PlaceholderPanel> ("Synth page");
+    canvas = std::make_unique<views::SingleCanvasView> (processor);
     browser = std::make_unique<PlaceholderPanel> ("Preset browser");
 
     content.addAndMakeVisible (*canvas);

@@ -5,6 +5,7 @@
 #include "ui/style/LookAndFeel.h"
 #include "ui/style/SharedTheme.h"
 #include "ui/PlaceholderPanel.h"
+#include "ui/page/SingleCanvasView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -95,7 +96,7 @@ public:
     juce::Component& getFooter() noexcept { return footer; }
     juce::Component& getSettingsPanel() noexcept { return settingsPanel; }
     juce::Component& getMatrixSlideOut() noexcept { return matrixSlideOut; }
-    juce::Component& getCanvas() noexcept { return *canvas; }
+    views::SingleCanvasView& getCanvas() noexcept { return *canvas; }
     juce::Component& getBrowser() noexcept { return *browser; }
     const presets::Catalogue& getCatalogue() const noexcept { return catalogue; }
 
@@ -123,7 +124,7 @@ private:
     PlaceholderPanel footer { "Status" };
     PlaceholderPanel settingsPanel { "Settings" };
     PlaceholderPanel matrixSlideOut { "Modulation matrix" };
-    std::unique_ptr<PlaceholderPanel> canvas;
+    std::unique_ptr<views::SingleCanvasView> canvas;
     std::unique_ptr<PlaceholderPanel> browser;
     int view = main;
     bool lastDirty = false;

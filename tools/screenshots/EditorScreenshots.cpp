@@ -1,5 +1,6 @@
 // Renders the whole editor at every display scale and in a few colour themes into
-// PNG files. It runs with HOME pointed at a fresh temporary folder, so the user's
+// PNG files, and the synth page alone ("page-<theme>-<scale>.png") at every scale in
+// three themes, with a few of its controls moved off their defaults. It runs with HOME pointed at a fresh temporary folder, so the user's
 // own settings and themes are neither read nor changed.
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "ui/Editor.h"
@@ -11,6 +12,13 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <utility>
+
+namespace juce
+{
+// JUCE's own step of the message loop (defined in juce_events), used to let timers run.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -24,9 +32,34 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return stream.openedOk() && png.writeImageToStream (image, stream);
 }
 
+const char* const pageThemeIds[] { "dark", "halogenMint", "dunmothEraDay" };
+
 juce::Image snapshot (orvanth::ui::Editor& editor)
 {
     return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+}
+
+/** The synth page's area of the window, at the window's scale. */
+juce::Image pageSnapshot (orvanth::ui::Editor& editor)
+{
+    auto& page = editor.getCanvas();
+    return editor.createComponentSnapshot (editor.getLocalArea (&page, page.getLocalBounds()), true, 1.0f);
+}
+
+/** Moves a few of the page's parameters so that its displays show more than their defaults. */
+void varyThePage (OrvanthAudioProcessor& processor)
+{
+    const std::pair<const char*, float> values[] {
+        { "osc1DcwDepth", 0.6f }, { "osc2Wave", 5.0f }, { "osc2DcwDepth", 0.45f }, { "lfo1Depth", 0.6f },
+        { "lfo1Shape", 1.0f },    { "ampSustain", 0.6f }, { "ampRelease", 0.8f },
+    };
+    for (const auto& [id, value] : values)
+        if (auto* parameter = processor.parameterTree.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    // Route the LFO to oscillator 1's DCW, so that a modulation ring shows.
+    for (const auto& [id, value] : { std::pair<const char*, float> { "mod2Source", 5.0f }, { "mod2Dest", 4.0f }, { "mod2Amount", 0.5f } })
+        if (auto* parameter = processor.parameterTree.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 } // namespace
 
@@ -75,6 +108,29 @@ int main (int argc, char** argv)
         }
 
         editor->setView (orvanth::ui::Editor::main);
+        varyThePage (processor);
+        // Let the cards' timers see the new values (envelope graphs, the DCW display, rings).
+        for (auto end = juce::Time::getMillisecondCounter() + 300; juce::Time::getMillisecondCounter() < end;)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        editor->timerCallback();
+        for (auto* id : pageThemeIds)
+        {
+            editor->chooseTheme (id);
+            for (auto scale : orvanth::ui::scaleSteps)
+            {
+                editor->setDisplayScale (scale);
+                const auto file = output.getChildFile ("page-" + editor->getThemeName() + "-"
+                                                       + juce::String (juce::roundToInt (scale * 100)) + ".png");
+                if (writePng (pageSnapshot (*editor), file))
+                    std::cout << file.getFullPathName() << "\n";
+                else
+                    ++failures;
+            }
+        }
+        editor->chooseTheme ("dark");
+        editor->setDisplayScale (1.0f);
+
         editor->keyPressed (juce::KeyPress ('G', juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier), 'G'));
         failures += writePng (snapshot (*editor), output.getChildFile ("dark-100-grid.png")) ? 0 : 1;
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace orvanth::ui::widgets
+{
+/** Open icon paths of the LFO shapes in a 28 x 9 unit box (y grows downward). The
+    square is also the oscillator card's glyph of wave 1. */
+juce::Path makeSineIcon();
+juce::Path makeTriangleIcon();
+juce::Path makeSquareIcon();
+juce::Path makeSampleHoldIcon();
+} // namespace orvanth::ui::widgets

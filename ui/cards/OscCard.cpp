@@ -1,0 +1,208 @@
+#include "ui/cards/OscCard.h"
+
+#include "core/processor/OrvanthAudioProcessor.h"
+#include "ui/modulation/ModulationKnobs.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleKit.h"
+
+namespace orvanth::ui::widgets
+{
+namespace
+{
+constexpr int firstWaveCellGroup = 4000;
+constexpr int morphDestination = 23;
+constexpr double silentLevelDb = -90.0;
+constexpr double levelSnapWidth = 0.5;
+constexpr int envelopeMinGraph = 30;
+constexpr int envelopeMaxGraph = 54;
+
+const juce::Rectangle<int> titleBounds { 20, 8, 164, 22 };
+const juce::Rectangle<int> visualiserBounds { 16, 62, 172, 126 };
+const juce::Rectangle<int> envelopeCaptionBounds { 236, 8, 164, 22 };
+const juce::Rectangle<int> envelopeBounds { 232, 62, 172, 126 };
+const juce::Rectangle<int> knobRowBounds { 216, 216, 105, 96 };
+const juce::Rectangle<int> semitoneBounds { 333, 216, 87, 44 };
+const juce::Rectangle<int> fineBounds { 333, 268, 87, 44 };
+constexpr int cellsLeft = 16, cellPitch = 36, cellWidth = 28, cellHeight = 24, firstRowY = 232, secondRowY = 264;
+constexpr int cellsPerRow = 5;
+
+/** The radio group of the next card: every card ever made in the process has its own. */
+int nextWaveCellGroup()
+{
+    static int waveCellGroupCounter = firstWaveCellGroup;
+    return ++waveCellGroupCounter;
+}
+
+juce::String unicodeMinusSigned (double value) { return formatSigned (value, 1, false, true, false); }
+
+juce::String formatDcwPercent (double value) { return juce::String (juce::roundToInt (value * 100.0)) + "%"; }
+} // namespace
+
+juce::String formatSemitones (double semitones)
+{
+    const int n = juce::roundToInt (semitones);
+    return (n >= 1 ? "+" : "") + juce::String (n) + " st";
+}
+
+juce::String formatOscLevel (double db)
+{
+    if (db <= silentLevelDb)
+        return juce::String::fromUTF8 ("\xe2\x88\x92\xe2\x88\x9e dB");
+    return unicodeMinusSigned (db) + " dB";
+}
+
+void OscCard::WaveListener::parameterChanged (const juce::String&, float)
+{
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        card.syncWaveCells();
+        return;
+    }
+
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<OscCard> (&card)]
+                                     {
+                                         if (auto* c = safe.getComponent())
+                                             c->syncWaveCells();
+                                     });
+}
+
+OscCard::OscCard (OrvanthAudioProcessor& processor, int oscillator)
+    : valueTreeState (processor.parameterTree),
+      oscIndex (oscillator),
+      prefix ("osc" + juce::String (oscillator)),
+      radioGroupId (nextWaveCellGroup())
+{
+    const auto n = juce::String (oscIndex);
+
+    title = std::make_unique<kivrel::widgets::SectionTitle> ("OSC " + n);
+    addAndMakeVisible (*title);
+
+    dcwVisualiser = std::make_unique<DcwVisualiser> (valueTreeState, oscIndex);
+    addAndMakeVisible (*dcwVisualiser);
+
+    for (int i = 0; i < numWaves; ++i)
+    {
+        auto cell = std::make_unique<WaveCell> (i);
+        cell->setRadioGroupId (radioGroupId, juce::sendNotification);
+        cell->setClickingTogglesState (true);
+        cell->onClick = [this, i] { selectWave (i); };
+        addAndMakeVisible (*cell);
+        waveCells[(size_t) i] = std::move (cell);
+    }
+
+    dcwEnvelope = std::make_unique<AdsrEnvelopeEditor> (valueTreeState, prefix + "DcwAttack", prefix + "DcwDecay",
+                                                         prefix + "DcwSustain", prefix + "DcwRelease");
+    dcwEnvelope->setGraphHeightRange (envelopeMinGraph, envelopeMaxGraph);
+    dcwEnvelope->setLabels ("A", "D", "S", "R");
+    addAndMakeVisible (*dcwEnvelope);
+
+    dcwKnob = std::make_unique<kivrel::widgets::Knob> (0, false, false);
+    dcwKnob->setLabel ("DCW");
+    dcwKnob->setValueToText (formatDcwPercent);
+    dcwKnob->setTooltip ("Phase distortion amount for this oscillator.");
+    dcwAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, prefix + "DcwDepth", *dcwKnob);
+    orvanth::ui::matrix::wireKnob (*dcwKnob, processor, prefix + "DcwDepth", oscIndex == 1 ? 4 : 5);
+
+    levelKnob = std::make_unique<kivrel::widgets::Knob> (0, false, false);
+    levelKnob->setLabel ("LEVEL");
+    levelKnob->setValueToText (formatOscLevel);
+    levelKnob->setCentreSnap (true, levelSnapWidth);
+    levelKnob->setTooltip ("Oscillator level into the main filter.");
+    levelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, prefix + "Level", *levelKnob);
+    orvanth::ui::matrix::wireKnob (*levelKnob, processor, prefix + "Level", oscIndex == 1 ? 8 : 9);
+
+    morphKnob = std::make_unique<kivrel::widgets::Knob> (0, false, false);
+    morphKnob->setLabel ("MORPH");
+    morphKnob->setValueToText (formatDcwPercent);
+    morphKnob->setTooltip ("Morphs both PD oscillators toward the next wave shape.");
+    morphAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, "pdMorphAmount", *morphKnob);
+    orvanth::ui::matrix::wireKnob (*morphKnob, processor, "pdMorphAmount", morphDestination);
+
+    knobRow = std::make_unique<kivrel::widgets::KnobRow> (0);
+    knobRow->setKnobs ({ dcwKnob.get(), levelKnob.get(), morphKnob.get() });
+    addAndMakeVisible (*knobRow);
+
+    semitoneChip = std::make_unique<kivrel::widgets::ValueChip> (valueTreeState, prefix + "Semitone", "SEMI");
+    semitoneChip->setValueToText (formatSemitones);
+    semitoneChip->setTooltip ("OSC " + n + " coarse pitch in semitones.");
+    semitoneChip->setShowArrows (false);
+    addAndMakeVisible (*semitoneChip);
+
+    fineChip = std::make_unique<kivrel::widgets::ValueChip> (valueTreeState, prefix + "Fine", "FINE");
+    fineChip->setValueToText ([] (double cents) { return unicodeMinusSigned (cents) + " c"; });
+    fineChip->setTooltip ("OSC " + n + " fine pitch in cents.");
+    fineChip->setShowArrows (false);
+    addAndMakeVisible (*fineChip);
+
+    waveListener = std::make_unique<WaveListener> (*this);
+    valueTreeState.addParameterListener (prefix + "Wave", waveListener.get());
+    syncWaveCells();
+}
+
+OscCard::~OscCard()
+{
+    valueTreeState.removeParameterListener (prefix + "Wave", waveListener.get());
+    dcwAttachment.reset();
+    levelAttachment.reset();
+    morphAttachment.reset();
+    fineChip.reset();
+    semitoneChip.reset();
+    knobRow.reset();
+    morphKnob.reset();
+    levelKnob.reset();
+    dcwKnob.reset();
+    dcwEnvelope.reset();
+    waveListener.reset();
+    for (auto& cell : waveCells)
+        cell.reset();
+    title.reset();
+    dcwVisualiser.reset();
+}
+
+void OscCard::selectWave (int wave)
+{
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (valueTreeState.getParameter (prefix + "Wave"));
+    if (choice == nullptr || choice->getIndex() == wave)
+    {
+        syncWaveCells();   // the click toggled the cell; the parameter decides what is lit
+        return;
+    }
+
+    choice->beginChangeGesture();
+    choice->setValueNotifyingHost (choice->convertTo0to1 ((float) wave));
+    choice->endChangeGesture();
+    syncWaveCells();
+}
+
+void OscCard::syncWaveCells()
+{
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (valueTreeState.getParameter (prefix + "Wave"));
+    const int index = choice != nullptr ? choice->getIndex() : 0;
+    for (int i = 0; i < numWaves; ++i)
+        waveCells[(size_t) i]->setToggleState (i == index, juce::dontSendNotification);
+}
+
+void OscCard::paint (juce::Graphics& g)
+{
+    SectionFrame::paint (g);
+    g.setFont (getFont (FontRole::smallCaption));
+    g.setColour (Palette[textSecondary]);
+    g.drawText (juce::String ("DCW ENV").toUpperCase(), envelopeCaptionBounds, juce::Justification::centredLeft, true);
+}
+
+void OscCard::resized()
+{
+    title->setBounds (titleBounds);
+    dcwVisualiser->setBounds (visualiserBounds);
+    for (int i = 0; i < numWaves; ++i)
+    {
+        const int column = i % cellsPerRow;
+        waveCells[(size_t) i]->setBounds (cellsLeft + cellPitch * column, i < cellsPerRow ? firstRowY : secondRowY,
+                                          cellWidth, cellHeight);
+    }
+    dcwEnvelope->setBounds (envelopeBounds);
+    knobRow->setBounds (knobRowBounds);
+    semitoneChip->setBounds (semitoneBounds);
+    fineChip->setBounds (fineBounds);
+}
+} // namespace orvanth::ui::widgets
