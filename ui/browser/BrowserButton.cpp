@@ -8,8 +8,8 @@ namespace orvanth::ui::views
 {
 namespace
 {
-constexpr int captionFontRole = 6;
-constexpr int loadFontRole = 2;
+constexpr auto captionFontRole = FontRole::caption;
+constexpr auto loadFontRole = FontRole::strongLabel;
 constexpr float corner = 2.0f;
 constexpr float loadDownDarken = 0.15f;
 constexpr float loadHoverBrighten = 0.05f;

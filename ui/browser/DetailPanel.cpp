@@ -9,10 +9,10 @@ namespace orvanth::ui::views
 {
 namespace
 {
-constexpr int captionFontRole = 6;
-constexpr int titleFontRole = 9;
-constexpr int descriptionFontRole = 3;
-constexpr int valueFontRole = 5;
+constexpr auto captionFontRole = FontRole::caption;
+constexpr auto titleFontRole = FontRole::detailTitle;
+constexpr auto descriptionFontRole = FontRole::body;
+constexpr auto valueFontRole = FontRole::readout;
 
 const juce::Rectangle<int> loadBounds { 24, 436, 320, 44 };
 const juce::Rectangle<int> starBounds { 352, 436, 44, 44 };

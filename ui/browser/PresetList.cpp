@@ -7,12 +7,12 @@ namespace orvanth::ui::views
 {
 namespace
 {
-constexpr int searchFontRole = 3;
-constexpr int numberFontRole = 6;
-constexpr int nameFontRole = 3;
-constexpr int descriptionFontRole = 4;
-constexpr int badgeFontRole = 6;
-constexpr int emptyFontRole = 3;
+constexpr auto searchFontRole = FontRole::body;
+constexpr auto numberFontRole = FontRole::caption;
+constexpr auto nameFontRole = FontRole::body;
+constexpr auto descriptionFontRole = FontRole::smallBody;
+constexpr auto badgeFontRole = FontRole::caption;
+constexpr auto emptyFontRole = FontRole::body;
 
 constexpr int searchIndentLeft = 12;
 constexpr int searchIndentTop = 8;

@@ -7,8 +7,8 @@ namespace orvanth::ui::views
 {
 namespace
 {
-constexpr int captionFontRole = 6;
-constexpr int countFontRole = 5;
+constexpr auto captionFontRole = FontRole::caption;
+constexpr auto countFontRole = FontRole::readout;
 const juce::Rectangle<int> captionArea { 24, 35, 156, 22 };
 constexpr int hairlineY = 68;
 constexpr int selectionBarWidth = 4;

@@ -12,10 +12,10 @@ namespace orvanth::ui
 namespace
 {
 constexpr int buttonSize = 44;
-constexpr int wordmarkFontRole = 0;
-constexpr int readoutFontRole = 5;
-constexpr int chipFontRole = 6;
-constexpr int captionFontRole = 7;
+constexpr auto wordmarkFontRole = FontRole::wordmark;
+constexpr auto readoutFontRole = FontRole::readout;
+constexpr auto chipFontRole = FontRole::caption;
+constexpr auto captionFontRole = FontRole::smallCaption;
 
 constexpr double minimumTempo = 40.0;
 constexpr double maximumTempo = 240.0;

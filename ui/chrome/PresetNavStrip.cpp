@@ -18,10 +18,10 @@ constexpr int nextFromRight = arrowWidth + gap + browseWidth;      // 148
 constexpr int initialWidth = 312;
 constexpr int initialHeight = 44;
 
-constexpr int captionFontRole = 7;
-constexpr int nameFontRole = 2;
-constexpr int editorFontRole = 3;
-constexpr int browseFontRole = 6;
+constexpr auto captionFontRole = FontRole::smallCaption;
+constexpr auto nameFontRole = FontRole::strongLabel;
+constexpr auto editorFontRole = FontRole::body;
+constexpr auto browseFontRole = FontRole::caption;
 
 constexpr float arrowCorner = 2.0f;
 constexpr float arrowIdleFillAlpha = 0.1f;
