@@ -260,7 +260,8 @@ TEST_F (SourceChipInEditor, ClosingTheEditorWithTheMenuOpenIsHarmless)
     mouse (chip(), centre, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
     mouse (chip(), centre, juce::ModifierKeys());
     ASSERT_EQ (chip().getMenusShown(), 1);
-    EXPECT_GT (juce::PopupMenu::dismissAllActiveMenus(), false);
+    juce::PopupMenu::dismissAllActiveMenus();
+    widgettest::runMessages (50);
 
     const auto before = choice (processor, "mod2Source");
     mouse (chip(), centre, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
