@@ -226,12 +226,7 @@ void RouteSwitch::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     const auto focused = hasKeyboardFocus (false);
 
-    g.setColour (theme.colour (surface2));
-    g.fillRoundedRectangle (bounds, 2.0f);
-
-    g.setColour (theme.colour (focused ? accent : hair));
-    g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (0.0f, bounds.getWidth() - 1.0f), juce::jmax (0.0f, bounds.getHeight() - 1.0f),
-                            2.0f, (hover || pressed || focused) ? 2.0f : 1.0f);
+    drawChipFrame (g, bounds, focused, hover || pressed);
 
     const juce::Rectangle<float> inner (4.0f, 4.0f, juce::jmax (bounds.getWidth() - 8.0f, 0.0f), juce::jmax (bounds.getHeight() - 8.0f, 0.0f));
     g.setColour (theme.colour (accent).withAlpha (0.16f));

@@ -90,13 +90,7 @@ void ValueChip::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     const auto focused = hasKeyboardFocus (false);
 
-    g.setColour (theme.colour (surface2));
-    g.fillRoundedRectangle (bounds, 2.0f);
-
-    g.setColour (theme.colour (focused ? accent : hair));
-    g.drawRoundedRectangle (bounds.getX() + 0.5f, bounds.getY() + 0.5f,
-                            juce::jmax (0.0f, bounds.getWidth() - 1.0f), juce::jmax (0.0f, bounds.getHeight() - 1.0f),
-                            2.0f, focused ? 2.0f : 1.0f);
+    drawChipFrame (g, bounds, focused, false);
 
     auto inner = juce::Rectangle<int> (innerInset, 0, juce::jmax (getWidth() - 2 * innerInset, 0), getHeight());
 

@@ -170,4 +170,17 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, int fillRole, fl
     }
 }
 
+void drawChipFrame (juce::Graphics& g, juce::Rectangle<float> bounds, bool focused, bool emphasised)
+{
+    constexpr float cornerRadius = 2.0f;
+    const auto& theme = getTheme();
+    g.setColour (theme.colour (surface2));
+    g.fillRoundedRectangle (bounds, cornerRadius);
+
+    g.setColour (theme.colour (focused ? accent : hair));
+    g.drawRoundedRectangle (bounds.getX() + 0.5f, bounds.getY() + 0.5f,
+                            juce::jmax (0.0f, bounds.getWidth() - 1.0f), juce::jmax (0.0f, bounds.getHeight() - 1.0f),
+                            cornerRadius, (focused || emphasised) ? 2.0f : 1.0f);
+}
+
 } // namespace kivrel::widgets

@@ -76,6 +76,11 @@ void drawText (juce::Graphics& g, int fontRole, const juce::String& text, juce::
 void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, int fillRole, float cornerRadius,
                 int borderRole, float borderWidth);
 
+/** The frame of the chip-like controls (value chip, route switch): a surface2 fill with
+    2-pixel corners and a hairline half a pixel inside the bounds, in accent when focused;
+    the line is 2 pixels wide when focused or emphasised (hovered, pressed). */
+void drawChipFrame (juce::Graphics& g, juce::Rectangle<float> bounds, bool focused, bool emphasised);
+
 /** The rectangle that `drawPanel` strokes: the area inset by half the border width. */
 juce::Rectangle<float> panelBorderRect (juce::Rectangle<float> area, float borderWidth);
 

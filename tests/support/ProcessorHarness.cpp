@@ -77,3 +77,14 @@ ProcessorHarness::Event ProcessorHarness::noteOff (int sample, int note, int cha
 {
     return { sample, juce::MidiMessage::noteOff (channel, note) };
 }
+
+float rawValue (OrvanthAudioProcessor& processor, const juce::String& id)
+{
+    return processor.parameterTree.getRawParameterValue (id)->load();
+}
+
+float realValue (OrvanthAudioProcessor& processor, const juce::String& id)
+{
+    auto* parameter = processor.parameterTree.getParameter (id);
+    return parameter->convertFrom0to1 (parameter->getValue());
+}

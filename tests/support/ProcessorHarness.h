@@ -48,3 +48,9 @@ private:
     double rate;
     int block, channels;
 };
+
+/** A parameter's raw value as the engine reads it. */
+float rawValue (OrvanthAudioProcessor& processor, const juce::String& id);
+
+/** A parameter's value in its own range, read from the parameter object. */
+float realValue (OrvanthAudioProcessor& processor, const juce::String& id);

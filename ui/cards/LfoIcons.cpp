@@ -4,8 +4,6 @@
 
 namespace orvanth::ui::widgets
 {
-namespace
-{
 juce::Path polyline (std::initializer_list<juce::Point<float>> points)
 {
     juce::Path path;
@@ -20,7 +18,6 @@ juce::Path polyline (std::initializer_list<juce::Point<float>> points)
     }
     return path;
 }
-} // namespace
 
 juce::Path makeSineIcon()
 {

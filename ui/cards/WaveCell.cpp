@@ -21,21 +21,6 @@ constexpr float resonantGlyphResonance = 4.0f;
 constexpr int cellSize = 44;
 constexpr float glyphInset = 2.0f;
 
-juce::Path polyline (std::initializer_list<juce::Point<float>> points)
-{
-    juce::Path path;
-    bool first = true;
-    for (auto p : points)
-    {
-        if (first)
-            path.startNewSubPath (p);
-        else
-            path.lineTo (p);
-        first = false;
-    }
-    return path;
-}
-
 juce::Path makeSawGlyph() { return polyline ({ { 0.0f, 0.5f }, { 28.0f, 8.5f }, { 28.0f, 0.5f } }); }
 
 juce::Path makePulseGlyph()

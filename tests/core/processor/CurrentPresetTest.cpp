@@ -5,7 +5,6 @@
 
 namespace
 {
-float raw (OrvanthAudioProcessor& p, const char* id) { return p.parameterTree.getRawParameterValue (id)->load(); }
 }
 
 TEST (CurrentPreset, NewProcessorStartsOnInitClean)
@@ -15,10 +14,10 @@ TEST (CurrentPreset, NewProcessorStartsOnInitClean)
     EXPECT_EQ (p.getCurrentPresetId(), "factory:init_clean.xml");
     EXPECT_FALSE (p.presetDirty.load());
 
-    EXPECT_FLOAT_EQ (raw (p, "ampRelease"), 0.18f);
-    EXPECT_FLOAT_EQ (raw (p, "mod1Amount"), 0.4f);
-    EXPECT_FLOAT_EQ (raw (p, "osc2Level"), -60.0f) << "stored below its range, read as the floor";
-    EXPECT_FLOAT_EQ (raw (p, "stereoWidth"), 0.0f) << "added by migration from stereoMode 1";
+    EXPECT_FLOAT_EQ (rawValue (p, "ampRelease"), 0.18f);
+    EXPECT_FLOAT_EQ (rawValue (p, "mod1Amount"), 0.4f);
+    EXPECT_FLOAT_EQ (rawValue (p, "osc2Level"), -60.0f) << "stored below its range, read as the floor";
+    EXPECT_FLOAT_EQ (rawValue (p, "stereoWidth"), 0.0f) << "added by migration from stereoMode 1";
 
     // Every other parameter sits at its default.
     for (auto* param : p.getParameterList())

@@ -20,13 +20,7 @@ Event cc (int sample, int controller, int value, int channel = 1)
     return { sample, juce::MidiMessage::controllerEvent (channel, controller, value) };
 }
 
-float raw (OrvanthAudioProcessor& p, const juce::String& id) { return p.parameterTree.getRawParameterValue (id)->load(); }
 
-float real (OrvanthAudioProcessor& p, const juce::String& id)
-{
-    auto* param = p.parameterTree.getParameter (id);
-    return param->convertFrom0to1 (param->getValue());
-}
 
 /** Counts the parameter tree's notifications for one parameter. */
 struct TreeListener : juce::AudioProcessorValueTreeState::Listener
@@ -53,15 +47,15 @@ TEST (MidiLearn, ArmedParameterBindsToTheNextControllerAndFollowsIt)
     h.render (512, { cc (100, 74, 0) });
     EXPECT_EQ (p.getControllerMapping (74), p.parameterIndexOf ("filterCutoff"));
     EXPECT_FALSE (p.isMidiLearnArmed ("filterCutoff"));
-    EXPECT_FLOAT_EQ (raw (p, "filterCutoff"), 20.0f) << "the binding message itself sets the value";
+    EXPECT_FLOAT_EQ (rawValue (p, "filterCutoff"), 20.0f) << "the binding message itself sets the value";
 
     h.render (512, { cc (10, 74, 127) });
-    EXPECT_FLOAT_EQ (raw (p, "filterCutoff"), 20000.0f);
-    EXPECT_NEAR (real (p, "filterCutoff"), 20000.0f, 0.5f) << "the parameter object waits for the timer";
+    EXPECT_FLOAT_EQ (rawValue (p, "filterCutoff"), 20000.0f);
+    EXPECT_NEAR (realValue (p, "filterCutoff"), 20000.0f, 0.5f) << "the parameter object waits for the timer";
 
     // Controllers of every channel act alike; others stay unbound.
     h.render (512, { cc (0, 74, 64, 16) });
-    EXPECT_LT (raw (p, "filterCutoff"), 20000.0f);
+    EXPECT_LT (rawValue (p, "filterCutoff"), 20000.0f);
     for (int other = 0; other < 128; ++other)
         if (other != 74)
         {
@@ -119,7 +113,7 @@ TEST (MidiLearn, ControllerValueHoldsFromItsEventOnWithinTheBlock)
             EXPECT_LT (p.engine.getGlideNote(), target - 6.0f) << "the second note glides";
         else
             EXPECT_FLOAT_EQ (p.engine.getGlideNote(), target) << "the second note jumped before the controller moved";
-        EXPECT_FLOAT_EQ (raw (p, "glideTime"), 2.0f);
+        EXPECT_FLOAT_EQ (rawValue (p, "glideTime"), 2.0f);
     }
 }
 
@@ -145,13 +139,13 @@ TEST (MidiLearn, ScalesControllerValuesThroughTheParameterRange)
         auto& p = h.processor();
         p.beginMidiLearn (c.id);
         h.render (64, { cc (0, 30, c.value) });
-        EXPECT_FLOAT_EQ (raw (p, c.id), c.expected) << c.id << " at " << c.value;
+        EXPECT_FLOAT_EQ (rawValue (p, c.id), c.expected) << c.id << " at " << c.value;
     }
 
     ProcessorHarness h;
     h.processor().beginMidiLearn ("filterCutoff");
     h.render (64, { cc (0, 30, 64) });
-    const float mid = raw (h.processor(), "filterCutoff");
+    const float mid = rawValue (h.processor(), "filterCutoff");
     EXPECT_NEAR (std::log (mid), std::log (std::sqrt (20.0f * 20000.0f)), 0.05) << "a geometric range centres on the mean";
 }
 
@@ -193,17 +187,17 @@ TEST (MidiLearn, EdgeCasesOfArmingAndBinding)
     h.render (64, { cc (0, 20, 0) });
     p.beginMidiLearn ("drive");
     h.render (64, { cc (0, 20, 0) });
-    const float levelBefore = raw (p, "osc1Level");
+    const float levelBefore = rawValue (p, "osc1Level");
     h.render (64, { cc (0, 20, 127) });
-    EXPECT_FLOAT_EQ (raw (p, "osc1Level"), levelBefore);
-    EXPECT_FLOAT_EQ (raw (p, "drive"), 24.0f);
+    EXPECT_FLOAT_EQ (rawValue (p, "osc1Level"), levelBefore);
+    EXPECT_FLOAT_EQ (rawValue (p, "drive"), 24.0f);
 
     // One parameter may follow several controllers.
     p.beginMidiLearn ("drive");
     h.render (64, { cc (0, 21, 0) });
-    EXPECT_FLOAT_EQ (raw (p, "drive"), 0.0f);
+    EXPECT_FLOAT_EQ (rawValue (p, "drive"), 0.0f);
     h.render (64, { cc (0, 20, 127) });
-    EXPECT_FLOAT_EQ (raw (p, "drive"), 24.0f);
+    EXPECT_FLOAT_EQ (rawValue (p, "drive"), 24.0f);
 }
 
 TEST (MidiLearn, ModWheelCanDriveAParameterAndStillModulate)
@@ -214,7 +208,7 @@ TEST (MidiLearn, ModWheelCanDriveAParameterAndStillModulate)
     h.render (64, { cc (0, 1, 127) });
     EXPECT_EQ (p.getControllerMapping (1), p.parameterIndexOf ("lfo1Depth"));
     h.render (64, { cc (0, 1, 127) });
-    EXPECT_FLOAT_EQ (raw (p, "lfo1Depth"), 1.0f);
+    EXPECT_FLOAT_EQ (rawValue (p, "lfo1Depth"), 1.0f);
     EXPECT_FLOAT_EQ (p.engine.modWheel.load(), 1.0f);
 }
 
@@ -234,7 +228,7 @@ TEST (MidiLearn, ForwardedValueReachesListenersDirtyFlagAndSavedState)
     EXPECT_FLOAT_EQ (drive.getValue(), 1.0f);
     EXPECT_EQ (listener.calls, 1);
     EXPECT_FLOAT_EQ (listener.last, 24.0f);
-    EXPECT_FLOAT_EQ (raw (p, "drive"), 24.0f);
+    EXPECT_FLOAT_EQ (rawValue (p, "drive"), 24.0f);
     EXPECT_TRUE (p.presetDirty.load());
 
     // Several moves between two ticks forward only the last value.
@@ -252,8 +246,8 @@ TEST (MidiLearn, ForwardedValueReachesListenersDirtyFlagAndSavedState)
     p.getStateInformation (state);
     OrvanthAudioProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_FLOAT_EQ (raw (restored, "drive"), 24.0f);
-    EXPECT_NEAR (real (restored, "drive"), 24.0f, 1e-4f);
+    EXPECT_FLOAT_EQ (rawValue (restored, "drive"), 24.0f);
+    EXPECT_NEAR (realValue (restored, "drive"), 24.0f, 1e-4f);
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
@@ -287,7 +281,7 @@ TEST (MidiLearn, ForwardingKeepsChoiceAndSwitchValuesExact)
         h.render (64, { cc (0, 50, 0) });
         h.render (64, { cc (0, 50, 127) });
         p.forwardPendingValues();
-        const float value = raw (p, id);
+        const float value = rawValue (p, id);
         auto* param = p.parameterTree.getParameter (id);
         EXPECT_EQ (value, param->getNormalisableRange().end) << id;
     }

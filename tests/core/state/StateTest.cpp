@@ -47,7 +47,6 @@ juce::MemoryBlock blobOf (const juce::XmlElement& xml)
     return block;
 }
 
-float raw (OrvanthAudioProcessor& p, const char* id) { return p.parameterTree.getRawParameterValue (id)->load(); }
 
 void setReal (OrvanthAudioProcessor& p, const char* id, float value)
 {
@@ -147,10 +146,10 @@ TEST (State, RoundTripsValuesMapAndPresetBookkeeping)
 
     OrvanthAudioProcessor target;
     restoreState (target, saveState (source));
-    EXPECT_NEAR (raw (target, "filterCutoff"), 880.0f, 0.01f);
-    EXPECT_EQ (raw (target, "osc1Wave"), 3.0f);
-    EXPECT_EQ (raw (target, "legato"), 1.0f);
-    EXPECT_NEAR (raw (target, "drive"), 6.0f, 1e-4f);
+    EXPECT_NEAR (rawValue (target, "filterCutoff"), 880.0f, 0.01f);
+    EXPECT_EQ (rawValue (target, "osc1Wave"), 3.0f);
+    EXPECT_EQ (rawValue (target, "legato"), 1.0f);
+    EXPECT_NEAR (rawValue (target, "drive"), 6.0f, 1e-4f);
     EXPECT_EQ (target.getControllerMapping (21), target.parameterIndexOf ("drive"));
     EXPECT_EQ (target.getCurrentPresetName(), "bright");
     EXPECT_EQ (target.getCurrentPresetId(), "user:/tmp/bright.xml");
@@ -195,7 +194,7 @@ TEST (State, MissingChildrenClearMapAndBookkeeping)
     EXPECT_EQ (p.getCurrentPresetId(), "");
     EXPECT_FALSE (p.presetDirty.load());
     EXPECT_EQ (p.getActiveView(), 0);
-    EXPECT_FLOAT_EQ (raw (p, "drive"), 2.0f);
+    EXPECT_FLOAT_EQ (rawValue (p, "drive"), 2.0f);
 }
 
 TEST (State, SkipsBadMapEntriesAndLetsTheLastOneWin)
@@ -264,8 +263,8 @@ TEST (State, MigratesOlderTrees)
             else
                 p.loadStateFromXml (*xml);
 
-            EXPECT_NEAR (raw (p, c.id), c.expected, 1e-3f) << c.name << (asState ? " (state)" : " (preset)");
-            EXPECT_FALSE (std::isnan (raw (p, c.id)));
+            EXPECT_NEAR (rawValue (p, c.id), c.expected, 1e-3f) << c.name << (asState ? " (state)" : " (preset)");
+            EXPECT_FALSE (std::isnan (rawValue (p, c.id)));
         }
     }
     (void) nan;
@@ -310,7 +309,7 @@ TEST (State, PresetLoadLeavesMapBookkeepingAndNotesAlone)
     p.loadStateFromXml (*xml);
     h.render (4800);
 
-    EXPECT_FLOAT_EQ (raw (p, "drive"), 5.0f);
+    EXPECT_FLOAT_EQ (rawValue (p, "drive"), 5.0f);
     EXPECT_EQ (p.getControllerMapping (21), p.parameterIndexOf ("drive"));
     EXPECT_EQ (p.getControllerMapping (40), -1);
     EXPECT_EQ (p.getCurrentPresetName(), "mine");
@@ -364,11 +363,11 @@ TEST (State, ForeignRootKeepsEveryParameter)
     setReal (p, "filterCutoff", 1234.0f);
     auto xml = juce::parseXML ("<SOMETHING_ELSE><child a=\"1\"/></SOMETHING_ELSE>");
     restoreState (p, blobOf (*xml));
-    EXPECT_NEAR (raw (p, "filterCutoff"), 1234.0f, 0.01f);
+    EXPECT_NEAR (rawValue (p, "filterCutoff"), 1234.0f, 0.01f);
 
     OrvanthAudioProcessor q;
     restoreState (q, saveState (p));
-    EXPECT_NEAR (raw (q, "filterCutoff"), 1234.0f, 0.01f);
+    EXPECT_NEAR (rawValue (q, "filterCutoff"), 1234.0f, 0.01f);
 }
 
 TEST (State, UnknownChildrenAndDuplicatesSurviveAndDoNoHarm)
@@ -378,15 +377,15 @@ TEST (State, UnknownChildrenAndDuplicatesSurviveAndDoNoHarm)
                           "<PARAM value=\"1\"/><PARAM id=\"ghost\" value=\"2\"/><PARAM id=\"legato\"/>"
                           "<EXTRA note=\"kept\"/>junk text<PARAM id=\"osc1Level\" value=\"loud\"/>");
     p.loadStateFromXml (*xml);
-    EXPECT_FLOAT_EQ (raw (p, "drive"), 4.0f) << "the later duplicate wins";
-    EXPECT_FLOAT_EQ (raw (p, "legato"), 0.0f) << "a PARAM without value takes the default";
-    EXPECT_FLOAT_EQ (raw (p, "osc1Level"), 0.0f) << "text that is no number reads as 0";
+    EXPECT_FLOAT_EQ (rawValue (p, "drive"), 4.0f) << "the later duplicate wins";
+    EXPECT_FLOAT_EQ (rawValue (p, "legato"), 0.0f) << "a PARAM without value takes the default";
+    EXPECT_FLOAT_EQ (rawValue (p, "osc1Level"), 0.0f) << "text that is no number reads as 0";
 
     auto saved = blobXml (saveState (p));
     EXPECT_NE (saved->getChildByName ("EXTRA"), nullptr);
     OrvanthAudioProcessor q;
     restoreState (q, saveState (p));
-    EXPECT_FLOAT_EQ (raw (q, "drive"), 4.0f);
+    EXPECT_FLOAT_EQ (rawValue (q, "drive"), 4.0f);
 }
 
 TEST (State, SurvivesThousandsOfMutatedBlobs)

@@ -1,3 +1,4 @@
+#include "support/ProcessorHarness.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "support/HeadlessDisplay.h"
 #include "support/TemporaryHome.h"
@@ -57,11 +58,6 @@ void setReal (OrvanthAudioProcessor& p, const juce::String& id, float value)
 
 int choice (OrvanthAudioProcessor& p, const juce::String& id) { return getChoiceIndex (p.parameterTree, id); }
 
-float real (OrvanthAudioProcessor& p, const juce::String& id)
-{
-    auto* parameter = p.parameterTree.getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
 
 /** The menu's items as (id, text), the section header first with id 0. */
 std::vector<std::pair<int, juce::String>> itemsOf (const juce::PopupMenu& menu)
@@ -106,7 +102,7 @@ TEST (SourceChip, ChoosingADestinationWritesTheSlotOneGesturePerWrite)
     chip.applyMenuResult (106);   // Filter cutoff
     EXPECT_EQ (choice (processor, "mod2Source"), 5);
     EXPECT_EQ (choice (processor, "mod2Dest"), 1);
-    EXPECT_NEAR (real (processor, "mod2Amount"), 0.35f, 1.0e-5f);
+    EXPECT_NEAR (realValue (processor, "mod2Amount"), 0.35f, 1.0e-5f);
     const std::vector<std::string> expected { "begin mod2Source", "set mod2Source", "end mod2Source",
                                               "begin mod2Dest",   "set mod2Dest",   "end mod2Dest",
                                               "begin mod2Amount", "set mod2Amount", "end mod2Amount" };
@@ -118,7 +114,7 @@ TEST (SourceChip, ChoosingADestinationWritesTheSlotOneGesturePerWrite)
     setReal (processor, "mod3Amount", -0.6f);
     chip.applyMenuResult (114);   // Output
     EXPECT_EQ (choice (processor, "mod3Source"), 5);
-    EXPECT_NEAR (real (processor, "mod3Amount"), -0.6f, 1.0e-5f);
+    EXPECT_NEAR (realValue (processor, "mod3Amount"), -0.6f, 1.0e-5f);
 
     // Dismissed, unknown or without a tree: nothing is written.
     log.events.clear();
@@ -231,7 +227,7 @@ TEST_F (SourceChipInEditor, DraggedOntoAKnobItAssignsAndTheRingAndHeaderFollow)
 
     EXPECT_EQ (choice (processor, "mod2Source"), 5);
     EXPECT_EQ (choice (processor, "mod2Dest"), 4);
-    EXPECT_NEAR (real (processor, "mod2Amount"), 0.35f, 1.0e-5f);
+    EXPECT_NEAR (realValue (processor, "mod2Amount"), 0.35f, 1.0e-5f);
     EXPECT_EQ (chip().getMenusShown(), 0) << "a drag opens no menu";
 
     editor->timerCallback();
