@@ -8,6 +8,8 @@ namespace
 {
 constexpr float onFillAlpha = 0.18f;
 constexpr int discOffset = 4;
+constexpr float focusRingGap = 1.0f;
+constexpr float focusRingThickness = 2.0f;
 } // namespace
 
 EnableDot::EnableDot (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterID, const juce::String& title,
@@ -88,5 +90,21 @@ void EnableDot::paint (juce::Graphics& g)
     g.fillEllipse (dot);
     g.setColour (on ? Palette[accentPrimary] : Palette[borderHair]);
     g.drawEllipse (disc, 1.0f);
+
+    if (hasKeyboardFocus (false))
+    {
+        g.setColour (Palette[borderFocus]);
+        g.drawEllipse (disc.expanded (focusRingGap), focusRingThickness);
+    }
+}
+
+void EnableDot::focusGained (FocusChangeType)
+{
+    repaint();
+}
+
+void EnableDot::focusLost (FocusChangeType)
+{
+    repaint();
 }
 } // namespace orvanth::ui::widgets

@@ -5,7 +5,8 @@
 namespace orvanth::ui::widgets
 {
 /** A round on/off toggle of one boolean parameter: a click, Space or Return flips it in one
-    change gesture; it polls the parameter to follow changes from anywhere. */
+    change gesture; it polls the parameter to follow changes from anywhere, and shows the
+    keyboard focus as a ring. */
 class EnableDot : public juce::Component,
                   private juce::Timer
 {
@@ -27,6 +28,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
 
 private:
     void timerCallback() override;

@@ -206,3 +206,15 @@ TEST_F (DetuneBarTest, TextsLayoutAndTheOtherControls)
     combo.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ ((int) real ("phaseMode"), 1);
 }
+
+TEST_F (DetuneBarTest, ARebindingPostedForABarThatIsGoneDoesNothing)
+{
+    setReal (cents, 12.0f);
+    setReal (hertz, 5.0f);
+    auto bar = makeBar();
+    setRealInGesture (mode, 1.0f); // a user's change, its rebinding posted
+    bar.reset();
+    widgettest::runMessages (60);
+    EXPECT_FLOAT_EQ (real (hertz), 5.0f);
+    EXPECT_FLOAT_EQ (real (cents), 12.0f);
+}

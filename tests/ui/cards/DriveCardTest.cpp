@@ -121,9 +121,12 @@ TEST_F (DriveCardTest, TheValueEditorCommitsOnceAndEscapeWritesNothing)
     EXPECT_EQ (writes.changes() + writes.begins(), 0);
     EXPECT_FLOAT_EQ (real ("drive"), 24.0f);
 
-    // An editor open when the card goes is closed without writing.
+    // An editor open when the card goes is closed without writing, and a repaint posted
+    // for the gone thumbnail does nothing.
     thumb.showValueEditor();
     thumb.getValueEditor()->setText ("3");
+    setReal ("driveMode", 1.0f);
+    writes.reset();
     card.reset();
     widgettest::runMessages (30);
     EXPECT_EQ (writes.changes(), 0);

@@ -160,3 +160,13 @@ TEST_F (SourceStripTest, ChipTextsAndTheColumnLayout)
                            Field { strip->getNoiseLevelChip(), { 116, 158, 80, 52 } } })
         EXPECT_EQ (f.control.getParentComponent()->getBounds(), f.bounds);
 }
+
+TEST_F (SourceStripTest, ARefreshPostedForAStripThatIsGoneDoesNothing)
+{
+    auto strip = makeStrip();
+    setReal (subMode, 1.0f);
+    setReal (subWave, 4.0f);
+    strip.reset();
+    widgettest::runMessages (40);
+    EXPECT_EQ ((int) real (subWave), 4);
+}
