@@ -5,6 +5,7 @@
 #include "ui/style/StyleKit.h"
 
 #include <cmath>
+#include <vector>
 
 namespace orvanth::ui::widgets
 {
@@ -229,23 +230,49 @@ void FilterResponseStrip::paint (juce::Graphics& g)
     }
 
     g.setColour (paletteColour (textTertiary));
-    g.setFont (getFont (labelFontRole));
+    const auto font = getFont (labelFontRole);
+    g.setFont (font);
     const int labelTop = plotArea.getBottom();
     const int numLabels = (int) std::size (frequencyLabels);
+
+    // Each label's box and the part of it its text covers; the first and last are always shown.
+    struct Placed
+    {
+        juce::Rectangle<int> box;
+        juce::Justification justification;
+        juce::Rectangle<float> ink;
+    };
+    std::vector<Placed> placed;
     for (int i = 0; i < numLabels; ++i)
     {
         const int x = (int) frequencyToX (frequencyLabels[i].frequency);
-        juce::Rectangle<int> box;
-        juce::Justification justification = juce::Justification::centred;
+        const float textWidth = font.getStringWidthFloat (frequencyLabels[i].text);
+        Placed p { { x - labelWidth / 2, labelTop, labelWidth, labelHeight }, juce::Justification::centred,
+                   { (float) x - textWidth / 2.0f, (float) labelTop, textWidth, (float) labelHeight } };
 
         if (i == 0)
-            box = { x, labelTop, labelWidth, labelHeight }, justification = juce::Justification::centredLeft;
+            p = { { x, labelTop, labelWidth, labelHeight }, juce::Justification::centredLeft,
+                  { (float) x, (float) labelTop, textWidth, (float) labelHeight } };
         else if (i == numLabels - 1)
-            box = { x - labelWidth, labelTop, labelWidth, labelHeight }, justification = juce::Justification::centredRight;
-        else
-            box = { x - labelWidth / 2, labelTop, labelWidth, labelHeight };
+            p = { { x - labelWidth, labelTop, labelWidth, labelHeight }, juce::Justification::centredRight,
+                  { (float) x - textWidth, (float) labelTop, textWidth, (float) labelHeight } };
 
-        g.drawText (frequencyLabels[i].text, box, justification, false);
+        placed.push_back (p);
+    }
+
+    // In a narrow strip a middle label that would run into a shown neighbour is left out.
+    constexpr float labelSpacing = 2.0f;
+    auto collides = [&] (const Placed& a, const Placed& b) { return a.ink.expanded (labelSpacing, 0.0f).intersects (b.ink); };
+    const Placed* previous = nullptr;
+    for (int i = 0; i < numLabels; ++i)
+    {
+        const auto& p = placed[(size_t) i];
+        const bool middle = i > 0 && i < numLabels - 1;
+        if (middle && ((previous != nullptr && collides (p, *previous)) || collides (p, placed.back())))
+            continue;
+
+        g.drawText (frequencyLabels[i].text, p.box, p.justification, false);
+        previous = &p;
     }
 
     g.setColour (paletteColour (accentPrimary));
