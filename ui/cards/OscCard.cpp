@@ -15,7 +15,6 @@ constexpr double silentLevelDb = -90.0;
 constexpr double levelSnapWidth = 0.5;
 constexpr int envelopeMinGraph = 30;
 constexpr int envelopeMaxGraph = 54;
-constexpr int captionFontRole = 7;
 
 const juce::Rectangle<int> titleBounds { 20, 8, 164, 22 };
 const juce::Rectangle<int> visualiserBounds { 16, 62, 172, 126 };
@@ -186,7 +185,7 @@ void OscCard::syncWaveCells()
 void OscCard::paint (juce::Graphics& g)
 {
     SectionFrame::paint (g);
-    g.setFont (getFont (captionFontRole));
+    g.setFont (getFont (FontRole::smallCaption));
     g.setColour (Palette[textSecondary]);
     g.drawText (juce::String ("DCW ENV").toUpperCase(), envelopeCaptionBounds, juce::Justification::centredLeft, true);
 }

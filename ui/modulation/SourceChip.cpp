@@ -33,7 +33,6 @@ const std::array<DestinationMenuRow, numDestinationMenuRows> modulationDestinati
 
 namespace
 {
-constexpr int labelFontRole = 8;
 constexpr float dotSize = 10.0f;
 constexpr float dotLeft = 8.0f;
 constexpr float gripDotSize = 3.0f;
@@ -167,7 +166,7 @@ void SourceChip::paint (juce::Graphics& g)
     const float lead = juce::jmin (t, 18.0f);
     const float rest = t - lead;
     const auto textArea = juce::Rectangle<float> (b.getX() + 8.0f + lead, b.getY(), rest - juce::jmin (rest, 16.0f), b.getHeight());
-    g.setFont (getFont (labelFontRole));
+    g.setFont (getFont (FontRole::pill));
     g.setColour (Palette[textPrimary]);
     g.drawText (label.toUpperCase(), textArea.toNearestInt(), juce::Justification::centredLeft, true);
 }

@@ -7,8 +7,6 @@ namespace orvanth::ui::views
 {
 namespace
 {
-constexpr int captionFontRole = 7;
-constexpr int noteFontRole = 6;
 const juce::Rectangle<int> captionArea { 20, 8, 164, 22 };
 constexpr int dashInset = 16;
 constexpr float dashLengths[] { 4.0f, 4.0f };
@@ -24,7 +22,7 @@ void PendingCard::paint (juce::Graphics& g)
 {
     SectionFrame::paint (g);
 
-    g.setFont (getFont (captionFontRole));
+    g.setFont (getFont (FontRole::smallCaption));
     g.setColour (Palette[textTertiary]);
     drawHeaderCaption (g, captionArea.withWidth (juce::jmax (0, getWidth() - 2 * captionArea.getX())), caption);
 
@@ -40,7 +38,7 @@ void PendingCard::paint (juce::Graphics& g)
     g.fillPath (dashed);
 
     g.setColour (Palette[textDisabled]);
-    g.setFont (getFont (noteFontRole));
+    g.setFont (getFont (FontRole::caption));
     g.drawText ("NOT BUILT YET", inner, juce::Justification::centred, true);
 }
 } // namespace orvanth::ui::views
