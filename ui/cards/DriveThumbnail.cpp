@@ -23,7 +23,7 @@ constexpr float curveThickness = 1.5f;
 constexpr float centreLineHeight = 0.5f;
 constexpr float centreLineAlpha = 0.4f;
 
-constexpr int editorFontRole = 5;
+constexpr auto editorFontRole = FontRole::readout;
 constexpr int editorInsetX = 4;
 constexpr int editorInsetY = 6;
 constexpr float highlightAlpha = 0.3f;

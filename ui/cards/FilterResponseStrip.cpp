@@ -26,7 +26,7 @@ constexpr float handleDiameter = 12.0f;
 constexpr float handleRingThickness = 2.0f;
 constexpr int labelWidth = 32;
 constexpr int labelHeight = 12;
-constexpr int labelFontRole = 6;
+constexpr auto labelFontRole = FontRole::caption;
 
 constexpr float levelLineAlpha = 0.14f;
 constexpr float decadeLineAlpha = 0.28f;
