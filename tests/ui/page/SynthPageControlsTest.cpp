@@ -1,6 +1,6 @@
-// Every control of the detune bar, the source strip, the filter card and the drive card,
-// turned inside a real editor window: each moves the processor's parameter it is meant
-// for, and together they reach every parameter these cards show.
+// Every control of the synth page's eight cards, turned inside a real editor window: each
+// moves the processor's parameter it is meant for and nothing else, and together they
+// reach every parameter that the page shows.
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "support/PaletteScope.h"
 #include "support/TemporaryHome.h"
@@ -10,6 +10,8 @@
 #include "ui/cards/DetuneBar.h"
 #include "ui/cards/DriveCard.h"
 #include "ui/cards/EnableDot.h"
+#include "ui/cards/LfoPreviewStrip.h"
+#include "ui/cards/WaveCell.h"
 #include "ui/cards/FilterResponseStrip.h"
 #include "ui/cards/SourceUtilityStrip.h"
 #include "ui/cards/VoiceFilterPanel.h"
@@ -76,13 +78,14 @@ void collect (juce::Component& component, juce::Component& card, const juce::Str
     }
     if (auto* chip = dynamic_cast<kivrel::widgets::ValueChip*> (&component))
     {
-        out.push_back ({ prefix + captionAbove (*chip) + " chip", [chip]
+        const auto caption = chip->getCaption().isNotEmpty() ? chip->getCaption() : captionAbove (*chip);
+        out.push_back ({ prefix + caption + " chip", [chip]
                          { chip->setValue (chip->getMinimum() + (chip->getMaximum() - chip->getMinimum()) * 0.63, juce::sendNotificationSync); } });
         return;
     }
     if (auto* segments = dynamic_cast<kivrel::widgets::SegmentedControl*> (&component))
     {
-        out.push_back ({ prefix + captionAbove (*segments) + " cells", [segments]
+        out.push_back ({ prefix + (captionAbove (*segments) + " cells").trim(), [segments]
                          {
                              for (int i = segments->getNumCells(); --i >= 0;)
                                  if (! segments->getCell (i).getToggleState())
@@ -126,6 +129,16 @@ void collect (juce::Component& component, juce::Component& card, const juce::Str
                          } });
         return;
     }
+    if (auto* cell = dynamic_cast<WaveCell*> (&component))
+    {
+        out.push_back ({ prefix + "wave cells", [cell] { cell->triggerClick(); } });
+        return;
+    }
+    if (auto* preview = dynamic_cast<LfoPreviewStrip*> (&component))
+    {
+        out.push_back ({ prefix + "preview", [preview] { widgettest::dragThrough (*preview, { 80.0f, 60.0f }, { { 60.0f, 80.0f } }); } });
+        return;
+    }
     if (auto* thumbnail = dynamic_cast<DriveThumbnail*> (&component))
     {
         out.push_back ({ prefix + "curve thumbnail", [thumbnail] { widgettest::dragThrough (*thumbnail, { 40.0f, 30.0f }, { { 40.0f, 0.0f } }); } });
@@ -136,7 +149,7 @@ void collect (juce::Component& component, juce::Component& card, const juce::Str
         collect (*child, card, cardName, out);
 }
 
-class CardsInTheEditor : public ::testing::Test
+class SynthPageControls : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -164,12 +177,14 @@ protected:
         return moved;
     }
 
-    /** Turns every control of the four cards; the parameters each one moved. */
+    /** Turns every control of the eight cards; the parameters each one moved. */
     std::map<juce::String, std::set<juce::String>> turnEveryControl()
     {
         auto& page = editor->getCanvas();
-        std::pair<const char*, juce::Component*> cards[] { { "OSC LINK", &page.getDetuneBar() }, { "SUB/NOISE", &page.getSourceStrip() },
-                                                           { "FILTER", &page.getFilterPanel() }, { "DRIVE", &page.getDriveCard() } };
+        std::pair<const char*, juce::Component*> cards[] { { "OSC 1", &page.getOsc1Card() },   { "OSC LINK", &page.getDetuneBar() },
+                                                           { "OSC 2", &page.getOsc2Card() },   { "SUB/NOISE", &page.getSourceStrip() },
+                                                           { "FILTER", &page.getFilterPanel() }, { "AMP", &page.getAmpPanel() },
+                                                           { "DRIVE", &page.getDriveCard() },   { "LFO", &page.getLfoCard() } };
         std::vector<Control> controls;
         for (auto& [name, card] : cards)
             collect (*card, *card, name, controls);
@@ -193,7 +208,7 @@ protected:
 };
 } // namespace
 
-TEST_F (CardsInTheEditor, EveryControlMovesItsParameterAndEveryParameterHasAControl)
+TEST_F (SynthPageControls, EveryControlMovesItsParameterAndEveryParameterHasAControl)
 {
     // The phase model first, so that PHASE and NOTCH are on show.
     auto& filter = dynamic_cast<VoiceFilterPanel&> (editor->getCanvas().getFilterPanel());
@@ -213,8 +228,28 @@ TEST_F (CardsInTheEditor, EveryControlMovesItsParameterAndEveryParameterHasACont
             moved["OSC LINK / DETUNE knob (Hz)"].insert (id);
     }
 
-    // Each parameter these cards show, and the control that edits it.
+    // Each parameter the synth page shows, and the control that edits it.
     const std::pair<const char*, const char*> table[] {
+        { "osc1Wave", "OSC 1 / wave cells" },
+        { "osc1DcwDepth", "OSC 1 / DCW knob" },
+        { "osc1Level", "OSC 1 / LEVEL knob" },
+        { "pdMorphAmount", "OSC 1 / MORPH knob" },
+        { "osc1Semitone", "OSC 1 / SEMI chip" },
+        { "osc1Fine", "OSC 1 / FINE chip" },
+        { "osc1DcwAttack", "OSC 1 / A knob" },
+        { "osc1DcwDecay", "OSC 1 / D knob" },
+        { "osc1DcwSustain", "OSC 1 / S knob" },
+        { "osc1DcwRelease", "OSC 1 / R knob" },
+        { "osc2Wave", "OSC 2 / wave cells" },
+        { "osc2DcwDepth", "OSC 2 / DCW knob" },
+        { "osc2Level", "OSC 2 / LEVEL knob" },
+        { "pdMorphAmount", "OSC 2 / MORPH knob" },
+        { "osc2Semitone", "OSC 2 / SEMI chip" },
+        { "osc2Fine", "OSC 2 / FINE chip" },
+        { "osc2DcwAttack", "OSC 2 / A knob" },
+        { "osc2DcwDecay", "OSC 2 / D knob" },
+        { "osc2DcwSustain", "OSC 2 / S knob" },
+        { "osc2DcwRelease", "OSC 2 / R knob" },
         { "osc2Detune", "OSC LINK / DETUNE knob" },
         { "osc2DetuneHz", "OSC LINK / DETUNE knob (Hz)" },
         { "detuneMode", "OSC LINK / DETUNE cells" },
@@ -243,11 +278,20 @@ TEST_F (CardsInTheEditor, EveryControlMovesItsParameterAndEveryParameterHasACont
         { "filterRelease", "FILTER / R knob" },
         { "filterModel", "FILTER / Filter model dropdown" },
         { "filterEnabled", "FILTER / Filter enable dot" },
+        { "ampAttack", "AMP / A knob" },
+        { "ampDecay", "AMP / D knob" },
+        { "ampSustain", "AMP / S knob" },
+        { "ampRelease", "AMP / R knob" },
         { "drive", "DRIVE / AMOUNT knob" },
         { "drive", "DRIVE / curve thumbnail" },
         { "driveMix", "DRIVE / MIX knob" },
         { "feedbackAmount", "DRIVE / FDBK knob" },
         { "driveMode", "DRIVE / Drive mode dropdown" },
+        { "lfo1Rate", "LFO / RATE knob" },
+        { "lfo1Rate", "LFO / preview" },
+        { "lfo1Depth", "LFO / DEPTH knob" },
+        { "lfo1Shape", "LFO / cells" },
+        { "lfo1Sync", "LFO / LFO mode dropdown" },
     };
 
     std::set<juce::String> listed;
@@ -262,6 +306,7 @@ TEST_F (CardsInTheEditor, EveryControlMovesItsParameterAndEveryParameterHasACont
     for (auto& [parameter, control] : table)
         expected[control].insert (parameter);
     expected["OSC LINK / DETUNE cells"].insert ("osc2DetuneHz");
+    expected["LFO / preview"].insert ("lfo1Depth"); // the preview's drag sets depth as well as rate
 
     std::set<juce::String> reached;
     for (auto& [control, parameters] : moved)
