@@ -32,3 +32,21 @@ target_sources(Orvanth_Standalone PRIVATE ${ORVANTH_STANDALONE_SOURCES})
 target_include_directories(Orvanth_Standalone PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(Orvanth_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 target_link_libraries(Orvanth_Standalone PRIVATE OrvanthUi juce::juce_recommended_warning_flags)
+
+# The VST3 module exports its three entry points and nothing else.
+set(ORVANTH_VST3_EXPORTS "${CMAKE_SOURCE_DIR}/vst3/ModuleExports.map")
+target_link_options(Orvanth_VST3 PRIVATE "LINKER:--version-script=${ORVANTH_VST3_EXPORTS}")
+set_property(TARGET Orvanth_VST3 APPEND PROPERTY LINK_DEPENDS "${ORVANTH_VST3_EXPORTS}")
+
+# Release deliverables are linked stripped: symbols for debugging come from a
+# Debug or RelWithDebInfo build.
+foreach(deliverable Orvanth_VST3 Orvanth_Standalone)
+    target_link_options(${deliverable} PRIVATE $<$<CONFIG:Release>:LINKER:--strip-all>)
+endforeach()
+
+# `cmake --install build` puts the bundle in <prefix>/lib/vst3 and the program
+# in <prefix>/bin.
+install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Orvanth_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
+    DESTINATION lib/vst3
+    USE_SOURCE_PERMISSIONS)
+install(TARGETS Orvanth_Standalone RUNTIME DESTINATION bin)

@@ -15,29 +15,42 @@ const juce::String OrvanthStandaloneApp::getApplicationVersion() { return JucePl
 
 void OrvanthStandaloneApp::initialise (const juce::String&)
 {
+    // First, so that a signal from here on is a quit through shutdown().
+    quitSignals = std::make_unique<QuitSignals> ([this] (int signalNumber)
+    {
+        juce::Logger::writeToLog ("Orvanth: " + QuitSignals::describe (signalNumber) + " received, saving and quitting");
+        systemRequestedQuit();
+    });
+
     settings = std::make_unique<orvanth::SettingsFile>();
 
     const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     mainWindow = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background,
                                                                  &settings->properties(), false);
     mainWindow->setVisible (true);
+    titleBarKeeper = std::make_unique<orvanth::standalone::TitleBarKeeper> (*mainWindow);
 }
 
 void OrvanthStandaloneApp::shutdown()
 {
-    mainWindow = nullptr;
+    titleBarKeeper = nullptr;
+
+    // The window's close button saves the state before quitting; every other
+    // way of quitting arrives here alone.
+    if (mainWindow != nullptr)
+        mainWindow->pluginHolder->savePluginState();
+
+    mainWindow = nullptr; // writes the window position and the audio setup
 
     if (settings != nullptr)
         settings->saveIfNeeded();
 
     settings = nullptr;
+    quitSignals = nullptr;
 }
 
 void OrvanthStandaloneApp::systemRequestedQuit()
 {
-    if (mainWindow != nullptr)
-        mainWindow->pluginHolder->savePluginState();
-
     if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
     {
         juce::Timer::callAfterDelay (quitRetryMs, []

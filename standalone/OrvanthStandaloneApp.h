@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/settings/SettingsFile.h"
+#include "standalone/QuitSignals.h"
+#include "standalone/TitleBarKeeper.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,7 +17,8 @@ class StandaloneFilterWindow;
 /** The standalone program: JUCE's plug-in holder and window, given the
     process-wide settings object so that the holder's keys ("audioSetup",
     "filterState", window position) and the editor's keys share one file and
-    one object. */
+    one object. Every way of quitting (the window, the desktop, SIGTERM, SIGINT,
+    SIGHUP) runs the same orderly shutdown, which saves the plug-in state. */
 class OrvanthStandaloneApp : public juce::JUCEApplication
 {
 public:
@@ -35,6 +38,8 @@ public:
     juce::PropertiesFile& getHolderSettings() const noexcept { return settings->properties(); }
 
 private:
+    std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<orvanth::SettingsFile> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<orvanth::standalone::TitleBarKeeper> titleBarKeeper;
 };

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds what is missing, then runs every test (benchmarks excluded) under a
-# virtual X display with a temporary HOME, so no user file is touched.
+# Installs the packages that are missing (quick when all are there), builds
+# what is missing, then runs every test (benchmarks excluded) under a virtual X
+# display with a temporary HOME, so no user file is touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
 bash tools/build.sh
 
 export HOME="$(mktemp -d)"

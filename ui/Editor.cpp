@@ -76,7 +76,7 @@ Editor::Editor (OrvanthAudioProcessor& p)
     content.addAndMakeVisible (footer);
 
     canvas = std::make_unique<views::SingleCanvasView> (processor);
-    browser = std::make_unique<PlaceholderPanel> ("Preset browser");
+    browser = std::make_unique<views::BrowseView> (processor, catalogue);
 
     content.addAndMakeVisible (*canvas);
     content.addChildComponent (*browser);
@@ -115,8 +115,7 @@ Editor::Editor (OrvanthAudioProcessor& p)
                 repaint();
         });
 
-    lastDirty = processor.editorSnapshot().presetDirty;
-    refreshPresetLine();
+    connectPresetCommands();
 
     canvas->setVisible (true);
     browser->setVisible (false);
@@ -137,6 +136,37 @@ Editor::~Editor()
     setLookAndFeel (nullptr);
     clearEditorHooks (*this);
     sharedTheme->removeChangeListener (this);
+}
+
+void Editor::connectPresetCommands()
+{
+    header.onBrowse = [this] { setView (browse); };
+    header.onSettings = [this] { setView (settings); };
+    header.onPrev = [this] { presetCommands.selectFactoryPreset (presetCommands.getFactoryIndex() - 1); };
+    header.onNext = [this] { presetCommands.selectFactoryPreset (presetCommands.getFactoryIndex() + 1); };
+
+    auto& strip = header.getNavStrip();
+    strip.onRename = [this] (const juce::String& name) { presetCommands.renameCurrentPreset (name); };
+    strip.onSave = [this] { presetCommands.saveCurrentPreset (false); };
+    strip.onSaveAs = [this] { presetCommands.saveCurrentPreset (true); };
+    strip.onLoadFromFile = [this] { presetCommands.loadPresetFromFile(); };
+    strip.onRevealFolder = [this] { presetCommands.revealUserPresetFolder(); };
+
+    browser->onClose = [this] { setView (main); };
+    browser->onPresetChosen = [this] (const juce::String& xml) { presetCommands.presetChosen (xml); };
+
+    presetCommands.onDisplayChanged = [this] (const PresetFileCommands::Display& display)
+    {
+        header.setPresetIndex (display.index, display.count);
+        header.setPresetName (display.name, display.changed);
+    };
+
+    const juce::String factoryPrefix ("factory:");
+    if (const auto id = processor.getCurrentPresetId(); id.startsWith (factoryPrefix))
+        presetCommands.setFactoryIndexFromXml (id.substring (factoryPrefix.length()));
+
+    lastDirty = processor.editorSnapshot().presetDirty;
+    presetCommands.refreshPresetDisplay();
 }
 
 void Editor::setView (int newView)
@@ -350,6 +380,7 @@ void Editor::layoutContent()
 
 void Editor::timerCallback()
 {
+    header.refresh();
     updateModulationRings (processor, this);
 
     const auto snapshot = processor.editorSnapshot();
@@ -365,13 +396,8 @@ void Editor::timerCallback()
     if (dirty != lastDirty)
     {
         lastDirty = dirty;
-        refreshPresetLine();
+        presetCommands.refreshPresetDisplay();
     }
-}
-
-void Editor::refreshPresetLine()
-{
-    header.setText (processor.getCurrentPresetName() + (lastDirty ? " *" : ""));
 }
 
 juce::AudioProcessorEditor* createEditor (OrvanthAudioProcessor& processor)

@@ -2,9 +2,12 @@
 
 #include "core/presets/PresetCatalogue.h"
 #include "core/settings/SettingsFile.h"
+#include "ui/PlaceholderPanel.h"
+#include "ui/browser/BrowseView.h"
+#include "ui/browser/PresetFileCommands.h"
+#include "ui/chrome/Header.h"
 #include "ui/style/LookAndFeel.h"
 #include "ui/style/SharedTheme.h"
-#include "ui/PlaceholderPanel.h"
 #include "ui/page/SingleCanvasView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -92,12 +95,14 @@ public:
 
     /** The content component and its children, for the panels that later fill them. */
     juce::Component& getContent() noexcept { return content; }
-    juce::Component& getHeader() noexcept { return header; }
+    Header& getHeader() noexcept { return header; }
     juce::Component& getFooter() noexcept { return footer; }
     juce::Component& getSettingsPanel() noexcept { return settingsPanel; }
     juce::Component& getMatrixSlideOut() noexcept { return matrixSlideOut; }
     views::SingleCanvasView& getCanvas() noexcept { return *canvas; }
-    juce::Component& getBrowser() noexcept { return *browser; }
+    views::BrowseView& getBrowser() noexcept { return *browser; }
+    /** The preset commands (stepping, saving, loading, renaming). */
+    PresetFileCommands& getPresetCommands() noexcept { return presetCommands; }
     const presets::Catalogue& getCatalogue() const noexcept { return catalogue; }
 
     void paint (juce::Graphics& g) override;
@@ -113,19 +118,20 @@ private:
     void applyScaleToWindow();
     void restyle();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void refreshPresetLine();
+    void connectPresetCommands();
 
     OrvanthAudioProcessor& processor;
     LookAndFeel lookAndFeel;
     presets::Catalogue catalogue;
+    PresetFileCommands presetCommands { processor, catalogue, *this };
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::Component content;
-    PlaceholderPanel header { "Header" };
+    Header header { processor };
     PlaceholderPanel footer { "Status" };
     PlaceholderPanel settingsPanel { "Settings" };
     PlaceholderPanel matrixSlideOut { "Modulation matrix" };
     std::unique_ptr<views::SingleCanvasView> canvas;
-    std::unique_ptr<PlaceholderPanel> browser;
+    std::unique_ptr<views::BrowseView> browser;
     int view = main;
     bool lastDirty = false;
     float displayScale = 1.0f;

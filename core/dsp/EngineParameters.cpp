@@ -1,113 +1,134 @@
 #include "core/dsp/EngineParameters.h"
+#include "core/parameters/ParameterFacts.h"
 
 namespace
 {
-EngineParameters::Value fetch (const juce::AudioProcessorValueTreeState& tree, const juce::String& id)
+/** One pointer of the engine and the parameter it reads. */
+struct Binding
 {
-    return tree.getRawParameterValue (id);
+    EngineParameters::Value EngineParameters::*member;
+    const ParameterFact& fact;
+};
+
+/** Every single pointer the engine reads, beside the envelopes and the matrix slots. */
+const Binding bindings[] {
+        { &EngineParameters::phaseMode, ParameterFacts::phaseMode },
+        { &EngineParameters::mode, ParameterFacts::mode },
+        { &EngineParameters::detuneMode, ParameterFacts::detuneMode },
+        { &EngineParameters::stereoMode, ParameterFacts::stereoMode },
+        { &EngineParameters::stereoWidth, ParameterFacts::stereoWidth },
+        { &EngineParameters::osc1Wave, ParameterFacts::osc1Wave },
+        { &EngineParameters::osc2Wave, ParameterFacts::osc2Wave },
+        { &EngineParameters::subWave, ParameterFacts::subWave },
+        { &EngineParameters::subMode, ParameterFacts::subMode },
+        { &EngineParameters::subOctave, ParameterFacts::subOctave },
+        { &EngineParameters::subSemitone, ParameterFacts::subSemitone },
+        { &EngineParameters::subFine, ParameterFacts::subFine },
+        { &EngineParameters::syncOsc1, ParameterFacts::syncOsc1 },
+        { &EngineParameters::syncOsc2, ParameterFacts::syncOsc2 },
+        { &EngineParameters::driveMode, ParameterFacts::driveMode },
+        { &EngineParameters::drivePosition, ParameterFacts::drivePosition },
+        { &EngineParameters::driveAutoMakeup, ParameterFacts::driveAutoMakeup },
+        { &EngineParameters::filterModel, ParameterFacts::filterModel },
+        { &EngineParameters::noiseColour, ParameterFacts::noiseColour },
+        { &EngineParameters::subRouting, ParameterFacts::subRouting },
+        { &EngineParameters::velToFilterEnv, ParameterFacts::velToFilterEnv },
+        { &EngineParameters::velToDrive, ParameterFacts::velToDrive },
+        { &EngineParameters::osc2PhaseOffset, ParameterFacts::osc2PhaseOffset },
+        { &EngineParameters::lfo1Retrig, ParameterFacts::lfo1Retrig },
+        { &EngineParameters::glideTime, ParameterFacts::glideTime },
+        { &EngineParameters::octave, ParameterFacts::octave },
+        { &EngineParameters::osc1Level, ParameterFacts::osc1Level },
+        { &EngineParameters::osc2Level, ParameterFacts::osc2Level },
+        { &EngineParameters::subLevel, ParameterFacts::subLevel },
+        { &EngineParameters::subDriveSend, ParameterFacts::subDriveSend },
+        { &EngineParameters::drive, ParameterFacts::drive },
+        { &EngineParameters::osc2Detune, ParameterFacts::osc2Detune },
+        { &EngineParameters::osc2DetuneHz, ParameterFacts::osc2DetuneHz },
+        { &EngineParameters::osc1DcwDepth, ParameterFacts::osc1DcwDepth },
+        { &EngineParameters::osc2DcwDepth, ParameterFacts::osc2DcwDepth },
+        { &EngineParameters::oscDrift, ParameterFacts::oscDrift },
+        { &EngineParameters::subDcwDepth, ParameterFacts::subDcwDepth },
+        { &EngineParameters::filterCutoff, ParameterFacts::filterCutoff },
+        { &EngineParameters::filterReso, ParameterFacts::filterReso },
+        { &EngineParameters::filterEnvAmount, ParameterFacts::filterEnvAmount },
+        { &EngineParameters::outputGain, ParameterFacts::outputGain },
+        { &EngineParameters::lfo1Rate, ParameterFacts::lfo1Rate },
+        { &EngineParameters::lfo1Depth, ParameterFacts::lfo1Depth },
+        { &EngineParameters::lfo1Phase, ParameterFacts::lfo1Phase },
+        { &EngineParameters::noiseLevel, ParameterFacts::noiseLevel },
+        { &EngineParameters::noiseRouting, ParameterFacts::noiseRouting },
+        { &EngineParameters::osc1PulseWidth, ParameterFacts::osc1PulseWidth },
+        { &EngineParameters::osc2PulseWidth, ParameterFacts::osc2PulseWidth },
+        { &EngineParameters::osc1Semitone, ParameterFacts::osc1Semitone },
+        { &EngineParameters::osc1Fine, ParameterFacts::osc1Fine },
+        { &EngineParameters::osc2Semitone, ParameterFacts::osc2Semitone },
+        { &EngineParameters::osc2Fine, ParameterFacts::osc2Fine },
+        { &EngineParameters::driveGain, ParameterFacts::driveGain },
+        { &EngineParameters::driveMix, ParameterFacts::driveMix },
+        { &EngineParameters::filterEnabled, ParameterFacts::filterEnabled },
+        { &EngineParameters::monoLowEnabled, ParameterFacts::monoLowEnabled },
+        { &EngineParameters::monoLowFreq, ParameterFacts::monoLowFreq },
+        { &EngineParameters::reeseBeat, ParameterFacts::reeseBeat },
+        { &EngineParameters::reeseSpread, ParameterFacts::reeseSpread },
+        { &EngineParameters::reeseLock, ParameterFacts::reeseLock },
+        { &EngineParameters::pdMorphAmount, ParameterFacts::pdMorphAmount },
+        { &EngineParameters::phaseMix, ParameterFacts::phaseMix },
+        { &EngineParameters::phaseStereo, ParameterFacts::phaseStereo },
+        { &EngineParameters::phaseNotch, ParameterFacts::phaseNotch },
+        { &EngineParameters::feedbackAmount, ParameterFacts::feedbackAmount },
+        { &EngineParameters::feedbackTone, ParameterFacts::feedbackTone },
+        { &EngineParameters::feedbackPosition, ParameterFacts::feedbackPosition },
+        { &EngineParameters::lfo1Shape, ParameterFacts::lfo1Shape },
+        { &EngineParameters::lfo1Sync, ParameterFacts::lfo1Sync }
+};
+
+/** The envelope pointers and the four parameters each reads. */
+struct EnvelopeBinding
+{
+    EngineParameters::Envelope EngineParameters::*member;
+    const ParameterFact& attack;
+    const ParameterFact& decay;
+    const ParameterFact& sustain;
+    const ParameterFact& release;
+};
+
+const EnvelopeBinding envelopeBindings[] {
+    { &EngineParameters::ampEnvelope, ParameterFacts::ampAttack, ParameterFacts::ampDecay, ParameterFacts::ampSustain, ParameterFacts::ampRelease },
+    { &EngineParameters::filterEnvelope, ParameterFacts::filterAttack, ParameterFacts::filterDecay, ParameterFacts::filterSustain, ParameterFacts::filterRelease },
+    { &EngineParameters::osc1DcwEnvelope, ParameterFacts::osc1DcwAttack, ParameterFacts::osc1DcwDecay, ParameterFacts::osc1DcwSustain, ParameterFacts::osc1DcwRelease },
+    { &EngineParameters::osc2DcwEnvelope, ParameterFacts::osc2DcwAttack, ParameterFacts::osc2DcwDecay, ParameterFacts::osc2DcwSustain, ParameterFacts::osc2DcwRelease },
+};
+
+/** The tree's raw value for an identifier; a missing one is added to `missing`. */
+EngineParameters::Value fetch (const juce::AudioProcessorValueTreeState& tree, const juce::String& id, juce::StringArray& missing)
+{
+    auto* value = tree.getRawParameterValue (id);
+    if (value == nullptr)
+        missing.add (id);
+    return value;
 }
 } // namespace
 
-void EngineParameters::bindParameters (const juce::AudioProcessorValueTreeState& tree)
+juce::StringArray EngineParameters::bindAll (const juce::AudioProcessorValueTreeState& tree)
 {
-    phaseMode = fetch (tree, "phaseMode");
-    mode = fetch (tree, "mode");
-    detuneMode = fetch (tree, "detuneMode");
-    stereoMode = fetch (tree, "stereoMode");
-    stereoWidth = fetch (tree, "stereoWidth");
-    osc1Wave = fetch (tree, "osc1Wave");
-    osc2Wave = fetch (tree, "osc2Wave");
-    subWave = fetch (tree, "subWave");
-    subMode = fetch (tree, "subMode");
-    subOctave = fetch (tree, "subOctave");
-    subSemitone = fetch (tree, "subSemitone");
-    subFine = fetch (tree, "subFine");
-    syncOsc1 = fetch (tree, "syncOsc1");
-    syncOsc2 = fetch (tree, "syncOsc2");
-    driveMode = fetch (tree, "driveMode");
-    drivePosition = fetch (tree, "drivePosition");
-    driveAutoMakeup = fetch (tree, "driveAutoMakeup");
-    filterModel = fetch (tree, "filterModel");
-    noiseColour = fetch (tree, "noiseColour");
-    subRouting = fetch (tree, "subRouting");
-    velToFilterEnv = fetch (tree, "velToFilterEnv");
-    velToDrive = fetch (tree, "velToDrive");
-    osc2PhaseOffset = fetch (tree, "osc2PhaseOffset");
-    lfo1Retrig = fetch (tree, "lfo1Retrig");
-    glideTime = fetch (tree, "glideTime");
-    octave = fetch (tree, "octave");
-    osc1Level = fetch (tree, "osc1Level");
-    osc2Level = fetch (tree, "osc2Level");
-    subLevel = fetch (tree, "subLevel");
-    subDriveSend = fetch (tree, "subDriveSend");
-    drive = fetch (tree, "drive");
-    osc2Detune = fetch (tree, "osc2Detune");
-    osc2DetuneHz = fetch (tree, "osc2DetuneHz");
-    osc1DcwDepth = fetch (tree, "osc1DcwDepth");
-    osc2DcwDepth = fetch (tree, "osc2DcwDepth");
-    oscDrift = fetch (tree, "oscDrift");
-    subDcwDepth = fetch (tree, "subDcwDepth");
-    filterCutoff = fetch (tree, "filterCutoff");
-    filterReso = fetch (tree, "filterReso");
-    filterEnvAmount = fetch (tree, "filterEnvAmount");
-    outputGain = fetch (tree, "outputGain");
-    lfo1Rate = fetch (tree, "lfo1Rate");
-    lfo1Depth = fetch (tree, "lfo1Depth");
-    lfo1Phase = fetch (tree, "lfo1Phase");
-    noiseLevel = fetch (tree, "noiseLevel");
-    noiseRouting = fetch (tree, "noiseRouting");
-    osc1PulseWidth = fetch (tree, "osc1PulseWidth");
-    osc2PulseWidth = fetch (tree, "osc2PulseWidth");
-    osc1Semitone = fetch (tree, "osc1Semitone");
-    osc1Fine = fetch (tree, "osc1Fine");
-    osc2Semitone = fetch (tree, "osc2Semitone");
-    osc2Fine = fetch (tree, "osc2Fine");
-    driveGain = fetch (tree, "driveGain");
-    driveMix = fetch (tree, "driveMix");
-    filterEnabled = fetch (tree, "filterEnabled");
-    monoLowEnabled = fetch (tree, "monoLowEnabled");
-    monoLowFreq = fetch (tree, "monoLowFreq");
-    reeseBeat = fetch (tree, "reeseBeat");
-    reeseSpread = fetch (tree, "reeseSpread");
-    reeseLock = fetch (tree, "reeseLock");
-    pdMorphAmount = fetch (tree, "pdMorphAmount");
-    phaseMix = fetch (tree, "phaseMix");
-    phaseStereo = fetch (tree, "phaseStereo");
-    phaseNotch = fetch (tree, "phaseNotch");
-    feedbackAmount = fetch (tree, "feedbackAmount");
-    feedbackTone = fetch (tree, "feedbackTone");
-    feedbackPosition = fetch (tree, "feedbackPosition");
+    juce::StringArray missing;
 
-    lfo1Shape = fetch (tree, "lfo1Shape");
-    lfo1Sync = fetch (tree, "lfo1Sync");
+    for (const auto& b : bindings)
+        this->*b.member = fetch (tree, b.fact.id, missing);
 
-    if (auto* rate = dynamic_cast<juce::RangedAudioParameter*> (tree.getParameter ("lfo1Rate")))
-        lfoRateRange = rate->getNormalisableRange();
-}
+    for (const auto& e : envelopeBindings)
+        this->*e.member = { fetch (tree, e.attack.id, missing), fetch (tree, e.decay.id, missing),
+                            fetch (tree, e.sustain.id, missing), fetch (tree, e.release.id, missing) };
 
-void EngineParameters::bindModSlots (const juce::AudioProcessorValueTreeState& tree)
-{
     for (int i = 0; i < (int) modSlots.size(); ++i)
-    {
-        const auto n = juce::String (i + 1);
-        modSlots[(size_t) i] = { fetch (tree, "mod" + n + "Source"), fetch (tree, "mod" + n + "Dest"),
-                                 fetch (tree, "mod" + n + "Amount"), fetch (tree, "matrix" + n + "Curve") };
-    }
-}
+        modSlots[(size_t) i] = { fetch (tree, slotParameterId (i + 1, SlotField::source), missing),
+                                 fetch (tree, slotParameterId (i + 1, SlotField::destination), missing),
+                                 fetch (tree, slotParameterId (i + 1, SlotField::amount), missing),
+                                 fetch (tree, slotParameterId (i + 1, SlotField::curve), missing) };
 
-EngineParameters::Envelope EngineParameters::bindEnvelope (const juce::AudioProcessorValueTreeState& tree,
-                                                           const juce::String& prefix)
-{
-    return { fetch (tree, prefix + "Attack"), fetch (tree, prefix + "Decay"),
-             fetch (tree, prefix + "Sustain"), fetch (tree, prefix + "Release") };
-}
+    if (auto* rate = dynamic_cast<juce::RangedAudioParameter*> (tree.getParameter (ParameterFacts::lfo1Rate.id)))
+        lfoRateRange = rate->getNormalisableRange();
 
-void EngineParameters::bindAll (const juce::AudioProcessorValueTreeState& tree)
-{
-    bindParameters (tree);
-    bindModSlots (tree);
-    ampEnvelope = bindEnvelope (tree, "amp");
-    filterEnvelope = bindEnvelope (tree, "filter");
-    osc1DcwEnvelope = bindEnvelope (tree, "osc1Dcw");
-    osc2DcwEnvelope = bindEnvelope (tree, "osc2Dcw");
+    return missing;
 }

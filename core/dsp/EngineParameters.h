@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/parameters/ChoiceLists.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -101,18 +103,13 @@ struct EngineParameters
     Value feedbackTone = nullptr;
     Value feedbackPosition = nullptr;
 
-    std::array<ModSlot, 4> modSlots;
+    std::array<ModSlot, numModSlots> modSlots;
     Envelope ampEnvelope, filterEnvelope, osc1DcwEnvelope, osc2DcwEnvelope;
     Value lfo1Shape = nullptr;
     Value lfo1Sync = nullptr;
     juce::NormalisableRange<float> lfoRateRange { 0.05f, 20.0f };
 
-    /** Fetches every pointer from the tree (null for an identifier it lacks). */
-    void bindParameters (const juce::AudioProcessorValueTreeState& tree);
-    /** Fetches the four matrix slots' pointers. */
-    void bindModSlots (const juce::AudioProcessorValueTreeState& tree);
-    /** Fetches one envelope's four pointers by identifier prefix. */
-    static Envelope bindEnvelope (const juce::AudioProcessorValueTreeState& tree, const juce::String& prefix);
-    /** All of the above, in that order. */
-    void bindAll (const juce::AudioProcessorValueTreeState& tree);
+    /** Fetches every pointer from the tree; a pointer the tree cannot supply stays null.
+        Returns the identifiers it could not find (none for the synthesizer's own tree). */
+    juce::StringArray bindAll (const juce::AudioProcessorValueTreeState& tree);
 };

@@ -8,8 +8,6 @@
 #include <atomic>
 #include <cstdint>
 
-/** Number of matrix slots. */
-constexpr int numModSlots = 4;
 
 /** One matrix slot as read at a chunk start. */
 struct ModSlotSnapshot

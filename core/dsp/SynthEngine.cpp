@@ -1,5 +1,6 @@
 #include "core/dsp/SynthEngine.h"
 #include "core/parameters/ChoiceLists.h"
+#include "core/parameters/ParameterFacts.h"
 #include "core/dsp/PdWaveform.h"
 
 #include <algorithm>
@@ -21,34 +22,20 @@ constexpr float degreesPerCycle = 360.0f;
 
 constexpr float mixBlockerHz = 15.0f;
 constexpr float outputBlockerHz = 10.0f;
-constexpr float defaultMonoLowHz = 120.0f;
 
 constexpr float levelFloorDb = -90.0f;
 constexpr float subLevelFloorDb = -110.0f;
 constexpr float monoOutputGain = 0.7071068f;
 
-constexpr float minimumLfoRateHz = 0.05f;
-constexpr float maximumLfoRateHz = 20.0f;
-constexpr float lfoPhaseLimitDegrees = 180.0f;
-constexpr float minimumPulseWidth = 0.05f;
-constexpr float maximumPulseWidth = 0.95f;
+constexpr float minimumLfoRateHz = ParameterFacts::lfo1Rate.min;
+constexpr float maximumLfoRateHz = ParameterFacts::lfo1Rate.max;
+
+constexpr float minimumPulseWidth = ParameterFacts::osc1PulseWidth.min;
+constexpr float maximumPulseWidth = ParameterFacts::osc1PulseWidth.max;
 constexpr float semitonesPerCent = 0.01f;
-constexpr float minimumMonoLowHz = 40.0f;
-constexpr float maximumMonoLowHz = 300.0f;
-constexpr float maximumBeatSettingHz = 20.0f;
-constexpr float defaultPhaseMix = 0.5f;
-constexpr float minimumFeedbackToneHz = 80.0f;
-constexpr float maximumFeedbackToneHz = 12000.0f;
-constexpr float defaultFeedbackToneHz = 2500.0f;
-constexpr float maximumEnvelopeSeconds = 4.0f;
 
-/** Envelope times read when a parameter is missing: attack, decay, sustain, release. */
-constexpr float ampEnvelopeDefaults[] = { 0.005f, 0.1f, 1.0f, 0.2f };
-constexpr float filterEnvelopeDefaults[] = { 0.005f, 0.5f, 0.6f, 0.3f };
-constexpr float dcwEnvelopeDefaults[] = { 0.005f, 0.5f, 0.8f, 0.3f };
-
-constexpr float minimumCutoffHz = 20.0f;
-constexpr float maximumCutoffHz = 20000.0f;
+constexpr float minimumCutoffHz = ParameterFacts::filterCutoff.min;
+constexpr float maximumCutoffHz = ParameterFacts::filterCutoff.max;
 constexpr float defaultTempo = 120.0f;
 
 /** A chain output beyond this (about +100 dBFS) means the channel has run away. */
@@ -71,10 +58,24 @@ int readChoice (EngineParameters::Value p, int fallback = 0) noexcept
     return std::isfinite (v) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, v) : fallback;
 }
 
-EnvelopeTimes readEnvelope (const EngineParameters::Envelope& e, const float (&defaults)[4]) noexcept
+/** An envelope's four parameters, each read with its declared default as the fallback. */
+struct EnvelopeFacts
 {
-    return { readValue (e.attack, defaults[0]), readValue (e.decay, defaults[1]),
-             readValue (e.sustain, defaults[2]), readValue (e.release, defaults[3]) };
+    const ParameterFact& attack;
+    const ParameterFact& decay;
+    const ParameterFact& sustain;
+    const ParameterFact& release;
+};
+
+constexpr EnvelopeFacts ampEnvelopeFacts { ParameterFacts::ampAttack, ParameterFacts::ampDecay, ParameterFacts::ampSustain, ParameterFacts::ampRelease };
+constexpr EnvelopeFacts filterEnvelopeFacts { ParameterFacts::filterAttack, ParameterFacts::filterDecay, ParameterFacts::filterSustain, ParameterFacts::filterRelease };
+constexpr EnvelopeFacts osc1DcwEnvelopeFacts { ParameterFacts::osc1DcwAttack, ParameterFacts::osc1DcwDecay, ParameterFacts::osc1DcwSustain, ParameterFacts::osc1DcwRelease };
+constexpr EnvelopeFacts osc2DcwEnvelopeFacts { ParameterFacts::osc2DcwAttack, ParameterFacts::osc2DcwDecay, ParameterFacts::osc2DcwSustain, ParameterFacts::osc2DcwRelease };
+
+EnvelopeTimes readEnvelope (const EngineParameters::Envelope& e, const EnvelopeFacts& facts) noexcept
+{
+    return { readValue (e.attack, facts.attack.defaultValue), readValue (e.decay, facts.decay.defaultValue),
+             readValue (e.sustain, facts.sustain.defaultValue), readValue (e.release, facts.release.defaultValue) };
 }
 
 /** The voice is written straight into the oversampled block, so only the
@@ -171,8 +172,8 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
     mixBlockerRight.prepare (overRate, mixBlockerHz);
     outputBlockerLeft.prepare (hostSampleRate, outputBlockerHz);
     outputBlockerRight.prepare (hostSampleRate, outputBlockerHz);
-    sideFilter.prepare (hostSampleRate, defaultMonoLowHz);
-    sideCutoffInput = defaultMonoLowHz;
+    sideFilter.prepare (hostSampleRate, ParameterFacts::monoLowFreq.defaultValue);
+    sideCutoffInput = ParameterFacts::monoLowFreq.defaultValue;
 
     // Host-rate envelopes and LFO.
     for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
@@ -202,7 +203,10 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
         workBuffer.setSize (2, chunkSize);
 
     // Parameters: pointers, smoothed values, slot snapshot, settings.
-    params.bindAll (parameterTree);
+    unboundParameterIds = params.bindAll (parameterTree);
+    if (! unboundParameterIds.isEmpty())
+        juce::Logger::writeToLog ("Orvanth: the voice found no parameter " + unboundParameterIds.joinIntoString (", ")
+                                  + "; it plays those at their defaults");
 
     smoothed.prepare (hostSampleRate);
     updateSmootherTargets();
@@ -227,10 +231,8 @@ int SynthEngine::getLatencySamples() const noexcept
 void SynthEngine::updateSmootherTargets() noexcept
 {
     using P = EngineParameters;
-    auto clamped = [] (P::Value p, float lo, float hi, float fallback = 0.0f)
-    {
-        return juce::jlimit (lo, hi, readValue (p, fallback));
-    };
+    // Held to the declared range; a missing or non-finite value reads as the default.
+    auto clamped = [] (P::Value p, const ParameterFact& fact) { return fact.clamp (readValue (p, fact.defaultValue)); };
 
     auto& s = smoothed;
     auto& g = levelGains;
@@ -240,45 +242,45 @@ void SynthEngine::updateSmootherTargets() noexcept
     s.setTarget (slotDrive, readValue (params.drive));
     s.setTarget (slotDetuneCents, readValue (params.osc2Detune));
     s.setTarget (slotDetuneHz, readValue (params.osc2DetuneHz));
-    s.setTarget (slotStereoWidth, clamped (params.stereoWidth, 0.0f, 1.0f));
-    s.setTarget (slotOsc1Dcw, clamped (params.osc1DcwDepth, 0.0f, 1.0f));
-    s.setTarget (slotOsc2Dcw, clamped (params.osc2DcwDepth, 0.0f, 1.0f));
-    s.setTarget (slotDrift, clamped (params.oscDrift, 0.0f, 1.0f));
-    s.setTarget (slotSubDcw, clamped (params.subDcwDepth, 0.0f, 1.0f));
-    s.setTarget (slotCutoff, clamped (params.filterCutoff, minimumCutoffHz, maximumCutoffHz));
-    s.setTarget (slotResonance, clamped (params.filterReso, 0.0f, 1.0f));
+    s.setTarget (slotStereoWidth, clamped (params.stereoWidth, ParameterFacts::stereoWidth));
+    s.setTarget (slotOsc1Dcw, clamped (params.osc1DcwDepth, ParameterFacts::osc1DcwDepth));
+    s.setTarget (slotOsc2Dcw, clamped (params.osc2DcwDepth, ParameterFacts::osc2DcwDepth));
+    s.setTarget (slotDrift, clamped (params.oscDrift, ParameterFacts::oscDrift));
+    s.setTarget (slotSubDcw, clamped (params.subDcwDepth, ParameterFacts::subDcwDepth));
+    s.setTarget (slotCutoff, clamped (params.filterCutoff, ParameterFacts::filterCutoff));
+    s.setTarget (slotResonance, clamped (params.filterReso, ParameterFacts::filterReso));
     s.setTarget (slotFilterEnvAmount, readValue (params.filterEnvAmount));
     s.setTarget (slotOutputGain, g[3] (readValue (params.outputGain), levelFloorDb));
     s.setTarget (slotModWheel, modWheel.load (std::memory_order_relaxed));
     s.setTarget (slotAftertouch, aftertouch.load (std::memory_order_relaxed));
     s.setTarget (slotPitchBend, pitchBend);
-    s.setTarget (slotLfoRate, clamped (params.lfo1Rate, minimumLfoRateHz, maximumLfoRateHz));
-    s.setTarget (slotLfoDepth, clamped (params.lfo1Depth, 0.0f, 1.0f));
-    s.setTarget (slotLfoPhase, clamped (params.lfo1Phase, -lfoPhaseLimitDegrees, lfoPhaseLimitDegrees));
+    s.setTarget (slotLfoRate, clamped (params.lfo1Rate, ParameterFacts::lfo1Rate));
+    s.setTarget (slotLfoDepth, clamped (params.lfo1Depth, ParameterFacts::lfo1Depth));
+    s.setTarget (slotLfoPhase, clamped (params.lfo1Phase, ParameterFacts::lfo1Phase));
     s.setTarget (slotNoiseLevel, g[4] (readValue (params.noiseLevel), levelFloorDb));
-    s.setTarget (slotNoiseRouting, clamped (params.noiseRouting, 0.0f, 1.0f));
-    s.setTarget (slotOsc1PulseWidth, clamped (params.osc1PulseWidth, minimumPulseWidth, maximumPulseWidth));
-    s.setTarget (slotOsc2PulseWidth, clamped (params.osc2PulseWidth, minimumPulseWidth, maximumPulseWidth));
+    s.setTarget (slotNoiseRouting, clamped (params.noiseRouting, ParameterFacts::noiseRouting));
+    s.setTarget (slotOsc1PulseWidth, clamped (params.osc1PulseWidth, ParameterFacts::osc1PulseWidth));
+    s.setTarget (slotOsc2PulseWidth, clamped (params.osc2PulseWidth, ParameterFacts::osc2PulseWidth));
     s.setTarget (slotOsc1Pitch, readValue (params.osc1Semitone) + semitonesPerCent * readValue (params.osc1Fine));
     s.setTarget (slotOsc2Pitch, readValue (params.osc2Semitone) + semitonesPerCent * readValue (params.osc2Fine));
     s.setTarget (slotDriveGain, g[5] (readValue (params.driveGain), levelFloorDb));
-    s.setTarget (slotDriveMix, clamped (params.driveMix, 0.0f, 1.0f));
+    s.setTarget (slotDriveMix, clamped (params.driveMix, ParameterFacts::driveMix));
     s.setTarget (slotFilterWet, P::readFlag (params.filterEnabled) ? 1.0f : 0.0f);
-    s.setTarget (slotSubSend, clamped (params.subDriveSend, 0.0f, 1.0f, 1.0f));
+    s.setTarget (slotSubSend, clamped (params.subDriveSend, ParameterFacts::subDriveSend));
     s.setTarget (slotMonoLowAmount, P::readFlag (params.monoLowEnabled, true) ? 1.0f : 0.0f);
-    s.setTarget (slotMonoLowCutoff, clamped (params.monoLowFreq, minimumMonoLowHz, maximumMonoLowHz, defaultMonoLowHz));
-    s.setTarget (slotBeat, clamped (params.reeseBeat, 0.0f, maximumBeatSettingHz));
-    s.setTarget (slotSpread, clamped (params.reeseSpread, 0.0f, 1.0f));
-    s.setTarget (slotMorph, clamped (params.pdMorphAmount, 0.0f, 1.0f));
-    s.setTarget (slotPhaseMix, clamped (params.phaseMix, 0.0f, 1.0f, defaultPhaseMix));
-    s.setTarget (slotPhaseStereo, clamped (params.phaseStereo, 0.0f, 1.0f));
-    s.setTarget (slotPhaseNotch, clamped (params.phaseNotch, 0.0f, 1.0f, 1.0f));
-    s.setTarget (slotFeedback, clamped (params.feedbackAmount, 0.0f, 1.0f));
-    s.setTarget (slotFeedbackTone, clamped (params.feedbackTone, minimumFeedbackToneHz, maximumFeedbackToneHz, defaultFeedbackToneHz));
-    s.setTarget (slotFilterAttack, clamped (params.filterEnvelope.attack, 0.0f, maximumEnvelopeSeconds, filterEnvelopeDefaults[0]));
-    s.setTarget (slotFilterDecay, clamped (params.filterEnvelope.decay, 0.0f, maximumEnvelopeSeconds, filterEnvelopeDefaults[1]));
-    s.setTarget (slotFilterSustain, clamped (params.filterEnvelope.sustain, 0.0f, 1.0f, filterEnvelopeDefaults[2]));
-    s.setTarget (slotFilterRelease, clamped (params.filterEnvelope.release, 0.0f, maximumEnvelopeSeconds, filterEnvelopeDefaults[3]));
+    s.setTarget (slotMonoLowCutoff, clamped (params.monoLowFreq, ParameterFacts::monoLowFreq));
+    s.setTarget (slotBeat, clamped (params.reeseBeat, ParameterFacts::reeseBeat));
+    s.setTarget (slotSpread, clamped (params.reeseSpread, ParameterFacts::reeseSpread));
+    s.setTarget (slotMorph, clamped (params.pdMorphAmount, ParameterFacts::pdMorphAmount));
+    s.setTarget (slotPhaseMix, clamped (params.phaseMix, ParameterFacts::phaseMix));
+    s.setTarget (slotPhaseStereo, clamped (params.phaseStereo, ParameterFacts::phaseStereo));
+    s.setTarget (slotPhaseNotch, clamped (params.phaseNotch, ParameterFacts::phaseNotch));
+    s.setTarget (slotFeedback, clamped (params.feedbackAmount, ParameterFacts::feedbackAmount));
+    s.setTarget (slotFeedbackTone, clamped (params.feedbackTone, ParameterFacts::feedbackTone));
+    s.setTarget (slotFilterAttack, clamped (params.filterEnvelope.attack, ParameterFacts::filterAttack));
+    s.setTarget (slotFilterDecay, clamped (params.filterEnvelope.decay, ParameterFacts::filterDecay));
+    s.setTarget (slotFilterSustain, clamped (params.filterEnvelope.sustain, ParameterFacts::filterSustain));
+    s.setTarget (slotFilterRelease, clamped (params.filterEnvelope.release, ParameterFacts::filterRelease));
 }
 
 void SynthEngine::updateSettings() noexcept
@@ -353,10 +355,10 @@ EnvelopeTimes SynthEngine::envelopeTimesFromSlots() const noexcept
 
 void SynthEngine::updateEnvelopeParameters (bool unconditionally) noexcept
 {
-    const auto amp = readEnvelope (params.ampEnvelope, ampEnvelopeDefaults);
+    const auto amp = readEnvelope (params.ampEnvelope, ampEnvelopeFacts);
     const auto filter = envelopeTimesFromSlots();
-    const auto dcw1 = readEnvelope (params.osc1DcwEnvelope, dcwEnvelopeDefaults);
-    const auto dcw2 = readEnvelope (params.osc2DcwEnvelope, dcwEnvelopeDefaults);
+    const auto dcw1 = readEnvelope (params.osc1DcwEnvelope, osc1DcwEnvelopeFacts);
+    const auto dcw2 = readEnvelope (params.osc2DcwEnvelope, osc2DcwEnvelopeFacts);
 
     if (unconditionally)
     {

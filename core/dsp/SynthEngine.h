@@ -74,6 +74,9 @@ public:
     std::atomic<float> aftertouch { 0.0f };
     float pitchBend = 0.0f;
     /** Tempo in beats per minute used for the last block; also read by the editor. */
+    /** The identifiers the last `prepare` could not bind (none for the synthesizer's own tree). */
+    const juce::StringArray& getUnboundParameterIds() const noexcept { return unboundParameterIds; }
+
     std::atomic<float> tempo { 0.0f };
 
     /** The held note the voice plays, -1 when released. Read by the processor. */
@@ -124,6 +127,7 @@ private:
 
     SmoothedParameters smoothed;
     EngineParameters params;
+    juce::StringArray unboundParameterIds;
 
     double hostSampleRate = 44100.0;
     // The glide runs in double precision: in single precision the last steps of a

@@ -24,6 +24,9 @@ extern const juce::StringArray curveChoices;
 extern const juce::StringArray modSourceChoices;
 extern const juce::StringArray modDestinationChoices;
 
+/** Number of modulation matrix slots, numbered 1 to 4 in identifiers and names. */
+constexpr int numModSlots = 4;
+
 /** Modulation sources: the index of a `modSourceChoices` text. */
 enum ModulationSource : int
 {

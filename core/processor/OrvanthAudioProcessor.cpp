@@ -5,6 +5,7 @@
 namespace
 {
 constexpr int forwardingTimerHz = 30;
+const char* const defaultProgramName = "Default";
 constexpr float minimumSyncBpm = 40.0f;
 constexpr float maximumSyncBpm = 240.0f;
 constexpr float fallbackBpm = 120.0f;
@@ -75,7 +76,8 @@ bool OrvanthAudioProcessor::hasEditor() const { return makeEditor != nullptr; }
 int OrvanthAudioProcessor::getNumPrograms() { return 1; }
 int OrvanthAudioProcessor::getCurrentProgram() { return 0; }
 void OrvanthAudioProcessor::setCurrentProgram (int) {}
-const juce::String OrvanthAudioProcessor::getProgramName (int) { return {}; }
+// Hosts list the one program by this name; VST3 validators reject a program without one.
+const juce::String OrvanthAudioProcessor::getProgramName (int) { return defaultProgramName; }
 void OrvanthAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* OrvanthAudioProcessor::createEditor()

@@ -6,6 +6,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -130,6 +135,40 @@ TEST_F (Vst3Bundle, DescribesItselfAsAnInstrument)
     EXPECT_EQ (instance->getBusCount (true), 0);
     ASSERT_EQ (instance->getBusCount (false), 1);
     EXPECT_EQ (instance->getChannelCountOfBus (false, 0), 2);
+}
+
+TEST_F (Vst3Bundle, ItsOneProgramHasAName)
+{
+    // The wrapper publishes the processor's one program as a program list of the
+    // plug-in's unit; a program without a name fails VST3 validation and shows as a
+    // blank entry in hosts. Asked as a validator asks: through the unit interface.
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance->getExtensions (visitor);
+    ASSERT_NE (visitor.component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (visitor.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &units), Steinberg::kResultOk);
+    ASSERT_NE (units, nullptr);
+
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultTrue);
+    ASSERT_EQ (list.programCount, 1) << "one program";
+
+    Steinberg::Vst::String128 name {};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultTrue);
+    juce::String text;
+    for (int i = 0; i < 128 && name[i] != 0; ++i)
+        text += (juce::juce_wchar) name[i];
+    EXPECT_EQ (text, "Default");
+    units->release();
 }
 
 TEST_F (Vst3Bundle, ExposesTheParametersInHostOrder)

@@ -1,6 +1,8 @@
 // Renders the whole editor at every display scale and in a few colour themes into
-// PNG files, and the synth page alone ("page-<theme>-<scale>.png") at every scale in
-// three themes, with a few of its controls moved off their defaults. It runs with HOME pointed at a fresh temporary folder, so the user's
+// PNG files; the synth page alone ("page-<theme>-<scale>.png") at every scale in
+// three themes, with a few of its controls moved off their defaults; and the header
+// and the preset browser's views at two scales in two themes (preset-*.png). It runs
+// with HOME pointed at a fresh temporary folder, so the user's
 // own settings and themes are neither read nor changed.
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "ui/Editor.h"
@@ -61,6 +63,66 @@ void varyThePage (OrvanthAudioProcessor& processor)
         if (auto* parameter = processor.parameterTree.getParameter (id))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
+
+const char* const presetThemeIds[] { "dark", "dunmothEraDay" };
+constexpr float presetScales[] { 1.0f, 1.5f };
+const juce::Rectangle<int> headerArea { 24, 24, 1284, 96 };
+
+/** The header, and the browser on ALL, on a category, with a favourite marked and
+    with a search that finds nothing; one file each per theme and scale. */
+int writePresetViews (orvanth::ui::Editor& editor, const juce::File& output)
+{
+    int failures = 0;
+    auto write = [&] (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = output.getChildFile (name);
+        if (writePng (image, file))
+            std::cout << file.getFullPathName() << "\n";
+        else
+            ++failures;
+    };
+
+    auto& browser = editor.getBrowser().getImpl();
+    auto showCategory = [&browser] (int index, const juce::String& query)
+    {
+        browser.getList().getSearchBox().setText (query, false);
+        browser.setQuery (query);
+        browser.getSidebar().setSelected (index);
+        browser.refilter();
+    };
+
+    for (auto* id : presetThemeIds)
+    {
+        editor.chooseTheme (id);
+        for (auto scale : presetScales)
+        {
+            editor.setDisplayScale (scale);
+            const auto suffix = "-" + editor.getThemeName() + "-" + juce::String (juce::roundToInt (scale * 100)) + ".png";
+
+            editor.setView (orvanth::ui::Editor::main);
+            const auto area = headerArea.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer();
+            write (snapshot (editor).getClippedImage (area), "preset-header" + suffix);
+
+            editor.setView (orvanth::ui::Editor::browse);
+            showCategory (0, {});
+            write (snapshot (editor), "preset-browser-all" + suffix);
+
+            showCategory (7, {});
+            browser.moveSelection (2);
+            write (snapshot (editor), "preset-browser-category" + suffix);
+
+            if (! browser.isFavourite (browser.getShownEntry()))
+                browser.toggleFavourite();
+            write (snapshot (editor), "preset-browser-favourite" + suffix);
+
+            showCategory (0, "no such sound");
+            write (snapshot (editor), "preset-browser-search-empty" + suffix);
+            showCategory (0, {});
+        }
+    }
+    editor.setView (orvanth::ui::Editor::main);
+    return failures;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -106,6 +168,10 @@ int main (int argc, char** argv)
             const auto file = output.getChildFile ("dark-100-view" + juce::String ((int) view) + ".png");
             failures += writePng (snapshot (*editor), file) ? 0 : 1;
         }
+
+        failures += writePresetViews (*editor, output);
+        editor->chooseTheme ("dark");
+        editor->setDisplayScale (1.0f);
 
         editor->setView (orvanth::ui::Editor::main);
         varyThePage (processor);

@@ -17,8 +17,8 @@ juce::AudioParameterChoice* choiceParameter (juce::AudioProcessorValueTreeState&
 /** Source and destination indices of a slot; false when either parameter is missing. */
 bool readSlot (juce::AudioProcessorValueTreeState& tree, int slot, int& source, int& destination)
 {
-    source = widgets::getChoiceIndex (tree, modSlotParameterId (slot, "Source"));
-    destination = widgets::getChoiceIndex (tree, modSlotParameterId (slot, "Dest"));
+    source = widgets::getChoiceIndex (tree, slotParameterId (slot, SlotField::source));
+    destination = widgets::getChoiceIndex (tree, slotParameterId (slot, SlotField::destination));
     return source >= 0 && destination >= 0;
 }
 
@@ -32,11 +32,9 @@ void writeRealValue (juce::RangedAudioParameter& parameter, float value)
 
 juce::RangedAudioParameter* amountParameter (juce::AudioProcessorValueTreeState& tree, int slot)
 {
-    return slot >= 1 ? tree.getParameter (modSlotParameterId (slot, "Amount")) : nullptr;
+    return slot >= 1 ? tree.getParameter (slotParameterId (slot, SlotField::amount)) : nullptr;
 }
 } // namespace
-
-juce::String modSlotParameterId (int slot, const char* suffix) { return "mod" + juce::String (slot) + suffix; }
 
 float realParameterValue (const juce::RangedAudioParameter& parameter)
 {
@@ -45,7 +43,7 @@ float realParameterValue (const juce::RangedAudioParameter& parameter)
 
 int modSlotForDestination (OrvanthAudioProcessor& processor, int destination)
 {
-    for (int slot = 1; slot <= numModulationSlots; ++slot)
+    for (int slot = 1; slot <= numModSlots; ++slot)
     {
         int source = 0, dest = 0;
         if (readSlot (processor.parameterTree, slot, source, dest) && dest == destination && source > 0)
@@ -57,7 +55,7 @@ int modSlotForDestination (OrvanthAudioProcessor& processor, int destination)
 juce::String modulationCountText (OrvanthAudioProcessor& processor)
 {
     int count = 0;
-    for (int slot = 1; slot <= numModulationSlots; ++slot)
+    for (int slot = 1; slot <= numModSlots; ++slot)
     {
         int source = 0, dest = 0;
         if (readSlot (processor.parameterTree, slot, source, dest) && source > 0 && dest > 0)
@@ -97,27 +95,27 @@ bool assignModulation (juce::AudioProcessorValueTreeState& tree, int source, int
     if (source < 1 || destination < 1)
         return false;
 
-    for (int slot = 1; slot <= numModulationSlots; ++slot)
+    for (int slot = 1; slot <= numModSlots; ++slot)
     {
         int slotSource = 0, slotDest = 0;
         if (! readSlot (tree, slot, slotSource, slotDest) || slotDest != destination)
             continue;
 
-        setChoiceIndex (tree, modSlotParameterId (slot, "Source"), source);
+        setChoiceIndex (tree, slotParameterId (slot, SlotField::source), source);
         if (auto* amount = amountParameter (tree, slot))
             if (std::abs (realParameterValue (*amount)) < matrix::nearZeroAmount)
                 writeRealValue (*amount, matrix::newModulationAmount);
         return true;
     }
 
-    for (int slot = 1; slot <= numModulationSlots; ++slot)
+    for (int slot = 1; slot <= numModSlots; ++slot)
     {
         int slotSource = 0, slotDest = 0;
         if (! readSlot (tree, slot, slotSource, slotDest) || slotSource != 0)
             continue;
 
-        setChoiceIndex (tree, modSlotParameterId (slot, "Source"), source);
-        setChoiceIndex (tree, modSlotParameterId (slot, "Dest"), destination);
+        setChoiceIndex (tree, slotParameterId (slot, SlotField::source), source);
+        setChoiceIndex (tree, slotParameterId (slot, SlotField::destination), destination);
         if (auto* amount = amountParameter (tree, slot))
             writeRealValue (*amount, matrix::newModulationAmount);
         return true;
@@ -142,12 +140,12 @@ bool assignSourceToDestination (OrvanthAudioProcessor& processor, int source, in
 void clearModulationForDestination (OrvanthAudioProcessor& processor, int destination)
 {
     auto& tree = processor.parameterTree;
-    for (int slot = 1; slot <= numModulationSlots; ++slot)
+    for (int slot = 1; slot <= numModSlots; ++slot)
     {
-        if (widgets::getChoiceIndex (tree, modSlotParameterId (slot, "Dest")) != destination)
+        if (widgets::getChoiceIndex (tree, slotParameterId (slot, SlotField::destination)) != destination)
             continue;
 
-        widgets::setChoiceIndex (tree, modSlotParameterId (slot, "Source"), 0);
+        widgets::setChoiceIndex (tree, slotParameterId (slot, SlotField::source), 0);
         if (auto* amount = amountParameter (tree, slot))
             writeRealValue (*amount, 0.0f);
     }
@@ -164,14 +162,14 @@ juce::String modulationMenuHeader (OrvanthAudioProcessor& processor, int destina
     auto& tree = processor.parameterTree;
     const auto longNames = dragSourceLongNames();
 
-    for (int slot = 1; slot <= numModulationSlots; ++slot)
+    for (int slot = 1; slot <= numModSlots; ++slot)
     {
         int source = 0, dest = 0;
         if (! readSlot (tree, slot, source, dest) || dest != destination || source < 1 || source > longNames.size())
             continue;
 
         float amount = 0.0f;
-        if (auto* raw = tree.getRawParameterValue (modSlotParameterId (slot, "Amount")))
+        if (auto* raw = tree.getRawParameterValue (slotParameterId (slot, SlotField::amount)))
             amount = raw->load();
 
         return "Modulating: " + longNames[source - 1] + juce::String::fromUTF8 (" \xc2\xb7 ")

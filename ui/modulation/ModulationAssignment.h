@@ -1,17 +1,13 @@
 #pragma once
 
+#include "core/parameters/ParameterFacts.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class OrvanthAudioProcessor;
 
 namespace orvanth::ui
 {
-/** Number of modulation matrix slots (numbered 1..4). */
-constexpr int numModulationSlots = 4;
-
-/** The identifier of a slot's parameter: "mod" N and the suffix ("Source", "Dest", "Amount"). */
-juce::String modSlotParameterId (int slot, const char* suffix);
-
 /** A parameter's value in its own range (what its raw value holds). */
 float realParameterValue (const juce::RangedAudioParameter& parameter);
 

@@ -78,10 +78,10 @@ void updateModulationRings (OrvanthAudioProcessor& processor, const juce::Compon
     std::array<double, ringTableSize> sums {};
     const auto slotOutputs = processor.editorSnapshot().slotOutputs;
     auto& tree = processor.parameterTree;
-    for (int slot = 1; slot <= numModulationSlots; ++slot)
+    for (int slot = 1; slot <= numModSlots; ++slot)
     {
-        const int dest = widgets::getChoiceIndex (tree, modSlotParameterId (slot, "Dest"));
-        const int source = widgets::getChoiceIndex (tree, modSlotParameterId (slot, "Source"));
+        const int dest = widgets::getChoiceIndex (tree, slotParameterId (slot, SlotField::destination));
+        const int source = widgets::getChoiceIndex (tree, slotParameterId (slot, SlotField::source));
         if (dest >= 1 && dest < ringTableSize && source > 0)
             sums[(size_t) dest] += (double) slotOutputs[(size_t) (slot - 1)];
     }

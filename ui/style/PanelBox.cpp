@@ -6,18 +6,24 @@ namespace orvanth::ui
 {
 namespace
 {
-constexpr float panelCorner = 2.0f;
-constexpr float outlineThickness = 1.0f;
+constexpr float panelCornerSize = 2.0f;
+constexpr float panelOutlineThickness = 1.0f;
 } // namespace
 
 void drawPanelBox (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    const auto box = area.toFloat();
-    g.setColour (Palette[bgPanel]);
-    g.fillRoundedRectangle (box, panelCorner);
+    drawPanelBox (g, area.toFloat());
+}
 
+void drawPanelBox (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.setColour (Palette[bgPanel]);
+    g.fillRoundedRectangle (area, panelCornerSize);
+
+    const juce::Rectangle<float> outline (area.getX() + 0.5f, area.getY() + 0.5f,
+                                          juce::jmax (0.0f, area.getWidth() - 1.0f),
+                                          juce::jmax (0.0f, area.getHeight() - 1.0f));
     g.setColour (Palette[borderHair]);
-    g.drawRoundedRectangle (box.getX() + 0.5f, box.getY() + 0.5f, juce::jmax (0.0f, box.getWidth() - 1.0f),
-                            juce::jmax (0.0f, box.getHeight() - 1.0f), panelCorner, outlineThickness);
+    g.drawRoundedRectangle (outline, panelCornerSize, panelOutlineThickness);
 }
 } // namespace orvanth::ui

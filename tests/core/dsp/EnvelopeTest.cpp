@@ -92,7 +92,9 @@ TEST (Envelope, FollowsItsParameters)
             EXPECT_NEAR (held[(size_t) attack - 1], 1.0f, 2.0f / (float) attack);
         }
         if (decay > 1)
+        {
             EXPECT_NEAR (held[(size_t) (attack + decay / 2)], (1.0f + t.sustain) * 0.5f, 0.01f);
+        }
         EXPECT_EQ (held.back(), t.sustain);
 
         // Release reaches exact silence after the release time and the envelope is idle.
@@ -101,11 +103,15 @@ TEST (Envelope, FollowsItsParameters)
         const int silentAt = firstAtOrBelow (released, 0.0f);
         ASSERT_GE (silentAt, 0);
         if (t.sustain > 0.0f)  // (from a sustain of 0 there is nothing left to release)
+        {
             EXPECT_NEAR (silentAt, seconds (t.release), 2 + seconds (t.release) / 1000);
+        }
         EXPECT_FALSE (f.envelopes[0].isActive());
         EXPECT_EQ (released.back(), 0.0f);
         if (t.release > 0.0f)
+        {
             EXPECT_NEAR (released[(size_t) seconds (t.release) / 2], t.sustain * 0.5f, 0.01f);
+        }
     }
 }
 

@@ -5,7 +5,9 @@
 // single line with the layout code it checks.
 #include "core/parameters/ChoiceLists.h"
 #include "core/processor/OrvanthAudioProcessor.h"
+#include "core/parameters/ParameterFacts.h"
 #include "core/parameters/ParameterLayout.h"
+#include "support/SilentProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -478,4 +480,26 @@ TEST_F (ParameterSet, ArrowNamesAreBuiltFromUtf8)
     EXPECT_EQ (parameter ("velToDrive").getName (64), "vel" + arrow + "drive");
     EXPECT_EQ (parameter ("velToFilterEnv").getName (64), "vel" + arrow + "filter");
     EXPECT_EQ (parameter ("velToDrive").getName (64).length(), 9);
+}
+
+TEST (ParameterBinding, TheVoiceFindsEveryParameterItReadsAndNamesTheOnesItCannot)
+{
+    OrvanthAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_TRUE (processor.engine.getUnboundParameterIds().isEmpty())
+        << processor.engine.getUnboundParameterIds().joinIntoString (", ").toStdString();
+
+    // A tree holding one parameter of the synthesizer: the voice names all the others.
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterFacts::drive.id, 1 }, "drive",
+                                                             ParameterFacts::drive.min, ParameterFacts::drive.max,
+                                                             ParameterFacts::drive.defaultValue));
+    SilentProcessor host ("Partial", std::move (layout));
+    SynthEngine engine (host.tree);
+    engine.prepare (48000.0, 512);
+    const auto& missing = engine.getUnboundParameterIds();
+    EXPECT_FALSE (missing.contains (ParameterFacts::drive.id));
+    for (const char* id : { "osc1Wave", "ampAttack", "filterRelease", "mod3Amount", "matrix4Curve", "lfo1Rate" })
+        EXPECT_TRUE (missing.contains (id)) << id;
+    EXPECT_EQ (missing.size(), numOrvanthParameters - 3) << "legato, sync bpm and drive are not the voice's to read";
 }

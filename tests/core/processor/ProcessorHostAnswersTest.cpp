@@ -58,9 +58,9 @@ TEST (ProcessorHostAnswers, FixedAnswers)
     EXPECT_EQ (p.getCurrentProgram(), 0);
     p.setCurrentProgram (3);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), juce::String());
+    EXPECT_EQ (p.getProgramName (0), "Default") << "a program without a name fails VST3 validation";
     p.changeProgramName (0, "renamed");
-    EXPECT_EQ (p.getProgramName (0), juce::String());
+    EXPECT_EQ (p.getProgramName (0), "Default");
 }
 
 TEST (ProcessorHostAnswers, OneStereoOutputNamedOutAndNoInput)

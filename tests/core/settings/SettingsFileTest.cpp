@@ -13,8 +13,8 @@ class SettingsFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (const char* home = std::getenv ("HOME"))
-            previousHome = home;
+        if (const char* homeNow = std::getenv ("HOME"))
+            previousHome = homeNow;
         if (const char* xdg = std::getenv ("XDG_CONFIG_HOME"))
             previousXdg = xdg;
         home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvanth-home", "");

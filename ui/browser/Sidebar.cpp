@@ -1,0 +1,113 @@
+#include "ui/browser/Sidebar.h"
+
+#include "ui/style/Palette.h"
+#include "ui/style/StyleKit.h"
+
+namespace orvanth::ui::views
+{
+namespace
+{
+constexpr auto captionFontRole = FontRole::caption;
+constexpr auto countFontRole = FontRole::readout;
+const juce::Rectangle<int> captionArea { 24, 35, 156, 22 };
+constexpr int hairlineY = 68;
+constexpr int selectionBarWidth = 4;
+constexpr int labelX = 36, labelWidth = 68;
+constexpr int countX = 92, countWidth = 44;
+} // namespace
+
+Sidebar::Sidebar() = default;
+
+void Sidebar::setEntries (std::vector<SidebarEntry> newEntries)
+{
+    entries = std::move (newEntries);
+    repaint();
+}
+
+void Sidebar::setSelected (int index)
+{
+    selected = index;
+    repaint();
+}
+
+void Sidebar::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette[bgGround]);
+
+    g.setColour (Palette[textTertiary]);
+    g.setFont (getFont (captionFontRole));
+    g.drawText ("CATEGORY", captionArea, juce::Justification::centredLeft, true);
+
+    g.setColour (Palette[borderHair]);
+    g.fillRect (0, hairlineY, getWidth(), 1);
+
+    for (int i = 0; i < (int) entries.size(); ++i)
+        paintEntry (g, i);
+}
+
+void Sidebar::paintEntry (juce::Graphics& g, int i)
+{
+    using namespace geometry;
+    const int y = rowsTop + sidebarEntryHeight * i;
+    const juce::Rectangle<int> box (sidebarEntryLeft, y, sidebarEntryWidth, sidebarEntryHeight);
+    const bool isSelected = i == selected;
+
+    juce::Colour labelColour = Palette[textSecondary];
+    if (isSelected)
+    {
+        g.setColour (Palette[bgSurface]);
+        g.fillRect (box);
+        g.setColour (Palette[accentSelection]);
+        g.fillRect (box.withWidth (selectionBarWidth));
+        labelColour = Palette[textPrimary];
+    }
+    else if (i == hover)
+    {
+        g.setColour (Palette[hoverVeil]);
+        g.fillRect (box);
+        labelColour = Palette[textPrimary];
+    }
+
+    const auto& entry = entries[(size_t) i];
+    g.setColour (labelColour);
+    g.setFont (getFont (captionFontRole));
+    g.drawText (entry.label, juce::Rectangle<int> (labelX, y, labelWidth, sidebarEntryHeight),
+                juce::Justification::centredLeft, true);
+
+    g.setColour (Palette[isSelected ? textSecondary : textTertiary]);
+    g.setFont (getFont (countFontRole));
+    g.drawText (juce::String (entry.count), juce::Rectangle<int> (countX, y, countWidth, sidebarEntryHeight),
+                juce::Justification::centredRight, true);
+}
+
+void Sidebar::mouseDown (const juce::MouseEvent& event)
+{
+    const int i = sidebarEntryAt (event.getPosition(), (int) entries.size());
+    if (i < 0 || i == selected)
+        return;
+
+    selected = i;
+    repaint();
+    if (onCategorySelected)
+        onCategorySelected (i);
+}
+
+void Sidebar::setHover (int index)
+{
+    if (index == hover)
+        return;
+    hover = index;
+    setMouseCursor (index >= 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void Sidebar::mouseMove (const juce::MouseEvent& event)
+{
+    setHover (sidebarEntryAt (event.getPosition(), (int) entries.size()));
+}
+
+void Sidebar::mouseExit (const juce::MouseEvent&)
+{
+    setHover (-1);
+}
+} // namespace orvanth::ui::views
