@@ -62,19 +62,32 @@ void DriveUnit::setGain (float newGain) noexcept
         return;
 
     gain = newGain;
-    inverseGain = gain > 0.0f ? 1.0f / gain : 1.0f;
-    diodeOutputScale = 2.0f / std::max (gain, 1.0f) * diodeOutputGain;
-    foldFactor = (gain - 1.0f) * foldDriveScale + 1.0f;
+    const auto terms = termsForGain (gain);
+    inverseGain = terms.inverseGain;
+    diodeOutputScale = terms.diodeOutputScale;
+    foldFactor = terms.foldFactor;
 }
 
-float DriveUnit::shapeSoft (float x) const noexcept
+DriveUnit::GainTerms DriveUnit::termsForGain (float g) noexcept
 {
-    return fastTanh (gain * x) * inverseGain;
+    return { g > 0.0f ? 1.0f / g : 1.0f,
+             2.0f / std::max (g, 1.0f) * diodeOutputGain,
+             (g - 1.0f) * foldDriveScale + 1.0f };
 }
 
-float DriveUnit::shapeDiode (float x) const noexcept
+float DriveUnit::gainForDecibels (float driveDb) noexcept
 {
-    const float v = diodeInputScale * gain * x;
+    return std::pow (10.0f, std::clamp (driveDb, 0.0f, maxDriveDb) * 0.05f);
+}
+
+float DriveUnit::softCurve (float g, float inverseG, float x) noexcept
+{
+    return fastTanh (g * x) * inverseG;
+}
+
+float DriveUnit::diodeCurve (float g, float outputScale, float x) noexcept
+{
+    const float v = diodeInputScale * g * x;
     float y = v;
 
     for (int step = 0; step < diodeNewtonSteps; ++step)
@@ -87,7 +100,38 @@ float DriveUnit::shapeDiode (float x) const noexcept
              / ((e2 + diodeReverseRatio) * diodeSlopeScale + e);
     }
 
-    return diodeOutputScale * y;
+    return outputScale * y;
+}
+
+float DriveUnit::foldCurve (float factor, float x) noexcept
+{
+    return foldOutputGain * std::sin (factor * x);
+}
+
+float DriveUnit::transferCurve (int modeToUse, float g, float x) noexcept
+{
+    if (g <= unityGainThreshold)
+        return x;
+
+    const auto terms = termsForGain (g);
+
+    switch (modeToUse)
+    {
+        case soft:  return softCurve (g, terms.inverseGain, x);
+        case diode: return diodeCurve (g, terms.diodeOutputScale, x);
+        case fold:  return foldCurve (terms.foldFactor, x);
+        default:    return x;
+    }
+}
+
+float DriveUnit::shapeSoft (float x) const noexcept
+{
+    return softCurve (gain, inverseGain, x);
+}
+
+float DriveUnit::shapeDiode (float x) const noexcept
+{
+    return diodeCurve (gain, diodeOutputScale, x);
 }
 
 float DriveUnit::shapeFold (float x) const noexcept
@@ -97,7 +141,7 @@ float DriveUnit::shapeFold (float x) const noexcept
     const float difference = u - w;
 
     if (std::abs (difference) < foldQuotientThreshold)
-        return foldOutputGain * std::sin (u);
+        return foldCurve (foldFactor, x);
 
     const float cosW = w == foldCosArgument ? foldCos : std::cos (w);
     const float cosU = std::cos (u);

@@ -30,6 +30,14 @@ public:
     /** The transfer function of one mode at the present gain (uses the stored previous input). */
     float shape (int modeToUse, float x) const noexcept;
 
+    /** The steady transfer curve of one mode at a linear gain: what the unit gives for an
+        input that holds still (the fold's anti-aliased quotient is then its plain sine fold).
+        The one definition of the curves, used by the sound and by pictures of the stage. */
+    static float transferCurve (int modeToUse, float gainToUse, float x) noexcept;
+
+    /** The linear gain of a drive amount in dB, limited to 0..maxDriveDb. */
+    static float gainForDecibels (float driveDb) noexcept;
+
     /** One sample, cross-faded from the previous mode while a fade runs. */
     float process (float x) noexcept;
 
@@ -42,6 +50,17 @@ public:
     bool isFading() const noexcept { return fadeCounter > 0; }
 
 private:
+    /** The values each curve derives from the gain, computed once per gain change. */
+    struct GainTerms
+    {
+        float inverseGain, diodeOutputScale, foldFactor;
+    };
+
+    static GainTerms termsForGain (float gainToUse) noexcept;
+    static float softCurve (float gainToUse, float inverseGainToUse, float x) noexcept;
+    static float diodeCurve (float gainToUse, float outputScale, float x) noexcept;
+    static float foldCurve (float foldFactorToUse, float x) noexcept;
+
     float shapeSoft (float x) const noexcept;
     float shapeDiode (float x) const noexcept;
     float shapeFold (float x) const noexcept;

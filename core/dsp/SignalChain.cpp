@@ -57,7 +57,7 @@ void ChainControls::update (const ChainSettings& s, int driveMode) noexcept
     if (clampedDriveDb != cachedDriveDb)
     {
         cachedDriveDb = clampedDriveDb;
-        driveGain = decibelsToGain (clampedDriveDb);
+        driveGain = DriveUnit::gainForDecibels (clampedDriveDb);
     }
 
     makeup = s.makeupGain * autoMakeupGain;

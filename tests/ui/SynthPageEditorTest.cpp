@@ -126,15 +126,9 @@ TEST_F (SynthPageInEditor, EveryControlOfTheFourCardsMovesItsParameter)
     EXPECT_EQ (turned, 2 * (5 + 5) + 5 + 2);
 }
 
-TEST_F (SynthPageInEditor, UnbuiltCardsAreFramedPlaceholdersAndThePagePaintsAtEveryScale)
+TEST_F (SynthPageInEditor, ThePagePaintsAtEveryScale)
 {
     auto& page = editor->getCanvas();
-    for (auto* pending : { &page.getDetuneBar(), &page.getSourceStrip(), &page.getFilterPanel(), &page.getDriveCard() })
-    {
-        EXPECT_TRUE (pending->isVisible());
-        EXPECT_EQ (pending->getNumChildComponents(), 0) << "no fake controls";
-    }
-
     for (float scale : { 0.75f, 1.0f, 1.25f, 1.5f })
     {
         editor->setDisplayScale (scale);

@@ -24,11 +24,11 @@ SingleCanvasView::SingleCanvasView (OrvanthAudioProcessor& processor)
 {
     osc1Card = std::make_unique<widgets::OscCard> (processor, 1);
     osc2Card = std::make_unique<widgets::OscCard> (processor, 2);
-    detuneBar = std::make_unique<PendingCard> ("Detune");
-    sourceStrip = std::make_unique<PendingCard> ("Sub / Noise");
-    filterPanel = std::make_unique<PendingCard> ("Filter");
+    detuneBar = std::make_unique<widgets::DetuneBar> (processor.parameterTree);
+    sourceStrip = std::make_unique<widgets::SourceUtilityStrip> (processor);
+    filterPanel = std::make_unique<widgets::VoiceFilterPanel> (processor.parameterTree, processor);
     ampPanel = std::make_unique<widgets::AmpEnvelopePanel> (processor.parameterTree);
-    driveCard = std::make_unique<PendingCard> ("Drive");
+    driveCard = std::make_unique<widgets::DriveCard> (processor.parameterTree, processor);
     lfoCard = std::make_unique<widgets::LfoCard> (processor.parameterTree, processor);
 
     for (auto* card : std::initializer_list<juce::Component*> { osc1Card.get(), osc2Card.get(), detuneBar.get(),

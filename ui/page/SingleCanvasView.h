@@ -1,8 +1,12 @@
 #pragma once
 
 #include "ui/cards/AmpEnvelopePanel.h"
+#include "ui/cards/DetuneBar.h"
+#include "ui/cards/DriveCard.h"
 #include "ui/cards/LfoCard.h"
 #include "ui/cards/OscCard.h"
+#include "ui/cards/SourceUtilityStrip.h"
+#include "ui/cards/VoiceFilterPanel.h"
 #include "ui/page/PendingCard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,11 +30,11 @@ public:
 
     widgets::OscCard& getOsc1Card() noexcept { return *osc1Card; }
     widgets::OscCard& getOsc2Card() noexcept { return *osc2Card; }
-    juce::Component& getDetuneBar() noexcept { return *detuneBar; }
-    juce::Component& getSourceStrip() noexcept { return *sourceStrip; }
-    juce::Component& getFilterPanel() noexcept { return *filterPanel; }
+    widgets::DetuneBar& getDetuneBar() noexcept { return *detuneBar; }
+    widgets::SourceUtilityStrip& getSourceStrip() noexcept { return *sourceStrip; }
+    widgets::VoiceFilterPanel& getFilterPanel() noexcept { return *filterPanel; }
     widgets::AmpEnvelopePanel& getAmpPanel() noexcept { return *ampPanel; }
-    juce::Component& getDriveCard() noexcept { return *driveCard; }
+    widgets::DriveCard& getDriveCard() noexcept { return *driveCard; }
     widgets::LfoCard& getLfoCard() noexcept { return *lfoCard; }
 
     void paint (juce::Graphics& g) override;
@@ -39,11 +43,11 @@ public:
 private:
     std::unique_ptr<widgets::OscCard> osc1Card;
     std::unique_ptr<widgets::OscCard> osc2Card;
-    std::unique_ptr<PendingCard> detuneBar;
-    std::unique_ptr<PendingCard> sourceStrip;
-    std::unique_ptr<PendingCard> filterPanel;
+    std::unique_ptr<widgets::DetuneBar> detuneBar;
+    std::unique_ptr<widgets::SourceUtilityStrip> sourceStrip;
+    std::unique_ptr<widgets::VoiceFilterPanel> filterPanel;
     std::unique_ptr<widgets::AmpEnvelopePanel> ampPanel;
-    std::unique_ptr<PendingCard> driveCard;
+    std::unique_ptr<widgets::DriveCard> driveCard;
     std::unique_ptr<widgets::LfoCard> lfoCard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SingleCanvasView)

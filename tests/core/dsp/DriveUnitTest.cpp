@@ -160,3 +160,30 @@ TEST (DriveUnit, FastTanhMatchesTanh)
     EXPECT_EQ (fastTanh (-1.0e6f), -1.0f);
     EXPECT_EQ (fastTanh (0.0f), 0.0f);
 }
+
+TEST (DriveUnit, TransferCurveIsWhatTheUnitPlaysForASteadyInput)
+{
+    // The one definition of the curves that pictures of the stage draw: a unit fed the same
+    // input twice (so the fold's quotient has become its sine) gives the same bits.
+    for (int mode : { 0, 1, 2, 3 })
+        for (float db : { 0.0f, 0.5f, 6.0f, 12.0f, 24.0f, 30.0f })
+        {
+            const float gain = DriveUnit::gainForDecibels (db);
+            EXPECT_NEAR (gain, std::pow (10.0, std::min (db, 24.0f) / 20.0), 1.0e-5 * gain) << db;
+
+            DriveUnit unit;
+            unit.prepare (1);
+            unit.setMode (mode, false);
+            unit.setGain (gain);
+
+            for (float x : { -1.5f, -1.0f, -0.4f, -0.003f, 0.0f, 0.07f, 0.5f, 1.0f })
+            {
+                unit.process (x);
+                EXPECT_EQ (DriveUnit::transferCurve (mode, gain, x), unit.process (x))
+                    << "mode " << mode << " " << db << " dB x " << x;
+            }
+        }
+
+    EXPECT_EQ (DriveUnit::gainForDecibels (-6.0f), 1.0f);
+    EXPECT_NEAR (DriveUnit::transferCurve (DriveUnit::soft, 4.0f, 100.0f), 0.25, 1.0e-6) << "saturates at 1 / gain";
+}
