@@ -21,6 +21,13 @@ inline float cycleFraction (float t) noexcept
     return t - std::round (t);
 }
 
+/** cycleFraction for |t| below 2^22 (and not a number), without a branch. */
+inline float boundedCycleFraction (float t) noexcept
+{
+    constexpr float roundingShift = 12582912.0f; // 1.5 x 2^23
+    return t - ((t + roundingShift) - roundingShift);
+}
+
 /** sin (2 pi s) for s in [-0.25, 0.25]: the odd Taylor series to s^13, whose truncation
     error there is below 1e-9, kept within [-1, 1] against rounding at the peaks. */
 inline float sinQuarterCycle (float s) noexcept
@@ -36,6 +43,20 @@ inline float sinQuarterCycle (float s) noexcept
     const float s2 = s * s;
     const float v = s * (c1 + s2 * (c3 + s2 * (c5 + s2 * (c7 + s2 * (c9 + s2 * (c11 + s2 * c13))))));
     return std::max (std::min (v, 1.0f), -1.0f);   // in this order not a number passes through
+}
+/** sin (2 pi t) for |t| below 2^22, equal to sinCycles there, and free of branches so that
+    loops over blocks of samples vectorise. */
+inline float sinBoundedCycles (float t) noexcept
+{
+    const float r = boundedCycleFraction (t);
+    const float folded = r > 0.25f ? 0.5f - r : (r < -0.25f ? -0.5f - r : r);
+    return sinQuarterCycle (folded);
+}
+
+/** cos (2 pi t) for |t| below 2^22, equal to cosCycles there; free of branches. */
+inline float cosBoundedCycles (float t) noexcept
+{
+    return sinQuarterCycle (0.25f - std::abs (boundedCycleFraction (t)));
 }
 } // namespace cycletrig
 

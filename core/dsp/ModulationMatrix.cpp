@@ -96,10 +96,7 @@ void runModulationMatrix (const ModSlotSnapshots& snapshot, const ModulationSour
         const auto& slot = snapshot[i];
         out.slotOutputs[i] = 0.0f;
 
-        const bool knownSource = slot.source > sourceOff && slot.source < numModulationSources;
-        const bool knownDestination = slot.destination > destOff && slot.destination < numModulationDestinations;
-
-        if (! knownSource || ! knownDestination || slot.amount == 0.0f)
+        if (! isActiveModSlot (slot))
             continue;
 
         const float g = applyModulationCurve (sources[(size_t) slot.source], slot.curve);
@@ -108,8 +105,7 @@ void runModulationMatrix (const ModSlotSnapshots& snapshot, const ModulationSour
 
         if (slot.destination == destAmp)
         {
-            const float depth = std::abs (a);
-            out.ampFactor *= 1.0f - depth + depth * (a >= 0.0f ? g : 1.0f - g);
+            out.ampFactor *= ampSlotFactor (g, a);
         }
         else
         {

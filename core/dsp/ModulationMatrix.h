@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 
@@ -38,6 +39,21 @@ float modulationDestinationScale (int destination) noexcept;
 
 /** A source value through a curve: as is for "lin", sign(g) x g^2 for "exp". */
 float applyModulationCurve (float g, int curve) noexcept;
+
+/** The factor an amp slot applies for a source value g through its curve and its amount a. */
+inline float ampSlotFactor (float g, float a) noexcept
+{
+    const float depth = std::abs (a);
+    return 1.0f - depth + depth * (a >= 0.0f ? g : 1.0f - g);
+}
+
+/** True when a slot acts: known source and destination, and an amount other than 0. */
+inline bool isActiveModSlot (const ModSlotSnapshot& slot) noexcept
+{
+    return slot.source > sourceOff && slot.source < numModulationSources
+        && slot.destination > destOff && slot.destination < numModulationDestinations
+        && slot.amount != 0.0f;
+}
 
 /** The gain of a dB level modulation: 1 for exactly 0, 0 at or below -90 dB, else 10^(dB/20). */
 float modulationLevelGain (float dB) noexcept;

@@ -29,7 +29,12 @@ void buildModulationSources (const ModulationSourceInputs& in, ModulationSourceV
     out[sourceAmpEnv] = in.ampEnvelope;
     out[sourceNoteRandom] = in.noteRandom;
     out[sourceSmoothRandom] = in.smoothRandom;
-    out[sourceBeatPhase] = std::sin (twoPi * in.beatPhase);
+    out[sourceBeatPhase] = beatPhaseSourceValue (in.beatPhase);
+}
+
+float beatPhaseSourceValue (float beatPhase) noexcept
+{
+    return std::sin (twoPi * beatPhase);
 }
 
 void NoteRandomSource::reset() noexcept

@@ -34,6 +34,9 @@ struct ModulationSourceInputs
 /** The LFO as a source: clamp(depth + depth modulation, 0, 1) x value. */
 float lfoSourceValue (float lfoValue, float depth, float depthModulation) noexcept;
 
+/** The beat phase (0..1) as a source: its sine. */
+float beatPhaseSourceValue (float beatPhase) noexcept;
+
 /** Fills all thirteen source values from one sample's inputs. */
 void buildModulationSources (const ModulationSourceInputs& in, ModulationSourceValues& out) noexcept;
 

@@ -66,3 +66,28 @@ float NoiseSource::next() noexcept
             return 0.0f;
     }
 }
+
+void NoiseSource::fill (float* out, int numSamples) noexcept
+{
+    switch (colour)
+    {
+        case white:
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = nextWhite();
+            break;
+
+        case pink:
+        case brown:
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = next();
+            break;
+
+        default:
+            for (int i = 0; i < numSamples; ++i)
+            {
+                nextWhite();
+                out[i] = 0.0f;
+            }
+            break;
+    }
+}

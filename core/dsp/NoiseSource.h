@@ -27,6 +27,9 @@ public:
     /** The next sample of the current colour, within [-1, 1) for white and brown. */
     float next() noexcept;
 
+    /** numSamples successive values of next(), the colour chosen once for the block. */
+    void fill (float* out, int numSamples) noexcept;
+
 private:
     float nextWhite() noexcept;
 

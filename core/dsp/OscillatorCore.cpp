@@ -41,12 +41,6 @@ void OscillatorCore::resetPhase (float newPhase) noexcept
     phase = wrapPhase (newPhase);
 }
 
-float OscillatorCore::pulseValue (float p) const noexcept
-{
-    // The square's mean is 2w - 1; the offset term takes it out at any width.
-    return (p < pulseWidth ? 1.0f : -1.0f) + (1.0f - 2.0f * pulseWidth);
-}
-
 float OscillatorCore::shapedValue (float p, float dcw) const noexcept
 {
     if (wave == wavePwm)
@@ -135,4 +129,202 @@ float OscillatorCore::tick() noexcept
     }
 
     return v;
+}
+
+void OscillatorCore::followTwinState (const OscillatorCore& twin) noexcept
+{
+    dcwEnvelope = twin.dcwEnvelope;   // the engine drives both channels' envelopes alike
+    increment = twin.increment;
+    effectiveDcw = twin.effectiveDcw;
+    fadePhase = twin.fadePhase;
+    fadeCounter = twin.fadeCounter;
+    wrapped = twin.wrapped;
+    wrapFraction = twin.wrapFraction;
+    phase = twin.phase;
+}
+
+void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, const float* partnerWraps,
+                                  float* ownWraps, float* out, const OscillatorScratch& scratch) noexcept
+{
+    const bool sound = out != nullptr;
+    const bool pwm = wave == wavePwm;
+    const int fadeSteps = std::min (std::max (fadeCounter, 0), numSteps);
+    int syncEvents = 0;
+
+    // 1. Phases, DCW and the sparse corrections, step by step: the part that must stay recursive.
+    for (int s = 0; s < numSteps; ++s)
+    {
+        const int i = s >> 1;
+        frequency = lanes.frequency[i];
+        dcwDepth = lanes.dcwDepth[i];
+        pulseWidth = lanes.pulseWidth[i];
+        morph = lanes.morph[i];
+
+        increment = frequency * inverseRate;
+        const float speed = std::abs (increment);
+
+        bool synced = false;
+        float syncStep = 0.0f, syncFraction = 0.0f;
+        if (syncEnabled && partnerWraps != nullptr && partnerWraps[s] >= 0.0f)
+        {
+            syncFraction = clampf (partnerWraps[s], 0.0f, 1.0f);
+            const float before = sound ? shapedValue (phase, effectiveDcw) : 0.0f;
+            phase = wrapPhase ((1.0f - syncFraction) * increment);
+            if (sound)
+                syncStep = shapedValue (phase, effectiveDcw) - before;
+            synced = true;
+        }
+
+        const float envelopeDcw = clampf (dcwEnvelope.getNextSample() * dcwDepth, 0.0f, 1.0f);
+        effectiveDcw = std::min (clampf (1.0f - dcwCapSlope * speed, 0.0f, 1.0f), envelopeDcw);
+
+        if (sound)
+        {
+            scratch.phase[s] = phase;
+            scratch.dcw[s] = effectiveDcw;
+
+            if (pwm)
+            {
+                float fallingEdge = phase - pulseWidth;
+                if (fallingEdge < 0.0f)
+                    fallingEdge += 1.0f;
+
+                float residual = -polyBlep (fallingEdge, speed);
+                if (! synced)
+                    residual += polyBlep (phase, speed);
+                scratch.edge[s] = residual;
+            }
+
+            if (synced && std::abs (syncStep) > minSyncStep)
+            {
+                scratch.syncStep[syncEvents] = s;
+                scratch.syncTerm[syncEvents] = syncFraction * syncFraction * 0.5f * syncStep;
+                ++syncEvents;
+            }
+        }
+
+        if (fadeCounter > 0)
+        {
+            if (sound)
+            {
+                scratch.fadeOld[s] = shapedValue (fadePhase, fadeDcw);
+                const float x = 1.0f - (float) fadeCounter / (float) fadeLength;
+                scratch.fadeGain[s] = (3.0f - 2.0f * x) * x * x;
+            }
+            fadePhase = wrapPhase (fadePhase + increment);
+            --fadeCounter;
+        }
+
+        const float p = phase + increment;
+        if (p >= 1.0f)
+        {
+            wrapped = true;
+            wrapFraction = increment > 0.0f ? clampf (1.0f - (p - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+            phase = wrapPhase (p);
+        }
+        else if (p < 0.0f)
+        {
+            wrapped = true;
+            wrapFraction = clampf (phase / -increment, 0.0f, 1.0f);
+            phase = wrapPhase (p);
+        }
+        else
+        {
+            wrapped = false;
+            wrapFraction = 0.0f;
+            phase = p;
+        }
+
+        if (ownWraps != nullptr)
+            ownWraps[s] = wrapped ? wrapFraction : -1.0f;
+    }
+
+    if (! sound)
+        return;
+
+    // 2. The waveform over the whole block.
+    shapeSteps (numSteps, lanes, scratch, out);
+
+    // 3. The corrections in the order tick() applies them.
+    for (int e = 0; e < syncEvents; ++e)
+        out[scratch.syncStep[e]] -= scratch.syncTerm[e];
+
+    for (int s = 0; s < fadeSteps; ++s)
+        out[s] = scratch.fadeOld[s] + scratch.fadeGain[s] * (out[s] - scratch.fadeOld[s]);
+}
+
+void OscillatorCore::shapeSteps (int numSteps, const OscillatorLanes& lanes, const OscillatorScratch& scratch,
+                                 float* out) const noexcept
+{
+    const float* phases = scratch.phase;
+    const float* widths = nullptr;
+    const float* morphs = nullptr;
+    const float fixedWidth = lanes.pulseWidth[0], fixedMorph = lanes.morph[0];
+    if (lanes.shapeMoves)
+    {
+        for (int s = 0; s < numSteps; ++s)
+        {
+            scratch.pulseWidth[s] = lanes.pulseWidth[s >> 1];
+            scratch.morph[s] = lanes.morph[s >> 1];
+        }
+        widths = scratch.pulseWidth;
+        morphs = scratch.morph;
+    }
+
+    if (wave == wavePwm)
+    {
+        if (widths != nullptr)
+            for (int s = 0; s < numSteps; ++s)
+                out[s] = pulseValueAt (phases[s], widths[s]) * waveGain;
+        else
+            for (int s = 0; s < numSteps; ++s)
+                out[s] = pulseValueAt (phases[s], fixedWidth) * waveGain;
+
+        for (int s = 0; s < numSteps; ++s)
+            out[s] += scratch.edge[s] * waveGain;
+        return;
+    }
+
+    pdWaveformBlock (wave, phases, scratch.dcw, engineResonance, waveGain, out, numSteps);
+
+    if (wave < 0 || wave >= numPdWaves)
+        return;
+
+    bool anyMorph = false;
+    if (morphs != nullptr)
+        for (int s = 0; s < numSteps; ++s)
+            anyMorph = anyMorph || morphs[s] > 0.0f;
+    else
+        anyMorph = fixedMorph > 0.0f;
+
+    if (! anyMorph)
+        return;
+
+    const int next = wave + 1 < numPdWaves ? wave + 1 : 0;
+    float* target = scratch.target;
+    if (next == wavePwm)
+    {
+        if (widths != nullptr)
+            for (int s = 0; s < numSteps; ++s)
+                target[s] = pulseValueAt (phases[s], widths[s]);
+        else
+            for (int s = 0; s < numSteps; ++s)
+                target[s] = pulseValueAt (phases[s], fixedWidth);
+    }
+    else
+    {
+        pdWaveformBlock (next, phases, scratch.dcw, engineResonance, 1.0f, target, numSteps);
+    }
+
+    const float nextGain = rmsGains[next];
+    if (morphs != nullptr)
+    {
+        for (int s = 0; s < numSteps; ++s)
+            out[s] = morphs[s] > 0.0f ? out[s] + (target[s] * nextGain - out[s]) * morphs[s] : out[s];
+    }
+    else
+    {
+        for (int s = 0; s < numSteps; ++s)
+            out[s] += (target[s] * nextGain - out[s]) * fixedMorph;
+    }
 }

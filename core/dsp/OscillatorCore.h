@@ -6,6 +6,32 @@
 
 #include <cstdint>
 
+/** What an oscillator core reads over one chunk: one value per host sample, each covering
+    two oversampled steps. Every pointer spans the chunk. */
+struct OscillatorLanes
+{
+    const float* frequency = nullptr;   ///< Hz
+    const float* dcwDepth = nullptr;
+    const float* pulseWidth = nullptr;
+    const float* morph = nullptr;
+    bool shapeMoves = true;             ///< pulse width or morph differ within the chunk
+};
+
+/** Work space of OscillatorCore::renderSteps, each buffer at least as long as the steps. */
+struct OscillatorScratch
+{
+    float* phase = nullptr;
+    float* dcw = nullptr;
+    float* edge = nullptr;       ///< PolyBLEP residuals of the pulse-width wave
+    float* pulseWidth = nullptr;
+    float* morph = nullptr;
+    float* target = nullptr;     ///< the morph's target wave
+    float* fadeOld = nullptr;
+    float* fadeGain = nullptr;
+    float* syncTerm = nullptr;
+    int* syncStep = nullptr;
+};
+
 /** One phase-distortion oscillator running at the oversampled rate: a wave of
     `pdWaveform` with a DCW envelope, a DCW cap at high pitch, hard sync to a partner
     core, a band-limited pulse-width wave, a morph toward the next wave and a short
@@ -21,6 +47,17 @@ public:
 
     /** Returns the next output sample and advances the phase. */
     float tick() noexcept;
+
+    /** Renders numSteps oversampled steps exactly as numSteps calls of tick() would, with the
+        settings read from `lanes` (step s reads host sample s / 2). `partnerWraps[s]` is the
+        partner's wrap fraction as tick() would see it at step s, negative for none (null: the
+        partner never wraps); `ownWraps` (optional) receives this core's. With `out` null the
+        core only moves on, computing no samples. */
+    void renderSteps (const OscillatorLanes& lanes, int numSteps, const float* partnerWraps, float* ownWraps,
+                      float* out, const OscillatorScratch& scratch) noexcept;
+
+    /** Takes over the running state of a twin (isTwinOf before both rendered the same lanes). */
+    void followTwinState (const OscillatorCore& twin) noexcept;
 
     /** Restarts the phase at newPhase and fades the old waveform out over fadeLength samples. */
     void resetPhase (float newPhase) noexcept;
@@ -56,7 +93,13 @@ public:
     float effectiveDcw = 0.0f;              ///< DCW used on the last tick
 
 private:
-    float pulseValue (float p) const noexcept;
+    float pulseValue (float p) const noexcept { return pulseValueAt (p, pulseWidth); }
+    static float pulseValueAt (float p, float width) noexcept
+    {
+        // The square's mean is 2w - 1; the offset term takes it out at any width.
+        return (p < width ? 1.0f : -1.0f) + (1.0f - 2.0f * width);
+    }
+    void shapeSteps (int numSteps, const OscillatorLanes& lanes, const OscillatorScratch& scratch, float* out) const noexcept;
 
     const float* rmsGains = waveRmsGains();  // the table, looked up once rather than per sample
     float shapedValue (float p, float dcw) const noexcept;

@@ -24,6 +24,120 @@ inline float breakpointWarp (float p, float w) noexcept
 {
     return p + std::min ((0.5f - w) / (1.0f - w) * (1.0f - p), (0.5f - w) / w * p);
 }
+
+/** The cycle functions the waves are built on, for any argument. */
+struct AnyCycles
+{
+    static float cosine (float t) noexcept { return cosCycles (t); }
+    static float sine (float t) noexcept { return sinCycles (t); }
+};
+
+/** The same for the arguments the waves give a phase within [0, 1] (below 2^22 in size):
+    free of branches, so a block of samples vectorises. Equal to AnyCycles there. */
+struct BoundedCycles
+{
+    static float cosine (float t) noexcept { return cycletrig::cosBoundedCycles (t); }
+    static float sine (float t) noexcept { return cycletrig::sinBoundedCycles (t); }
+};
+
+// One sample of each wave at a phase p within [0, 1] and a DCW d within [0, 1]; r is the
+// resonance factor. The single-sample call and the block call share these.
+
+template <typename Cycles>
+inline float sawAt (float p, float d, float) noexcept
+{
+    const float w = clampf (0.5f - 0.5f * d, minBreakpoint, 0.5f);
+    return Cycles::cosine (breakpointWarp (p, w));
+}
+
+template <typename Cycles>
+inline float squareAt (float p, float d, float) noexcept
+{
+    // u is the position within the half cycle; written so that p = 1 ends the cycle at +1.
+    const float half = p >= 0.5f ? 1.0f : 0.0f;
+    const float u = 2.0f * p - half;
+    const float k = clampf (std::sqrt (std::sqrt (d)), 0.0f, maxSquareKnee);   // d^(1/4)
+    const float m = std::min (k / (1.0f - k) * (1.0f - u), u);
+    return Cycles::cosine (0.5f * (u - m + half));
+}
+
+template <typename Cycles>
+inline float pulseAt (float p, float d, float) noexcept
+{
+    const float k = clampf (d, 0.0f, maxPulseHold);
+    return Cycles::cosine (p - std::min (k / (1.0f - k) * (1.0f - p), p));
+}
+
+template <typename Cycles>
+inline float sinePulseAt (float p, float d, float) noexcept
+{
+    const float w = clampf (0.5f - sinePulseDepth * d, minBreakpoint, 0.5f);
+    return Cycles::cosine (2.0f * breakpointWarp (p, w));
+}
+
+template <typename Cycles>
+inline float halfSineAt (float p, float d, float) noexcept
+{
+    const float w = clampf (0.5f - 0.5f * d, minBreakpoint, 0.5f);
+    const float falling = std::min (0.5f + (p - 0.5f) * 0.5f / w, 1.0f);
+    return Cycles::cosine (p < 0.5f ? p : falling);
+}
+
+inline float resonanceAt (float d, float r) noexcept
+{
+    return std::max (1.0f, 1.0f + (r - 1.0f) * d);
+}
+
+template <typename Cycles>
+inline float resSawAt (float p, float d, float r) noexcept
+{
+    return 1.0f - (1.0f - Cycles::cosine (resonanceAt (d, r) * p)) * (1.0f - p);
+}
+
+template <typename Cycles>
+inline float resTriangleAt (float p, float d, float r) noexcept
+{
+    const float v = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
+    return 2.0f * v * (0.5f + 0.5f * Cycles::cosine (resonanceAt (d, r) * p)) - 1.0f;
+}
+
+template <typename Cycles>
+inline float resTrapezoidAt (float p, float d, float r) noexcept
+{
+    return Cycles::sine (resonanceAt (d, r) * p) * std::min (1.0f, 2.0f * (1.0f - p));
+}
+
+template <typename Cycles>
+inline float pwmAt (float p, float, float) noexcept
+{
+    return p < 0.5f ? 1.0f : -1.0f;
+}
+
+template <typename Cycles>
+inline float resPulseAt (float p, float d, float r) noexcept
+{
+    return Cycles::cosine (resonanceAt (d, r) * p) * (p < 0.5f ? 1.0f - 2.0f * p : 2.0f * p - 1.0f);
+}
+
+/** Calls fn with the element function of a wave (nothing for an unknown wave); false when unknown. */
+template <typename Cycles, typename Fn>
+bool withWave (int wave, Fn&& fn)
+{
+    switch (wave)
+    {
+        case waveSaw:          fn (sawAt<Cycles>); return true;
+        case waveSquare:       fn (squareAt<Cycles>); return true;
+        case wavePulse:        fn (pulseAt<Cycles>); return true;
+        case waveSinePulse:    fn (sinePulseAt<Cycles>); return true;
+        case waveHalfSine:     fn (halfSineAt<Cycles>); return true;
+        case waveResSaw:       fn (resSawAt<Cycles>); return true;
+        case waveResTriangle:  fn (resTriangleAt<Cycles>); return true;
+        case waveResTrapezoid: fn (resTrapezoidAt<Cycles>); return true;
+        case wavePwm:          fn (pwmAt<Cycles>); return true;
+        case waveResPulse:     fn (resPulseAt<Cycles>); return true;
+        default:               return false;
+    }
+}
 } // namespace
 
 float pdWaveform (int wave, float phase, float dcw, float resonance) noexcept
@@ -32,65 +146,34 @@ float pdWaveform (int wave, float phase, float dcw, float resonance) noexcept
     const float p = (phase < 0.0f || phase > 1.0f) ? wrapPhase (phase) : phase;
     const float d = clampf (dcw, 0.0f, 1.0f);
 
-    switch (wave)
+    float v = 0.0f;
+    withWave<AnyCycles> (wave, [&] (auto at) { v = at (p, d, resonance); });
+    return v;
+}
+
+void pdWaveformBlock (int wave, const float* phases, const float* dcws, float resonance, float gain,
+                      float* out, int numSamples) noexcept
+{
+    bool inCycle = true;
+    for (int i = 0; i < numSamples; ++i)
+        inCycle = inCycle && phases[i] >= 0.0f && phases[i] <= 1.0f;
+
+    if (! inCycle)
     {
-        case waveSaw:
-        {
-            const float w = clampf (0.5f - 0.5f * d, minBreakpoint, 0.5f);
-            return cosCycles (breakpointWarp (p, w));
-        }
-        case waveSquare:
-        {
-            // u is the position within the half cycle; written so that p = 1 ends the cycle at +1.
-            const float half = p >= 0.5f ? 1.0f : 0.0f;
-            const float u = 2.0f * p - half;
-            const float k = clampf (std::sqrt (std::sqrt (d)), 0.0f, maxSquareKnee);   // d^(1/4)
-            const float m = std::min (k / (1.0f - k) * (1.0f - u), u);
-            return cosCycles (0.5f * (u - m + half));
-        }
-        case wavePulse:
-        {
-            const float k = clampf (d, 0.0f, maxPulseHold);
-            return cosCycles (p - std::min (k / (1.0f - k) * (1.0f - p), p));
-        }
-        case waveSinePulse:
-        {
-            const float w = clampf (0.5f - sinePulseDepth * d, minBreakpoint, 0.5f);
-            return cosCycles (2.0f * breakpointWarp (p, w));
-        }
-        case waveHalfSine:
-        {
-            if (p < 0.5f)
-                return cosCycles (p);
-            const float w = clampf (0.5f - 0.5f * d, minBreakpoint, 0.5f);
-            return cosCycles (std::min (0.5f + (p - 0.5f) * 0.5f / w, 1.0f));
-        }
-        case waveResSaw:
-        {
-            const float r = std::max (1.0f, 1.0f + (resonance - 1.0f) * d);
-            return 1.0f - (1.0f - cosCycles (r * p)) * (1.0f - p);
-        }
-        case waveResTriangle:
-        {
-            const float r = std::max (1.0f, 1.0f + (resonance - 1.0f) * d);
-            const float v = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
-            return 2.0f * v * (0.5f + 0.5f * cosCycles (r * p)) - 1.0f;
-        }
-        case waveResTrapezoid:
-        {
-            const float r = std::max (1.0f, 1.0f + (resonance - 1.0f) * d);
-            return sinCycles (r * p) * std::min (1.0f, 2.0f * (1.0f - p));
-        }
-        case wavePwm:
-            return p < 0.5f ? 1.0f : -1.0f;
-        case waveResPulse:
-        {
-            const float r = std::max (1.0f, 1.0f + (resonance - 1.0f) * d);
-            return cosCycles (r * p) * (p < 0.5f ? 1.0f - 2.0f * p : 2.0f * p - 1.0f);
-        }
-        default:
-            return 0.0f;
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = pdWaveform (wave, phases[i], dcws[i], resonance) * gain;
+        return;
     }
+
+    const bool known = withWave<BoundedCycles> (wave, [&] (auto at)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = at (phases[i], clampf (dcws[i], 0.0f, 1.0f), resonance) * gain;
+    });
+
+    if (! known)
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = 0.0f * gain;
 }
 
 namespace

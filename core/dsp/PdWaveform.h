@@ -27,6 +27,11 @@ constexpr float engineResonance = 16.0f;
     [-1, 1]; an unknown wave gives 0. */
 float pdWaveform (int wave, float phase, float dcw, float resonance) noexcept;
 
+/** pdWaveform (wave, phases[i], dcws[i], resonance) x gain for a block of samples, the same to
+    the bit; phases within [0, 1] take a loop free of branches that vectorises. */
+void pdWaveformBlock (int wave, const float* phases, const float* dcws, float resonance, float gain,
+                      float* out, int numSamples) noexcept;
+
 /** Per-wave gains (10 entries) that bring every wave at full DCW to the level of the
     saw at full DCW. Built on the first call (thread-safe), then a lookup. */
 const float* waveRmsGains() noexcept;

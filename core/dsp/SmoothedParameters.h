@@ -118,6 +118,12 @@ public:
         return ramping;
     }
 
+    /** True while the slot is still on its way to its target. */
+    bool isRamping (int slot) const noexcept
+    {
+        return slot == slotCutoff ? cutoff.isSmoothing() : linear[(size_t) slot].isSmoothing();
+    }
+
     /** Advances a linear slot by several samples at once. */
     void skip (int slot, int numSamples) noexcept { linear[(size_t) slot].skip (numSamples); }
 

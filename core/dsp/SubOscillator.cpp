@@ -61,3 +61,54 @@ void SubOscillator::advance() noexcept
 
     phase = wrapPhase (phase + increment);
 }
+
+void SubOscillator::renderSteps (const float* increments, const float* dcws, int numSteps, float* out,
+                                 float* phases, float* fadeOld, float* fadeGain, float* dcwSteps) noexcept
+{
+    const int fadeSteps = std::min (std::max (fadeCounter, 0), numSteps);
+
+    for (int s = 0; s < numSteps; ++s)
+    {
+        const int i = s >> 1;
+        increment = increments[i];
+        dcw = dcws[i];
+
+        if (out != nullptr)
+        {
+            phases[s] = phase;
+            dcwSteps[s] = dcw;
+            if (fadeCounter > 0)
+            {
+                fadeOld[s] = valueAt (fadePhase);
+                const float x = 1.0f - (float) fadeCounter / (float) fadeLength;
+                fadeGain[s] = (3.0f - 2.0f * x) * x * x;
+            }
+        }
+
+        advance();
+    }
+
+    if (out == nullptr)
+        return;
+
+    if (mode == pdMode)
+    {
+        pdWaveformBlock (wave, phases, dcwSteps, engineResonance, waveGain, out, numSteps);
+    }
+    else
+    {
+        bool inCycle = true;
+        for (int s = 0; s < numSteps; ++s)
+            inCycle = inCycle && std::abs (phases[s]) < 2.0f;
+
+        if (inCycle)
+            for (int s = 0; s < numSteps; ++s)
+                out[s] = cycletrig::sinBoundedCycles (phases[s]);
+        else
+            for (int s = 0; s < numSteps; ++s)
+                out[s] = sinCycles (phases[s]);
+    }
+
+    for (int s = 0; s < fadeSteps; ++s)
+        out[s] = fadeOld[s] + fadeGain[s] * (out[s] - fadeOld[s]);
+}

@@ -31,6 +31,20 @@ public:
             && fadeLength == other.fadeLength && fadePhase == other.fadePhase;
     }
 
+    /** Renders numSteps steps exactly as numSteps calls of tick() would (or of advance() with
+        `out` null), reading `increments` and `dcws` per host sample (step s reads s / 2).
+        `phases`, `fadeOld` and `fadeGain` are work space of numSteps values. */
+    void renderSteps (const float* increments, const float* dcws, int numSteps, float* out,
+                      float* phases, float* fadeOld, float* fadeGain, float* dcwSteps) noexcept;
+
+    /** Takes over the running state of a twin (isTwinOf before both rendered the same lanes). */
+    void followTwinState (const SubOscillator& twin) noexcept
+    {
+        phase = twin.phase;
+        fadeCounter = twin.fadeCounter;
+        fadePhase = twin.fadePhase;
+    }
+
     /** Restarts at phase 0 and fades the old waveform out over fadeLength samples. */
     void resetPhase() noexcept;
 

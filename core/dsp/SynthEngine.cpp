@@ -192,9 +192,19 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
     static const float decimationDelay = measureDecimationDelay();
     latencySamples = (int) decimationDelay;
 
-    gainBuffer.assign ((size_t) chunkSize, 0.0f);
-    postNoiseLeft.assign ((size_t) chunkSize, 0.0f);
-    postNoiseRight.assign ((size_t) chunkSize, 0.0f);
+    // Control lanes, one value per host sample, and the oversampled buffers.
+    const size_t laneLength = (size_t) chunkSize;
+    laneStorage.assign (laneLength * (size_t) (numLanes + numSmoothedSlots + numModulationDestinations), 0.0f);
+    float* nextLane = laneStorage.data();
+    for (auto* group : { &lanes[0], &smoothedLanes[0], &modulationLanes[0] })
+    {
+        const size_t count = group == &lanes[0] ? (size_t) numLanes
+                           : group == &smoothedLanes[0] ? (size_t) numSmoothedSlots : (size_t) numModulationDestinations;
+        for (size_t k = 0; k < count; ++k, nextLane += laneLength)
+            group[k] = ControlLane { nextLane, false, false };
+    }
+    stepStorage.assign ((size_t) numStepBuffers * 3 * laneLength, 0.0f);
+    syncStepStorage.assign (2 * laneLength, 0);
 
     fadeInLength = std::max (1, (int) std::lround (hostSampleRate * fadeInSeconds));
     fadeInCounter = 0;
@@ -516,306 +526,40 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     const float bpm = tempo.load (std::memory_order_relaxed);
     lfo.setTempo (bpm > 0.0f ? bpm : defaultTempo);
     readLfoSettings();
-    // The LFO is set again within the chunk only when its rate or phase moves: its other
-    // inputs hold still until the next chunk, and the same inputs set it the same way.
-    std::array<float, 3> lfoInputs { smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase) };
-    updateLfo (lfoInputs[0], lfoInputs[1], lfoInputs[2]);
+    updateLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
 
     // 5. Modes read once per chunk.
-    const bool ringMode = readChoice (params.mode) == 1;
-    const bool hertzDetune = readChoice (params.detuneMode) == 1;
-    const bool autoMakeup = P::readFlag (params.driveAutoMakeup);
-    const bool reeseLock = P::readFlag (params.reeseLock);
-    const float feedbackPosition = readValue (params.feedbackPosition);
-    const float inverseHostRate = (float) (1.0 / hostSampleRate);
-    const float inverseOverRate = (float) (0.5 / hostSampleRate);
+    modes = ChunkModes {};
+    modes.ringMode = readChoice (params.mode) == 1;
+    modes.hertzDetune = readChoice (params.detuneMode) == 1;
+    modes.autoMakeup = P::readFlag (params.driveAutoMakeup);
+    modes.reeseLock = P::readFlag (params.reeseLock);
+    modes.feedbackPosition = readValue (params.feedbackPosition);
+    modes.inverseHostRate = (float) (1.0 / hostSampleRate);
+    modes.inverseOverRate = (float) (0.5 / hostSampleRate);
 
-    // 6. The oversampled block, cleared.
-    for (int ch = 0; ch < 2; ++ch)
-        workBuffer.clear (ch, 0, numSamples);
+    // 6. The stages. The chunk ends with the sample on which the amp envelope falls idle, as
+    // if the next chunk had begun there: what the voice renders and where it stands afterwards
+    // then never depend on how the host cut its blocks.
+    const int rendered = tickAmpEnvelope (numSamples);
+    readSmoothedLanes (rendered);
+    tickModulation (rendered);
+    computePitch (rendered);
+    computeOscillatorSettings (rendered);
+    renderOscillators (rendered);
+    renderSubAndNoise (rendered);
+    mixSources (rendered);
 
     // The voice is written straight into the oversampler's own block: the interpolation
     // filter only ever saw silence, so it is passed an empty block (its state stays at rest,
     // as it would for a block of zeros) and the returned block's channels are filled here.
+    for (int ch = 0; ch < 2; ++ch)
+        workBuffer.clear (ch, 0, numSamples);
     juce::dsp::AudioBlock<float> hostBlock (workBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
     auto upBlock = oversampler->processSamplesUp (hostBlock.getSubBlock (0, 0));
-    float* upLeft = upBlock.getChannelPointer (0);
-    float* upRight = upBlock.getChannelPointer (1);
-    juce::FloatVectorOperations::clear (upLeft, 2 * numSamples);
-    juce::FloatVectorOperations::clear (upRight, 2 * numSamples);
+    renderChain (upBlock.getChannelPointer (0), upBlock.getChannelPointer (1), rendered);
 
-    // The beat phase's sine and the LFO's value are only worth computing when a slot listens
-    // to them; an unheard LFO still advances, so it stands where it would have.
-    bool beatPhaseHeard = false, lfoHeard = false;
-    for (const auto& slot : matrix.slots)
-    {
-        const bool live = slot.destination != destOff && slot.amount != 0.0f;
-        beatPhaseHeard = beatPhaseHeard || (live && slot.source == sourceBeatPhase);
-        lfoHeard = lfoHeard || (live && slot.source == sourceLfo1);
-    }
-
-    ModulationSourceInputs sourceInputs;
-    ModulationSourceValues sources {};
-    ChainSettings chainSettings;
-    chainSettings.autoMakeup = autoMakeup;
-    chainSettings.feedbackPosition = feedbackPosition;
-    chainSettings.driveVelocityScale = driveVelocityScale;
-
-    // 7. Per host sample. The chunk ends with the sample on which the amp envelope falls
-    // idle, as if the next chunk had begun there: what the voice renders and where it
-    // stands afterwards then never depend on how the host cut its blocks.
-    // While no smoothed value ramps, the loop reads them as they stand instead of advancing them
-    // one by one; targets only change between chunks, so this holds for the whole chunk.
-    // Resonance and stereo offset are handed to the filters again only when they move. Every
-    // filter that renders later in the chunk renders on its first sample already (a fade of the
-    // drive position can only end within a chunk), so each has the values last handed.
-    bool filtersSet = false;
-    float filterResonanceSet = 0.0f, filterStereoSet = 0.0f;
-
-    auto renderSamples = [&] (auto steadyTag) -> int
-    {
-        constexpr bool steady = decltype (steadyTag)::value;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            glideNote += ((double) targetNote - glideNote) * (double) glideCoefficient;
-            const float sounding = (float) glideNote;
-
-            const float filterEnv = filterEnvelope.getNextSample();
-            const float amp = ampEnvelope.getNextSample();
-            const float wheel = smoothed.advance<steady> (slotModWheel);
-            const float pressure = smoothed.advance<steady> (slotAftertouch);
-            const float dcwEnv1 = osc1DcwEnvelope.getNextSample();
-            const float dcwEnv2 = osc2DcwEnvelope.getNextSample();
-
-            // LFO.
-            const float lfoRate = smoothed.advance<steady> (slotLfoRate);
-            const float lfoPhase = smoothed.advance<steady> (slotLfoPhase);
-            const std::array<float, 3> lfoNow { juce::jlimit (Lfo::minFreeRate, Lfo::maxFreeRate, lfoRate + lfoRateModulation), lfoRate, lfoPhase };
-            if (std::memcmp (lfoNow.data(), lfoInputs.data(), sizeof (lfoInputs)) != 0)
-            {
-                lfoInputs = lfoNow;
-                updateLfo (lfoNow[0], lfoNow[1], lfoNow[2]);
-            }
-            const float lfoDepth = smoothed.advance<steady> (slotLfoDepth);
-            float lfoValue = 0.0f;
-            if (lfoHeard)
-                lfoValue = lfo.nextValue();
-            else
-                lfo.advance();
-
-            // Sources and matrix.
-            sourceInputs.velocity = velocity;
-            sourceInputs.key = key;
-            sourceInputs.modWheel = wheel;
-            sourceInputs.aftertouch = pressure;
-            sourceInputs.lfo = lfoValue;
-            sourceInputs.lfoDepth = lfoDepth;
-            sourceInputs.lfoDepthModulation = lfoDepthModulation;
-            sourceInputs.osc1DcwEnvelope = dcwEnv1;
-            sourceInputs.osc2DcwEnvelope = dcwEnv2;
-            sourceInputs.filterEnvelope = filterEnv;
-            sourceInputs.ampEnvelope = amp;
-            sourceInputs.noteRandom = noteRandom.value;
-            sourceInputs.smoothRandom = smoothRandom.next();
-            sourceInputs.beatPhase = beatPhaseHeard ? beatPhase : 0.0f;
-            buildModulationSources (sourceInputs, sources);
-
-            const auto& mod = matrix.process (sources);
-            publishLiveSlotOutputs (mod, liveSlotOutputs);
-            osc2PhaseModulation = mod.osc2PhaseModulation();
-            const auto& modulation = mod.sums;
-
-            // Pitch.
-            const float bend = smoothed.advance<steady> (slotPitchBend);
-            const float pitchRatio = pitchRatioCache ((modulation[destPitch] + bend) / pitch::semitonesPerOctave);
-            if (sounding != glideNoteForHz)
-            {
-                glideNoteForHz = sounding;
-                noteHz = pitch::noteToHz (sounding);
-            }
-            const float f = noteHz * pitchRatio;
-
-            const float width = smoothed.advance<steady> (slotStereoWidth);
-            const float spread = juce::jlimit (0.0f, 1.0f, width + smoothed.advance<steady> (slotSpread) + modulation[destReeseSpread]);
-            const float beat = juce::jlimit (0.0f, pitch::maximumBeatHz, smoothed.advance<steady> (slotBeat) + modulation[destReeseBeat]);
-            const float cents = smoothed.advance<steady> (slotDetuneCents) + modulation[destOsc2Detune];
-            const float hz = smoothed.advance<steady> (slotDetuneHz) + modulation[destOsc2DetuneHz];
-            const auto osc2Base = osc2Detuner (hertzDetune, f, cents, hz, beat, spread);
-
-            beatPhase += std::abs (osc2Base.left - osc2Base.right) * inverseHostRate;
-            if (! (beatPhase >= 0.0f && beatPhase < 1.0f))
-                beatPhase = std::isfinite (beatPhase) ? beatPhase - std::floor (beatPhase) : 0.0f;
-
-            const float driftAmount = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotDrift) + modulation[destDrift]);
-            const float driftRatio = drift.next (driftAmount);
-
-            const float osc1Hz = f * osc1OffsetCache (smoothed.advance<steady> (slotOsc1Pitch) / pitch::semitonesPerOctave) / driftRatio;
-            const float osc2Offset = osc2OffsetCache (smoothed.advance<steady> (slotOsc2Pitch) / pitch::semitonesPerOctave);
-            cores[osc1Left].frequency = cores[osc1Right].frequency = osc1Hz;
-            cores[osc2Left].frequency = osc2Offset * osc2Base.left * driftRatio;
-            cores[osc2Right].frequency = osc2Offset * osc2Base.right * driftRatio;
-            subs[0].increment = subs[1].increment = f * subRatio * inverseOverRate;
-
-            // Oscillator settings.
-            const float osc1Dcw = smoothed.advance<steady> (slotOsc1Dcw);
-            const float dcw1 = juce::jlimit (0.0f, 1.0f, osc1Dcw + modulation[destOsc1Dcw]);
-            const float dcw2 = juce::jlimit (0.0f, 1.0f, (reeseLock ? osc1Dcw : smoothed.advance<steady> (slotOsc2Dcw)) + modulation[destOsc2Dcw]);
-            const float morph = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotMorph) + modulation[destPdMorph]);
-            const float pw1 = juce::jlimit (minimumPulseWidth, maximumPulseWidth, smoothed.advance<steady> (slotOsc1PulseWidth) + modulation[destOsc1PulseWidth]);
-            const float pw2 = juce::jlimit (minimumPulseWidth, maximumPulseWidth, (reeseLock ? pw1 : smoothed.advance<steady> (slotOsc2PulseWidth)) + modulation[destOsc2PulseWidth]);
-            cores[osc1Left].dcwDepth = cores[osc1Right].dcwDepth = dcw1;
-            cores[osc2Left].dcwDepth = cores[osc2Right].dcwDepth = dcw2;
-            cores[osc1Left].pulseWidth = cores[osc1Right].pulseWidth = pw1;
-            cores[osc2Left].pulseWidth = cores[osc2Right].pulseWidth = pw2;
-            for (auto& core : cores)
-                core.morph = morph;
-            subs[0].dcw = subs[1].dcw = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotSubDcw) + modulation[destSubDcw]);
-
-            // Levels.
-            const float osc1Gain = smoothed.advance<steady> (slotOsc1Level) * modulationLevelGain (modulation[destOsc1Level]);
-            const float osc2Gain = smoothed.advance<steady> (slotOsc2Level) * modulationLevelGain (modulation[destOsc2Level]);
-            const float subGain = smoothed.advance<steady> (slotSubLevel) * modulationLevelGain (modulation[destSubLevel]);
-
-            // Drive and filter settings (first chain pair, and the second while it fades in).
-            chainSettings.driveDb = smoothed.advance<steady> (slotDrive);
-            chainSettings.driveModulationDb = modulation[destDrive];
-            chainSettings.makeupGain = smoothed.advance<steady> (slotDriveGain);
-            chainSettings.driveMix = smoothed.advance<steady> (slotDriveMix);
-            chainSettings.filterWet = smoothed.advance<steady> (slotFilterWet);
-
-            const float envelopeAmount = smoothed.advance<steady> (slotFilterEnvAmount) * filterEnvVelocityScale + modulation[destFilterEnv];
-            const float cutoffOctaves = (envelopeAmount * filterEnv + modulation[destCutoff]) / pitch::semitonesPerOctave;
-            const float cutoff = juce::jlimit (minimumCutoffHz, maximumCutoffHz, smoothed.advance<steady> (slotCutoff) * cutoffRatioCache (cutoffOctaves));
-            const float resonance = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotResonance) + modulation[destResonance]);
-            const float phaseMix = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotPhaseMix) + modulation[destPhaseMix]);
-            const float phaseNotch = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotPhaseNotch) + modulation[destPhaseNotch]);
-            const float phaseStereo = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotPhaseStereo));
-            const bool resonanceMoved = ! filtersSet || ! sameBits (resonance, filterResonanceSet);
-            const bool stereoMoved = ! filtersSet || ! sameBits (phaseStereo, filterStereoSet);
-            filtersSet = true;
-            filterResonanceSet = resonance;
-            filterStereoSet = phaseStereo;
-            chain.forEachLiveFilter ([&] (FilterUnit& filter, int channel)
-            {
-                filter.setCutoff (cutoff);
-                if (resonanceMoved)
-                    filter.setResonance (resonance);
-                filter.phase.mix = phaseMix;
-                filter.phase.notch = phaseNotch;
-                if (stereoMoved)
-                    filter.setStereoOffset (channel == 0 ? -phaseStereo : phaseStereo);
-            });
-
-            // Output gain for the output stage.
-            const float outputGain = smoothed.advance<steady> (slotOutputGain) * modulationLevelGain (modulation[destOutput]);
-            gainBuffer[(size_t) i] = outputGain * amp * mod.ampFactor;
-
-            lfoRateModulation = modulation[destLfo1Rate];
-            lfoDepthModulation = modulation[destLfo1Depth];
-
-            // Noise: the part after the chain now, the part before it in the steps below.
-            const float noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed.advance<steady> (slotNoiseRouting));
-            const float noiseLevel = smoothed.advance<steady> (slotNoiseLevel) * modulationLevelGain (modulation[destNoiseLevel]);
-            const float preNoiseGain = (1.0f - noiseRouting) * noiseLevel;
-            postNoiseLeft[(size_t) i] = noises[0].next() * noiseRouting * noiseLevel;
-            postNoiseRight[(size_t) i] = noises[1].next() * noiseRouting * noiseLevel;
-
-            // Chain settings of this sample.
-            chainSettings.subSend = chain.getSubRouting() == SignalChain<FilterUnit>::subPostFilter
-                                        ? smoothed.current (slotSubSend)
-                                        : smoothed.advance<steady> (slotSubSend);
-            chainSettings.feedbackAmount = smoothed.advance<steady> (slotFeedback);
-            chainSettings.feedbackModulation = modulation[destFeedback];
-            chainSettings.feedbackToneHz = smoothed.advance<steady> (slotFeedbackTone);
-            chain.setHostSampleSettings (chainSettings);
-
-            // Two oversampled steps.
-            for (int step = 0; step < 2; ++step)
-            {
-                // The right channel of an oscillator whose two channels run alike follows the left
-                // one instead of computing the same sample again.
-                const bool osc1Twins = cores[osc1Right].isTwinOf (cores[osc1Left]);
-                const float o1l = cores[osc1Left].tick();
-                const float o1r = osc1Twins ? cores[osc1Right].followTwin (cores[osc1Left], o1l) : cores[osc1Right].tick();
-                const bool osc2Twins = cores[osc2Right].isTwinOf (cores[osc2Left]);
-                const float o2l = cores[osc2Left].tick();
-                const float o2r = osc2Twins ? cores[osc2Right].followTwin (cores[osc2Left], o2l) : cores[osc2Right].tick();
-                // A silent sub only advances: its samples times a gain of 0 would be 0.
-                // Two subs that run alike give the same sample: the right one then only advances.
-                float subLeft = 0.0f, subRight = 0.0f;
-                if (subGain != 0.0f)
-                {
-                    const bool subTwins = subs[1].isTwinOf (subs[0]);
-                    subLeft = subs[0].tick() * subGain;
-                    if (subTwins)
-                    {
-                        subs[1].advance();
-                        subRight = subLeft;
-                    }
-                    else
-                    {
-                        subRight = subs[1].tick() * subGain;
-                    }
-                }
-                else
-                {
-                    subs[0].advance();
-                    subs[1].advance();
-                }
-                const float noiseLeft = noises[0].next() * preNoiseGain;
-                const float noiseRight = noises[1].next() * preNoiseGain;
-
-                float mixLeft, mixRight;
-                if (ringMode)
-                {
-                    mixLeft = noiseLeft + (o2l * osc2Gain) * (o1l * osc1Gain);
-                    mixRight = noiseRight + (o2r * osc2Gain) * (o1r * osc1Gain);
-                }
-                else
-                {
-                    mixLeft = noiseLeft + (o2l * osc2Gain + o1l * osc1Gain);
-                    mixRight = noiseRight + (o2r * osc2Gain + o1r * osc1Gain);
-                }
-
-                float outLeft = 0.0f, outRight = 0.0f;
-                int recovered = chain.process (mixBlockerLeft.process (mixLeft), mixBlockerRight.process (mixRight),
-                                               subLeft, subRight, outLeft, outRight);
-
-                // A channel that has run far beyond any sane level is treated like one that went
-                // non-finite: its chain starts over, so the voice recovers at once.
-                if (! (std::abs (outLeft) <= runawayLimit))
-                {
-                    chain.recoverChannel (0);
-                    outLeft = 0.0f;
-                    recovered |= SignalChain<FilterUnit>::recoveredLeft;
-                }
-                if (! (std::abs (outRight) <= runawayLimit))
-                {
-                    chain.recoverChannel (1);
-                    outRight = 0.0f;
-                    recovered |= SignalChain<FilterUnit>::recoveredRight;
-                }
-
-                if ((recovered & SignalChain<FilterUnit>::recoveredLeft) != 0 || ! std::isfinite (mixBlockerLeft.y1))
-                    mixBlockerLeft.reset();
-                if ((recovered & SignalChain<FilterUnit>::recoveredRight) != 0 || ! std::isfinite (mixBlockerRight.y1))
-                    mixBlockerRight.reset();
-
-                upLeft[2 * i + step] = outLeft;
-                upRight[2 * i + step] = outRight;
-            }
-
-            if (! ampEnvelope.isActive())
-                return i + 1;
-        }
-
-        return numSamples;
-    };
-
-    const int rendered = smoothed.anyRamping() ? renderSamples (std::false_type {}) : renderSamples (std::true_type {});
-
-    // 8. Back to the host rate and through the output stage.
+    // 7. Back to the host rate and through the output stage.
     auto renderedBlock = hostBlock.getSubBlock (0, (size_t) rendered);
     oversampler->processSamplesDown (renderedBlock);
     renderOutputStage (out, start, rendered);
@@ -826,16 +570,697 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         oversamplerNeedsReset = false;
     }
 
-    // 9. The filter envelope's time slots move once per chunk.
+    // 8. The filter envelope's time slots move once per chunk.
     for (int slot = slotFilterAttack; slot <= slotFilterRelease; ++slot)
         smoothed.skip (slot, rendered);
 }
 
+int SynthEngine::tickAmpEnvelope (int numSamples) noexcept
+{
+    float* amp = lane (laneAmp).beginMoving();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        amp[i] = ampEnvelope.getNextSample();
+        if (! ampEnvelope.isActive())
+            return i + 1;
+    }
+    return numSamples;
+}
+
+void SynthEngine::readSmoothedLanes (int numSamples) noexcept
+{
+    // Slots read as they stand rather than advanced: the filter envelope times (moved once per
+    // chunk), the mono-low pair (the output stage's), the sub send while the sub joins after
+    // the filter, and oscillator 2's DCW and pulse width while it follows oscillator 1.
+    auto standing = [this] (int slot)
+    {
+        return (slot >= slotFilterAttack && slot <= slotFilterRelease)
+            || slot == slotMonoLowAmount || slot == slotMonoLowCutoff
+            || (slot == slotSubSend && chain.getSubRouting() == SignalChain<FilterUnit>::subPostFilter)
+            || (modes.reeseLock && (slot == slotOsc2Dcw || slot == slotOsc2PulseWidth));
+    };
+
+    for (int slot = 0; slot < numSmoothedSlots; ++slot)
+    {
+        auto& l = smoothedLane (slot);
+        if (standing (slot) || ! smoothed.isRamping (slot))
+        {
+            l.hold (smoothed.current (slot));
+            continue;
+        }
+        float* v = l.beginMoving();
+        for (int i = 0; i < numSamples; ++i)
+            v[i] = smoothed.next (slot);
+    }
+}
+
+void SynthEngine::tickModulation (int numSamples) noexcept
+{
+    // Envelopes that serve only as sources still run, so they stand where they would.
+    for (auto [envelope, which] : { std::pair { &filterEnvelope, laneFilterEnv },
+                                    std::pair { &osc1DcwEnvelope, laneDcwEnv1 },
+                                    std::pair { &osc2DcwEnvelope, laneDcwEnv2 } })
+    {
+        float* v = lane (which).beginMoving();
+        for (int i = 0; i < numSamples; ++i)
+            v[i] = envelope->getNextSample();
+    }
+
+    // The active slots, and whether any listens to a source that moves within the chunk.
+    std::array<int, numModSlots> active {};
+    int numActive = 0;
+    std::array<bool, numModulationDestinations> destinationLive {};
+    for (int k = 0; k < numModSlots; ++k)
+    {
+        const auto& slot = matrix.slots[(size_t) k];
+        if (! isActiveModSlot (slot))
+            continue;
+        active[(size_t) numActive++] = k;
+        destinationLive[(size_t) slot.destination] = true;
+        switch (slot.source)
+        {
+            case sourceVelocity: case sourceKey: case sourceNoteRandom: break;
+            case sourceModWheel: modes.matrixMoving |= smoothedLane (slotModWheel).moving; break;
+            case sourceAftertouch: modes.matrixMoving |= smoothedLane (slotAftertouch).moving; break;
+            case sourceLfo1: modes.lfoHeard = true; modes.matrixMoving = true; break;
+            case sourceBeatPhase: modes.beatPhaseHeard = true; modes.matrixMoving = true; break;
+            default: modes.matrixMoving = true; break;
+        }
+    }
+
+    // One host sample's pass over the active slots; `beatPhaseNow` is the beat phase heard.
+    std::array<float, numModSlots> slotOutputs {};
+    auto runSlots = [&] (int i, float lfoValue, float lfoDepthModulationNow, float smoothRandomValue, float beatPhaseNow)
+    {
+        float ampFactor = 1.0f;
+        for (int d = 0; d < numModulationDestinations; ++d)
+            if (destinationLive[(size_t) d])
+                modulationLanes[(size_t) d].values[i] = 0.0f;
+
+        for (int a = 0; a < numActive; ++a)
+        {
+            const auto& slot = matrix.slots[(size_t) active[(size_t) a]];
+            float source = 0.0f;
+            switch (slot.source)
+            {
+                case sourceVelocity:     source = velocity; break;
+                case sourceKey:          source = key; break;
+                case sourceModWheel:     source = smoothedLane (slotModWheel).at (i); break;
+                case sourceAftertouch:   source = smoothedLane (slotAftertouch).at (i); break;
+                case sourceLfo1:         source = lfoSourceValue (lfoValue, smoothedLane (slotLfoDepth).at (i), lfoDepthModulationNow); break;
+                case sourceDcwEnvOsc1:   source = lane (laneDcwEnv1).values[i]; break;
+                case sourceDcwEnvOsc2:   source = lane (laneDcwEnv2).values[i]; break;
+                case sourceFilterEnv:    source = lane (laneFilterEnv).values[i]; break;
+                case sourceAmpEnv:       source = lane (laneAmp).values[i]; break;
+                case sourceNoteRandom:   source = noteRandom.value; break;
+                case sourceSmoothRandom: source = smoothRandomValue; break;
+                case sourceBeatPhase:    source = beatPhaseSourceValue (beatPhaseNow); break;
+                default: break;
+            }
+
+            const float g = applyModulationCurve (source, slot.curve);
+            slotOutputs[(size_t) active[(size_t) a]] = g * slot.amount;
+            if (slot.destination == destAmp)
+                ampFactor *= ampSlotFactor (g, slot.amount);
+            else
+                modulationLanes[(size_t) slot.destination].values[i] += modulationDestinationScale (slot.destination) * slot.amount * g;
+        }
+        lane (laneAmpFactor).values[i] = ampFactor;
+    };
+
+    for (int d = 0; d < numModulationDestinations; ++d)
+    {
+        auto& l = modulationLanes[(size_t) d];
+        if (destinationLive[(size_t) d] && modes.matrixMoving)
+            l.beginMoving();
+        else
+            l.hold (0.0f);
+    }
+    if (modes.matrixMoving)
+        lane (laneAmpFactor).beginMoving();
+
+    // Sources that hold still for the chunk: one pass gives every sample's sums.
+    if (! modes.matrixMoving)
+    {
+        runSlots (0, 0.0f, lfoDepthModulation, 0.0f, 0.0f);
+        lane (laneAmpFactor).hold (lane (laneAmpFactor).values[0]);
+    }
+
+    // The pitch stage joins this loop while the beat phase is heard: it moves the beat phase
+    // the next sample's source reads.
+    const bool pitchInLoop = modes.beatPhaseHeard;
+    if (pitchInLoop)
+        computePitch (-1);
+
+    auto& rateLane = smoothedLane (slotLfoRate);
+    auto& phaseLane = smoothedLane (slotLfoPhase);
+    const auto& rateModulationLane = modulationLane (destLfo1Rate);
+    const auto& depthModulationLane = modulationLane (destLfo1Depth);
+    const bool lfoInputsMove = rateLane.moving || phaseLane.moving || rateModulationLane.moving;
+    std::array<float, 3> lfoInputs { smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase) };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // The LFO is set again only when its rate or phase moves: its other inputs hold still
+        // until the next chunk, and the same inputs set it the same way. The rate modulation
+        // of the previous sample stands until the first sample's sums are known.
+        if (i < 2 || lfoInputsMove)
+        {
+            const float lfoRate = rateLane.at (i);
+            const std::array<float, 3> lfoNow { juce::jlimit (Lfo::minFreeRate, Lfo::maxFreeRate, lfoRate + lfoRateModulation),
+                                                lfoRate, phaseLane.at (i) };
+            if (std::memcmp (lfoNow.data(), lfoInputs.data(), sizeof (lfoInputs)) != 0)
+            {
+                lfoInputs = lfoNow;
+                updateLfo (lfoNow[0], lfoNow[1], lfoNow[2]);
+            }
+        }
+
+        float lfoValue = 0.0f;
+        if (modes.lfoHeard)
+            lfoValue = lfo.nextValue();
+        else
+            lfo.advance();
+
+        const float smoothRandomValue = smoothRandom.next();
+
+        if (modes.matrixMoving)
+            runSlots (i, lfoValue, lfoDepthModulation, smoothRandomValue, modes.beatPhaseHeard ? beatPhase : 0.0f);
+
+        lfoRateModulation = rateModulationLane.at (i);
+        lfoDepthModulation = depthModulationLane.at (i);
+
+        if (pitchInLoop)
+            pitchTick (i);
+    }
+
+    // What the editor polls and the next phase reset reads: the chunk's last sample.
+    for (size_t k = 0; k < liveSlotOutputs.size(); ++k)
+        liveSlotOutputs[k].store (slotOutputs[k], std::memory_order_relaxed);
+    osc2PhaseModulation = modulationLane (destOsc2Phase).at (numSamples - 1);
+}
+
+void SynthEngine::pitchTick (int i) noexcept
+{
+    auto S = [this, i] (int slot) { return smoothedLane (slot).at (i); };
+    auto M = [this, i] (int destination) { return modulationLane (destination).at (i); };
+
+    if (modes.pitchMoving || i == 0)
+    {
+        glideNote += ((double) targetNote - glideNote) * (double) glideCoefficient;
+        const float sounding = (float) glideNote;
+
+        const float pitchRatio = pitchRatioCache ((M (destPitch) + S (slotPitchBend)) / pitch::semitonesPerOctave);
+        if (sounding != glideNoteForHz)
+        {
+            glideNoteForHz = sounding;
+            noteHz = pitch::noteToHz (sounding);
+        }
+        const float f = noteHz * pitchRatio;
+
+        const float spread = juce::jlimit (0.0f, 1.0f, S (slotStereoWidth) + S (slotSpread) + M (destReeseSpread));
+        const float beat = juce::jlimit (0.0f, pitch::maximumBeatHz, S (slotBeat) + M (destReeseBeat));
+        const float cents = S (slotDetuneCents) + M (destOsc2Detune);
+        const float hz = S (slotDetuneHz) + M (destOsc2DetuneHz);
+        const auto osc2Base = osc2Detuner (modes.hertzDetune, f, cents, hz, beat, spread);
+        beatStep = std::abs (osc2Base.left - osc2Base.right) * modes.inverseHostRate;
+
+        const float driftAmount = juce::jlimit (0.0f, 1.0f, S (slotDrift) + M (destDrift));
+        const float driftRatio = drift.next (driftAmount);
+
+        lane (laneOsc1Hz).values[i] = f * osc1OffsetCache (S (slotOsc1Pitch) / pitch::semitonesPerOctave) / driftRatio;
+        const float osc2Offset = osc2OffsetCache (S (slotOsc2Pitch) / pitch::semitonesPerOctave);
+        lane (laneOsc2HzLeft).values[i] = osc2Offset * osc2Base.left * driftRatio;
+        lane (laneOsc2HzRight).values[i] = osc2Offset * osc2Base.right * driftRatio;
+        lane (laneSubIncrement).values[i] = f * subRatio * modes.inverseOverRate;
+    }
+
+    beatPhase += beatStep;
+    if (! (beatPhase >= 0.0f && beatPhase < 1.0f))
+        beatPhase = std::isfinite (beatPhase) ? beatPhase - std::floor (beatPhase) : 0.0f;
+}
+
+void SynthEngine::computePitch (int numSamples) noexcept
+{
+    // Called with -1 by the modulation stage, before its loop, when the pitch runs inside it.
+    const bool insideModulation = numSamples < 0;
+    if (! insideModulation && modes.beatPhaseHeard)
+        return;
+
+    auto moves = [this] (std::initializer_list<int> slots, std::initializer_list<int> destinations)
+    {
+        bool any = false;
+        for (int slot : slots)
+            any = any || smoothedLane (slot).moving;
+        for (int d : destinations)
+            any = any || modulationLane (d).moving;
+        return any;
+    };
+
+    const auto& driftLane = smoothedLane (slotDrift);
+    const bool driftActive = driftLane.moving || modulationLane (destDrift).moving
+                          || juce::jlimit (0.0f, 1.0f, driftLane.first() + modulationLane (destDrift).first()) > 0.0f;
+    modes.pitchMoving = glideNote != (double) targetNote || driftActive
+                     || moves ({ slotPitchBend, slotStereoWidth, slotSpread, slotBeat, slotDetuneCents, slotDetuneHz,
+                                 slotOsc1Pitch, slotOsc2Pitch },
+                               { destPitch, destReeseSpread, destReeseBeat, destOsc2Detune, destOsc2DetuneHz, destDrift });
+
+    for (auto which : { laneOsc1Hz, laneOsc2HzLeft, laneOsc2HzRight, laneSubIncrement })
+    {
+        if (modes.pitchMoving)
+            lane (which).beginMoving();
+        else
+            lane (which).moving = false, lane (which).filled = false;
+    }
+
+    if (insideModulation)
+        return;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (! modes.pitchMoving && i > 0 && beatStep == 0.0f)
+            break;
+        pitchTick (i);
+    }
+}
+
+void SynthEngine::computeOscillatorSettings (int n) noexcept
+{
+    auto S = [this] (int slot) -> ControlLane& { return smoothedLane (slot); };
+    auto M = [this] (int destination) -> ControlLane& { return modulationLane (destination); };
+    auto unit = [] (float a, float b) { return juce::jlimit (0.0f, 1.0f, a + b); };
+    auto width = [] (float a, float b) { return juce::jlimit (minimumPulseWidth, maximumPulseWidth, a + b); };
+
+    deriveLane (lane (laneDcw1), n, unit, S (slotOsc1Dcw), M (destOsc1Dcw));
+    deriveLane (lane (laneDcw2), n, unit, S (modes.reeseLock ? slotOsc1Dcw : slotOsc2Dcw), M (destOsc2Dcw));
+    deriveLane (lane (laneMorph), n, unit, S (slotMorph), M (destPdMorph));
+    deriveLane (lane (lanePulseWidth1), n, width, S (slotOsc1PulseWidth), M (destOsc1PulseWidth));
+    deriveLane (lane (lanePulseWidth2), n, width, modes.reeseLock ? lane (lanePulseWidth1) : S (slotOsc2PulseWidth), M (destOsc2PulseWidth));
+    deriveLane (lane (laneSubDcw), n, unit, S (slotSubDcw), M (destSubDcw));
+
+    auto level = [] (float gain, float db) { return gain * modulationLevelGain (db); };
+    deriveLane (lane (laneOsc1Gain), n, level, S (slotOsc1Level), M (destOsc1Level));
+    deriveLane (lane (laneOsc2Gain), n, level, S (slotOsc2Level), M (destOsc2Level));
+    deriveLane (lane (laneSubGain), n, level, S (slotSubLevel), M (destSubLevel));
+    deriveLane (lane (laneNoiseLevel), n, level, S (slotNoiseLevel), M (destNoiseLevel));
+    deriveLane (lane (laneOutputGain), n, level, S (slotOutputGain), M (destOutput));
+    deriveLane (lane (laneNoiseRouting), n, [] (float r) { return juce::jlimit (0.0f, 1.0f, r); }, S (slotNoiseRouting));
+    deriveLane (lane (lanePreNoiseGain), n, [] (float r, float l) { return (1.0f - r) * l; },
+                lane (laneNoiseRouting), lane (laneNoiseLevel));
+
+    // Filter settings.
+    const float velocityScale = filterEnvVelocityScale;
+    deriveLane (lane (laneEnvelopeAmount), n, [velocityScale] (float a, float m) { return a * velocityScale + m; },
+                S (slotFilterEnvAmount), M (destFilterEnv));
+    auto cutoffOf = [this] (float base, float amount, float env, float m)
+    {
+        const float octaves = (amount * env + m) / pitch::semitonesPerOctave;
+        return juce::jlimit (minimumCutoffHz, maximumCutoffHz, base * cutoffRatioCache (octaves));
+    };
+    if (lane (laneEnvelopeAmount).holdsAt (0.0f))
+    {
+        // 0 x the envelope (never negative) adds nothing: the cutoff need not follow it.
+        auto& zero = lane (laneZero);
+        zero.hold (0.0f);
+        deriveLane (lane (laneCutoff), n, cutoffOf, S (slotCutoff), lane (laneEnvelopeAmount), zero, M (destCutoff));
+    }
+    else
+    {
+        deriveLane (lane (laneCutoff), n, cutoffOf, S (slotCutoff), lane (laneEnvelopeAmount), lane (laneFilterEnv), M (destCutoff));
+    }
+    deriveLane (lane (laneResonance), n, unit, S (slotResonance), M (destResonance));
+    deriveLane (lane (lanePhaseMix), n, unit, S (slotPhaseMix), M (destPhaseMix));
+    deriveLane (lane (lanePhaseNotch), n, unit, S (slotPhaseNotch), M (destPhaseNotch));
+    deriveLane (lane (lanePhaseStereo), n, [] (float v) { return juce::jlimit (0.0f, 1.0f, v); }, S (slotPhaseStereo));
+
+    modes.filterMoving = lane (laneCutoff).moving || lane (laneResonance).moving || lane (lanePhaseMix).moving
+                      || lane (lanePhaseNotch).moving || lane (lanePhaseStereo).moving;
+    modes.chainMoving = S (slotDrive).moving || M (destDrive).moving || S (slotDriveGain).moving || S (slotDriveMix).moving
+                     || S (slotFilterWet).moving || S (slotSubSend).moving || S (slotFeedback).moving
+                     || M (destFeedback).moving || S (slotFeedbackTone).moving;
+
+    // The gain of the output stage: level, amp envelope and amp slots.
+    auto& gain = lane (laneGain);
+    deriveLane (gain, n, [] (float g, float a, float f) { return g * a * f; },
+                lane (laneOutputGain), lane (laneAmp), lane (laneAmpFactor));
+
+    modes.osc1Silent = lane (laneOsc1Gain).holdsAt (0.0f);
+    modes.osc2Silent = lane (laneOsc2Gain).holdsAt (0.0f);
+    modes.subSilent = lane (laneSubGain).holdsAt (0.0f);
+    modes.noiseSilent = lane (laneNoiseLevel).holdsAt (0.0f);
+}
+
+OscillatorScratch SynthEngine::oscillatorScratch() noexcept
+{
+    OscillatorScratch scratch;
+    scratch.phase = stepBuffer (stepPhase);
+    scratch.dcw = stepBuffer (stepDcw);
+    scratch.edge = stepBuffer (stepEdge);
+    scratch.pulseWidth = stepBuffer (stepPulseWidth);
+    scratch.morph = stepBuffer (stepMorph);
+    scratch.target = stepBuffer (stepTarget);
+    scratch.fadeOld = stepBuffer (stepFadeOld);
+    scratch.fadeGain = stepBuffer (stepFadeGain);
+    scratch.syncTerm = stepBuffer (stepSyncTerm);
+    scratch.syncStep = syncStepStorage.data();
+    return scratch;
+}
+
+void SynthEngine::renderOscillators (int n) noexcept
+{
+    const int steps = 2 * n;
+    const auto scratch = oscillatorScratch();
+
+    OscillatorLanes osc1;
+    osc1.frequency = lane (laneOsc1Hz).spread (n);
+    osc1.dcwDepth = lane (laneDcw1).spread (n);
+    osc1.pulseWidth = lane (lanePulseWidth1).spread (n);
+    osc1.morph = lane (laneMorph).spread (n);
+    osc1.shapeMoves = lane (lanePulseWidth1).moving || lane (laneMorph).moving;
+
+    OscillatorLanes lanes2Left = osc1, lanes2Right = osc1;
+    lanes2Left.frequency = lane (laneOsc2HzLeft).spread (n);
+    lanes2Right.frequency = lane (laneOsc2HzRight).spread (n);
+    lanes2Left.dcwDepth = lanes2Right.dcwDepth = lane (laneDcw2).spread (n);
+    lanes2Left.pulseWidth = lanes2Right.pulseWidth = lane (lanePulseWidth2).spread (n);
+    lanes2Left.shapeMoves = lanes2Right.shapeMoves = lane (lanePulseWidth2).moving || lane (laneMorph).moving;
+
+    const bool osc2Alike = std::equal (lanes2Left.frequency, lanes2Left.frequency + n, lanes2Right.frequency,
+                                       [] (float a, float b) { return a == b; });
+
+    auto* out1Left = stepBuffer (stepOsc1Left);
+    auto* out1Right = stepBuffer (stepOsc1Right);
+    auto* out2Left = stepBuffer (stepOsc2Left);
+    auto* out2Right = stepBuffer (stepOsc2Right);
+    const bool sync1 = cores[osc1Left].syncEnabled, sync2 = cores[osc2Left].syncEnabled;
+
+    if (sync1 && sync2)
+    {
+        // Each syncs to the other: they must go step by step together.
+        for (int s = 0; s < steps; ++s)
+        {
+            const int i = s >> 1;
+            const OscillatorLanes* inputs[numCores] = { &osc1, &osc1, &lanes2Left, &lanes2Right };
+            float* outs[numCores] = { out1Left, out1Right, out2Left, out2Right };
+            for (int c = 0; c < numCores; ++c)
+            {
+                auto& core = cores[(size_t) c];
+                core.frequency = inputs[c]->frequency[i];
+                core.dcwDepth = inputs[c]->dcwDepth[i];
+                core.pulseWidth = inputs[c]->pulseWidth[i];
+                core.morph = inputs[c]->morph[i];
+                outs[c][s] = core.tick();
+            }
+        }
+        return;
+    }
+
+    // One oscillator's two channels; the right one follows a twin left one.
+    auto renderPair = [&] (CoreIndex leftIndex, CoreIndex rightIndex, const OscillatorLanes& left, const OscillatorLanes& right,
+                           bool alike, bool silent, const float* partnerLeft, const float* partnerRight,
+                           float* wrapsLeft, float* wrapsRight, float* outLeft, float* outRight) -> const float*
+    {
+        auto& l = cores[(size_t) leftIndex];
+        auto& r = cores[(size_t) rightIndex];
+        for (auto* core : { &l, &r })
+        {
+            const auto& in = core == &l ? left : right;
+            core->frequency = in.frequency[0];
+            core->dcwDepth = in.dcwDepth[0];
+            core->pulseWidth = in.pulseWidth[0];
+            core->morph = in.morph[0];
+        }
+
+        const bool twins = alike && r.isTwinOf (l);
+        l.renderSteps (left, steps, partnerLeft, wrapsLeft, silent ? nullptr : outLeft, scratch);
+        if (twins)
+        {
+            r.frequency = l.frequency;
+            r.dcwDepth = l.dcwDepth;
+            r.pulseWidth = l.pulseWidth;
+            r.morph = l.morph;
+            r.followTwinState (l);
+            if (! silent)
+                std::copy (outLeft, outLeft + steps, outRight);
+            return wrapsLeft;
+        }
+
+        r.renderSteps (right, steps, partnerRight, wrapsRight, silent ? nullptr : outRight, scratch);
+        return wrapsRight;
+    };
+
+    auto* wraps1Left = stepBuffer (stepWrapsOsc1Left);
+    auto* wraps1Right = stepBuffer (stepWrapsOsc1Right);
+    auto* wraps2Left = stepBuffer (stepWrapsOsc2Left);
+    auto* wraps2Right = stepBuffer (stepWrapsOsc2Right);
+
+    if (sync1)
+    {
+        // Oscillator 1 restarts on oscillator 2's wraps of the step before: 2 goes first.
+        const float before[2] = { cores[osc2Left].wrapped ? cores[osc2Left].wrapFraction : -1.0f,
+                                  cores[osc2Right].wrapped ? cores[osc2Right].wrapFraction : -1.0f };
+        const float* right2 = renderPair (osc2Left, osc2Right, lanes2Left, lanes2Right, osc2Alike, modes.osc2Silent,
+                                          nullptr, nullptr, wraps2Left, wraps2Right, out2Left, out2Right);
+        auto* shiftedLeft = stepBuffer (stepWrapsShifted);
+        shiftedLeft[0] = before[0];
+        std::copy (wraps2Left, wraps2Left + steps - 1, shiftedLeft + 1);
+        // The right channel's trace goes into the right wrap buffer of oscillator 1, shifted the same way.
+        wraps1Right[0] = before[1];
+        std::copy (right2, right2 + steps - 1, wraps1Right + 1);
+        renderPair (osc1Left, osc1Right, osc1, osc1, false, modes.osc1Silent, shiftedLeft, wraps1Right,
+                    nullptr, nullptr, out1Left, out1Right);
+    }
+    else
+    {
+        // Oscillator 2 (synced or not) restarts on oscillator 1's wraps of the same step.
+        const float* right1 = renderPair (osc1Left, osc1Right, osc1, osc1, true, modes.osc1Silent, nullptr, nullptr,
+                                          sync2 ? wraps1Left : nullptr, sync2 ? wraps1Right : nullptr, out1Left, out1Right);
+        renderPair (osc2Left, osc2Right, lanes2Left, lanes2Right, osc2Alike, modes.osc2Silent,
+                    sync2 ? wraps1Left : nullptr, sync2 ? right1 : nullptr, nullptr, nullptr, out2Left, out2Right);
+    }
+}
+
+void SynthEngine::renderSubAndNoise (int n) noexcept
+{
+    const int steps = 2 * n;
+    const float* increments = lane (laneSubIncrement).spread (n);
+    const float* dcws = lane (laneSubDcw).spread (n);
+    float* phases = stepBuffer (stepPhase);
+    float* fadeOld = stepBuffer (stepFadeOld);
+    float* fadeGain = stepBuffer (stepFadeGain);
+    float* dcwSteps = stepBuffer (stepDcw);
+
+    // Sub: a silent one only moves on; two that run alike give the same samples.
+    for (auto& sub : subs)
+    {
+        sub.increment = increments[0];
+        sub.dcw = dcws[0];
+    }
+    const bool twins = subs[1].isTwinOf (subs[0]);
+    float* subLeft = stepBuffer (stepSubLeft);
+    float* subRight = stepBuffer (stepSubRight);
+    const bool silent = modes.subSilent;
+    subs[0].renderSteps (increments, dcws, steps, silent ? nullptr : subLeft, phases, fadeOld, fadeGain, dcwSteps);
+    if (twins)
+    {
+        subs[1].increment = subs[0].increment;
+        subs[1].dcw = subs[0].dcw;
+        subs[1].followTwinState (subs[0]);
+    }
+    else
+    {
+        subs[1].renderSteps (increments, dcws, steps, silent ? nullptr : subRight, phases, fadeOld, fadeGain, dcwSteps);
+    }
+
+    if (! silent)
+    {
+        // A sample whose sub gain is 0 is 0, whatever the wave.
+        const float* gains = lane (laneSubGain).spread (n);
+        for (int s = 0; s < steps; ++s)
+        {
+            const float g = gains[s >> 1];
+            subLeft[s] = g != 0.0f ? subLeft[s] * g : 0.0f;
+        }
+        if (twins)
+            std::copy (subLeft, subLeft + steps, subRight);
+        else
+            for (int s = 0; s < steps; ++s)
+            {
+                const float g = gains[s >> 1];
+                subRight[s] = g != 0.0f ? subRight[s] * g : 0.0f;
+            }
+    }
+
+    // Noise: each channel's sequence runs post-chain sample, then the two steps' pre-chain
+    // samples, host sample after host sample; a silent noise still moves on.
+    float* raw[2] = { stepBuffer (stepNoiseRawLeft), stepBuffer (stepNoiseRawRight) };
+    for (int ch = 0; ch < 2; ++ch)
+        noises[(size_t) ch].fill (raw[ch], 3 * n);
+
+    if (modes.noiseSilent)
+    {
+        lane (lanePostNoiseLeft).hold (0.0f);
+        lane (lanePostNoiseRight).hold (0.0f);
+        return;
+    }
+
+    const float* routing = lane (laneNoiseRouting).spread (n);
+    const float* level = lane (laneNoiseLevel).spread (n);
+    const float* pre = lane (lanePreNoiseGain).spread (n);
+    float* post[2] = { lane (lanePostNoiseLeft).beginMoving(), lane (lanePostNoiseRight).beginMoving() };
+    float* noise[2] = { stepBuffer (stepNoiseLeft), stepBuffer (stepNoiseRight) };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float* r = raw[ch];
+        for (int i = 0; i < n; ++i)
+        {
+            post[ch][i] = r[3 * i] * routing[i] * level[i];
+            noise[ch][2 * i] = r[3 * i + 1] * pre[i];
+            noise[ch][2 * i + 1] = r[3 * i + 2] * pre[i];
+        }
+    }
+}
+
+void SynthEngine::mixSources (int n) noexcept
+{
+    const int steps = 2 * n;
+    const float* zero = stepBuffer (stepZero);
+    const float* o1[2] = { stepBuffer (stepOsc1Left), stepBuffer (stepOsc1Right) };
+    const float* o2[2] = { stepBuffer (stepOsc2Left), stepBuffer (stepOsc2Right) };
+    const float* noise[2] = { stepBuffer (stepNoiseLeft), stepBuffer (stepNoiseRight) };
+    if (modes.osc1Silent)
+        o1[0] = o1[1] = zero;
+    if (modes.osc2Silent)
+        o2[0] = o2[1] = zero;
+    if (modes.noiseSilent)
+        noise[0] = noise[1] = zero;
+
+    const float* g1 = lane (laneOsc1Gain).spread (n);
+    const float* g2 = lane (laneOsc2Gain).spread (n);
+    float* mix[2] = { stepBuffer (stepMixLeft), stepBuffer (stepMixRight) };
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float* a = o1[ch];
+        const float* b = o2[ch];
+        const float* z = noise[ch];
+        float* m = mix[ch];
+        if (modes.ringMode)
+            for (int s = 0; s < steps; ++s)
+                m[s] = z[s] + (b[s] * g2[s >> 1]) * (a[s] * g1[s >> 1]);
+        else
+            for (int s = 0; s < steps; ++s)
+                m[s] = z[s] + (b[s] * g2[s >> 1] + a[s] * g1[s >> 1]);
+    }
+}
+
+ChainSettings SynthEngine::chainSettingsAt (int i) const noexcept
+{
+    auto S = [this, i] (int slot) { return smoothedLanes[(size_t) slot].at (i); };
+    auto M = [this, i] (int destination) { return modulationLanes[(size_t) destination].at (i); };
+
+    ChainSettings settings;
+    settings.autoMakeup = modes.autoMakeup;
+    settings.feedbackPosition = modes.feedbackPosition;
+    settings.driveVelocityScale = driveVelocityScale;
+    settings.driveDb = S (slotDrive);
+    settings.driveModulationDb = M (destDrive);
+    settings.makeupGain = S (slotDriveGain);
+    settings.driveMix = S (slotDriveMix);
+    settings.filterWet = S (slotFilterWet);
+    settings.subSend = S (slotSubSend);
+    settings.feedbackAmount = S (slotFeedback);
+    settings.feedbackModulation = M (destFeedback);
+    settings.feedbackToneHz = S (slotFeedbackTone);
+    return settings;
+}
+
+void SynthEngine::applyFilterSettings (int i) noexcept
+{
+    // Resonance and stereo offset are handed to the filters again only when they move. Every
+    // filter that renders later in the chunk renders on its first sample already (a fade of the
+    // drive position can only end within a chunk), so each has the values last handed.
+    const float cutoff = lane (laneCutoff).at (i);
+    const float resonance = lane (laneResonance).at (i);
+    const float phaseMix = lane (lanePhaseMix).at (i);
+    const float phaseNotch = lane (lanePhaseNotch).at (i);
+    const float phaseStereo = lane (lanePhaseStereo).at (i);
+    const bool resonanceMoved = ! filtersSet || ! sameBits (resonance, filterResonanceSet);
+    const bool stereoMoved = ! filtersSet || ! sameBits (phaseStereo, filterStereoSet);
+    filtersSet = true;
+    filterResonanceSet = resonance;
+    filterStereoSet = phaseStereo;
+    chain.forEachLiveFilter ([&] (FilterUnit& filter, int channel)
+    {
+        filter.setCutoff (cutoff);
+        if (resonanceMoved)
+            filter.setResonance (resonance);
+        filter.phase.mix = phaseMix;
+        filter.phase.notch = phaseNotch;
+        if (stereoMoved)
+            filter.setStereoOffset (channel == 0 ? -phaseStereo : phaseStereo);
+    });
+}
+
+void SynthEngine::renderChain (float* upLeft, float* upRight, int n) noexcept
+{
+    filtersSet = false;
+    if (! modes.filterMoving)
+        applyFilterSettings (0);
+    if (! modes.chainMoving)
+        chain.setHostSampleSettings (chainSettingsAt (0));
+
+    const float* mixLeft = stepBuffer (stepMixLeft);
+    const float* mixRight = stepBuffer (stepMixRight);
+    const float* subLeft = modes.subSilent ? stepBuffer (stepZero) : stepBuffer (stepSubLeft);
+    const float* subRight = modes.subSilent ? stepBuffer (stepZero) : stepBuffer (stepSubRight);
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (modes.filterMoving)
+            applyFilterSettings (i);
+        if (modes.chainMoving)
+            chain.setHostSampleSettings (chainSettingsAt (i));
+
+        for (int s = 2 * i; s < 2 * i + 2; ++s)
+        {
+            float outLeft = 0.0f, outRight = 0.0f;
+            int recovered = chain.process (mixBlockerLeft.process (mixLeft[s]), mixBlockerRight.process (mixRight[s]),
+                                           subLeft[s], subRight[s], outLeft, outRight);
+
+            // A channel that has run far beyond any sane level is treated like one that went
+            // non-finite: its chain starts over, so the voice recovers at once.
+            if (! (std::abs (outLeft) <= runawayLimit))
+            {
+                chain.recoverChannel (0);
+                outLeft = 0.0f;
+                recovered |= SignalChain<FilterUnit>::recoveredLeft;
+            }
+            if (! (std::abs (outRight) <= runawayLimit))
+            {
+                chain.recoverChannel (1);
+                outRight = 0.0f;
+                recovered |= SignalChain<FilterUnit>::recoveredRight;
+            }
+
+            if ((recovered & SignalChain<FilterUnit>::recoveredLeft) != 0 || ! std::isfinite (mixBlockerLeft.y1))
+                mixBlockerLeft.reset();
+            if ((recovered & SignalChain<FilterUnit>::recoveredRight) != 0 || ! std::isfinite (mixBlockerRight.y1))
+                mixBlockerRight.reset();
+
+            upLeft[s] = outLeft;
+            upRight[s] = outRight;
+        }
+    }
+}
 void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, int numSamples) noexcept
 {
     const int outChannels = out.getNumChannels();
     const float* left = workBuffer.getReadPointer (0);
     const float* right = workBuffer.getReadPointer (1);
+    const float* gainBuffer = lane (laneGain).spread (numSamples);
+    const float* postNoiseLeft = lane (lanePostNoiseLeft).spread (numSamples);
+    const float* postNoiseRight = lane (lanePostNoiseRight).spread (numSamples);
 
     for (int i = 0; i < numSamples; ++i)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dsp/EngineParameters.h"
+#include "core/dsp/ControlLane.h"
 #include "core/dsp/EnvelopeSettings.h"
 #include "core/dsp/FilterUnit.h"
 #include "core/dsp/Lfo.h"
@@ -87,7 +88,24 @@ public:
 
 private:
     void renderChunk (juce::AudioBuffer<float>& out, int start, int numSamples);
+
+    // The stages of a chunk, in signal order. Each runs over the whole chunk; only the loops
+    // that must stay recursive (envelopes, LFO, glide, phases, the chain's filters and
+    // feedback, DC blockers) go sample by sample. Lanes that hold still are worked once.
+    int tickAmpEnvelope (int numSamples) noexcept;
+    void readSmoothedLanes (int numSamples) noexcept;
+    void tickModulation (int numSamples) noexcept;
+    void pitchTick (int i) noexcept;
+    void computePitch (int numSamples) noexcept;
+    void computeOscillatorSettings (int numSamples) noexcept;
+    void renderOscillators (int numSamples) noexcept;
+    void renderSubAndNoise (int numSamples) noexcept;
+    void mixSources (int numSamples) noexcept;
+    void renderChain (float* upLeft, float* upRight, int numSamples) noexcept;
     void renderOutputStage (juce::AudioBuffer<float>& out, int start, int numSamples) noexcept;
+
+    void applyChainSettings (int i) noexcept;
+    void applyFilterSettings (int i) noexcept;
 
     void updateSmootherTargets() noexcept;
     void applySettingsImmediately() noexcept;
@@ -163,7 +181,56 @@ private:
 
     int chunkSize = 0;
     juce::AudioBuffer<float> workBuffer;
-    std::vector<float> gainBuffer, postNoiseLeft, postNoiseRight;
+
+    /** The control lanes of a chunk, one value per host sample. */
+    enum Lane
+    {
+        laneAmp = 0, laneFilterEnv, laneDcwEnv1, laneDcwEnv2, laneAmpFactor, laneGain,
+        laneOsc1Hz, laneOsc2HzLeft, laneOsc2HzRight, laneSubIncrement,
+        laneDcw1, laneDcw2, laneMorph, lanePulseWidth1, lanePulseWidth2, laneSubDcw,
+        laneOsc1Gain, laneOsc2Gain, laneSubGain, laneNoiseRouting, laneNoiseLevel, lanePreNoiseGain,
+        lanePostNoiseLeft, lanePostNoiseRight,
+        laneEnvelopeAmount, laneCutoff, laneResonance, lanePhaseMix, lanePhaseNotch, lanePhaseStereo,
+        laneOutputGain, laneZero,
+        numLanes
+    };
+    std::array<ControlLane, numLanes> lanes;
+    std::array<ControlLane, numSmoothedSlots> smoothedLanes;
+    std::array<ControlLane, numModulationDestinations> modulationLanes;
+    std::vector<float> laneStorage;
+    ControlLane& lane (Lane l) noexcept { return lanes[(size_t) l]; }
+    ControlLane& smoothedLane (int slot) noexcept { return smoothedLanes[(size_t) slot]; }
+    ControlLane& modulationLane (int destination) noexcept { return modulationLanes[(size_t) destination]; }
+
+    /** Oversampled buffers of a chunk, two values per host sample. */
+    enum StepBuffer
+    {
+        stepOsc1Left = 0, stepOsc1Right, stepOsc2Left, stepOsc2Right, stepSubLeft, stepSubRight,
+        stepNoiseLeft, stepNoiseRight, stepMixLeft, stepMixRight, stepZero,
+        stepWrapsOsc1Left, stepWrapsOsc1Right, stepWrapsOsc2Left, stepWrapsOsc2Right, stepWrapsShifted,
+        stepPhase, stepDcw, stepEdge, stepPulseWidth, stepMorph, stepTarget, stepFadeOld, stepFadeGain,
+        stepSyncTerm, stepNoiseRawLeft, stepNoiseRawRight,
+        numStepBuffers
+    };
+    std::vector<float> stepStorage;
+    std::vector<int> syncStepStorage;
+    float* stepBuffer (StepBuffer b) noexcept { return stepStorage.data() + (size_t) b * (size_t) (3 * chunkSize); }
+    OscillatorScratch oscillatorScratch() noexcept;
+
+    /** What a chunk's stages decided at its start. */
+    struct ChunkModes
+    {
+        bool ringMode = false, hertzDetune = false, reeseLock = false, autoMakeup = false;
+        float feedbackPosition = 0.0f, inverseHostRate = 0.0f, inverseOverRate = 0.0f;
+        bool lfoHeard = false, beatPhaseHeard = false, matrixMoving = false, pitchMoving = false;
+        bool chainMoving = false, filterMoving = false;
+        bool osc1Silent = false, osc2Silent = false, subSilent = false, noiseSilent = false;
+    };
+    ChunkModes modes;
+    bool filtersSet = false;
+    float filterResonanceSet = 0.0f, filterStereoSet = 0.0f;
+    float beatStep = 0.0f;
+    ChainSettings chainSettingsAt (int i) const noexcept;
 
     int lfoShapeIndex = 0;
     bool lfoSynced = false;

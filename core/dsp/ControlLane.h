@@ -1,0 +1,67 @@
+#pragma once
+
+#include <algorithm>
+
+/** One control value of the voice over a chunk of host samples: either the value of every
+    sample, or, while it holds still for the whole chunk, only the first. Stages that see a
+    still lane do their work once per chunk instead of once per sample. The storage belongs
+    to the engine (sized at prepare); a lane never allocates. */
+struct ControlLane
+{
+    float* values = nullptr;
+    bool moving = false;
+    bool filled = false;   ///< a still lane whose value has been copied through the chunk
+
+    /** The value of sample 0 (the value of every sample of a still lane). */
+    float first() const noexcept { return values[0]; }
+
+    /** The value of sample i. */
+    float at (int i) const noexcept { return moving ? values[i] : values[0]; }
+
+    /** Holds one value for the whole chunk. */
+    void hold (float value) noexcept
+    {
+        values[0] = value;
+        moving = false;
+        filled = false;
+    }
+
+    /** Marks the lane as one value per sample (the caller writes them). */
+    float* beginMoving() noexcept
+    {
+        moving = true;
+        filled = false;
+        return values;
+    }
+
+    /** True when the lane holds still at exactly this value. */
+    bool holdsAt (float value) const noexcept { return ! moving && values[0] == value; }
+
+    /** Every sample's value, a still value copied through the chunk first. */
+    const float* spread (int numSamples) noexcept
+    {
+        if (! moving && ! filled)
+        {
+            std::fill (values + 1, values + std::max (numSamples, 1), values[0]);
+            filled = true;
+        }
+        return values;
+    }
+};
+
+/** out[i] = fn (in[i]...) over a chunk: once when every input holds still, else per sample
+    in a loop the compiler can vectorise when fn has no branches. */
+template <typename Fn, typename... Lanes>
+void deriveLane (ControlLane& out, int numSamples, Fn&& fn, Lanes&... in) noexcept
+{
+    if (! (in.moving || ...))
+    {
+        out.hold (fn (in.values[0]...));
+        return;
+    }
+
+    (in.spread (numSamples), ...);
+    float* o = out.beginMoving();
+    for (int i = 0; i < numSamples; ++i)
+        o[i] = fn (in.values[i]...);
+}
