@@ -25,6 +25,13 @@ endfunction()
 orvanth_add_layer(OrvanthCore core)
 target_link_libraries(OrvanthCore PRIVATE OrvanthBinaryData)
 
+# The voice's block loops (core/dsp) vectorise only when the compiler may work out both arms of
+# a select and keep the one chosen, and may take a square root without errno: the audio thread
+# never enables floating-point traps nor reads errno, so results stay the same to the bit. This
+# is not -ffast-math: no value-changing optimisation is allowed.
+file(GLOB ORVANTH_DSP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/dsp/*.cpp)
+set_source_files_properties(${ORVANTH_DSP_SOURCES} PROPERTIES COMPILE_OPTIONS "-fno-trapping-math;-fno-math-errno")
+
 orvanth_add_layer(OrvanthWidgets widgets)
 
 orvanth_add_layer(OrvanthUi ui)

@@ -30,13 +30,23 @@ public:
     /** numSamples successive values of next(), the colour chosen once for the block. */
     void fill (float* out, int numSamples) noexcept;
 
+    /** Moves on as numSamples calls of next() would, without the values: a white noise jumps. */
+    void skip (int numSamples) noexcept;
+
 private:
     float nextWhite() noexcept;
+
+    /** The pink filter: six one-poles and a one-sample term over the white noise. */
+    struct PinkFilter
+    {
+        float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f, b5 = 0.0f, b6 = 0.0f;
+        float step (float white) noexcept;
+    };
 
     double sampleRate = 44100.0;
     std::uint32_t state = leftSeed;
     std::int32_t colour = white;
-    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f, b5 = 0.0f, b6 = 0.0f;
+    PinkFilter pinkFilter;
     float brownState = 0.0f;
     float brownCoefficient = 0.0f;
 };

@@ -148,54 +148,52 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
 {
     const bool sound = out != nullptr;
     const bool pwm = wave == wavePwm;
+    const bool syncing = syncEnabled && partnerWraps != nullptr;
     const int fadeSteps = std::min (std::max (fadeCounter, 0), numSteps);
     int syncEvents = 0;
+
+    // The running state in locals for the loop, so the stores to the buffers cannot touch it.
+    float ph = phase, dcwNow = effectiveDcw, inc = increment, wrapAt = wrapFraction;
+    bool hasWrapped = wrapped;
+    std::int32_t fadeLeft = fadeCounter;
+    float fadePh = fadePhase;
+    const float rate = inverseRate;
+
+    // Shaping (restarts and fades only) reads the settings of the step from the fields.
+    auto settle = [this, &lanes] (int i)
+    {
+        pulseWidth = lanes.pulseWidth[i];
+        morph = lanes.morph[i];
+    };
 
     // 1. Phases, DCW and the sparse corrections, step by step: the part that must stay recursive.
     for (int s = 0; s < numSteps; ++s)
     {
         const int i = s >> 1;
-        frequency = lanes.frequency[i];
-        dcwDepth = lanes.dcwDepth[i];
-        pulseWidth = lanes.pulseWidth[i];
-        morph = lanes.morph[i];
-
-        increment = frequency * inverseRate;
-        const float speed = std::abs (increment);
+        inc = lanes.frequency[i] * rate;
+        const float speed = std::abs (inc);
 
         bool synced = false;
-        float syncStep = 0.0f, syncFraction = 0.0f;
-        if (syncEnabled && partnerWraps != nullptr && partnerWraps[s] >= 0.0f)
+        if (syncing && partnerWraps[s] >= 0.0f)
         {
-            syncFraction = clampf (partnerWraps[s], 0.0f, 1.0f);
-            const float before = sound ? shapedValue (phase, effectiveDcw) : 0.0f;
-            phase = wrapPhase ((1.0f - syncFraction) * increment);
+            const float syncFraction = clampf (partnerWraps[s], 0.0f, 1.0f);
+            float syncStep = 0.0f;
             if (sound)
-                syncStep = shapedValue (phase, effectiveDcw) - before;
-            synced = true;
-        }
-
-        const float envelopeDcw = clampf (dcwEnvelope.getNextSample() * dcwDepth, 0.0f, 1.0f);
-        effectiveDcw = std::min (clampf (1.0f - dcwCapSlope * speed, 0.0f, 1.0f), envelopeDcw);
-
-        if (sound)
-        {
-            scratch.phase[s] = phase;
-            scratch.dcw[s] = effectiveDcw;
-
-            if (pwm)
             {
-                float fallingEdge = phase - pulseWidth;
-                if (fallingEdge < 0.0f)
-                    fallingEdge += 1.0f;
-
-                float residual = -polyBlep (fallingEdge, speed);
-                if (! synced)
-                    residual += polyBlep (phase, speed);
-                scratch.edge[s] = residual;
+                settle (i);
+                const float before = shapedValue (ph, dcwNow);
+                ph = wrapPhase ((1.0f - syncFraction) * inc);
+                syncStep = shapedValue (ph, dcwNow) - before;
             }
+            else
+            {
+                ph = wrapPhase ((1.0f - syncFraction) * inc);
+            }
+            synced = true;
 
-            if (synced && std::abs (syncStep) > minSyncStep)
+            // The sample after a restart lies (1 - c) of a period past the step: its PolyBLEP
+            // residual is -c^2 of half the step. The sample before the step has already gone out.
+            if (sound && std::abs (syncStep) > minSyncStep)
             {
                 scratch.syncStep[syncEvents] = s;
                 scratch.syncTerm[syncEvents] = syncFraction * syncFraction * 0.5f * syncStep;
@@ -203,40 +201,78 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
             }
         }
 
-        if (fadeCounter > 0)
+        const float envelopeDcw = clampf (dcwEnvelope.getNextSample() * lanes.dcwDepth[i], 0.0f, 1.0f);
+        dcwNow = std::min (clampf (1.0f - dcwCapSlope * speed, 0.0f, 1.0f), envelopeDcw);
+
+        if (sound)
+        {
+            scratch.phase[s] = ph;
+            scratch.dcw[s] = dcwNow;
+
+            if (pwm)
+            {
+                float fallingEdge = ph - lanes.pulseWidth[i];
+                if (fallingEdge < 0.0f)
+                    fallingEdge += 1.0f;
+
+                float residual = -polyBlep (fallingEdge, speed);
+                if (! synced)   // a restart replaces the rising edge at phase 0; the sync step covers it
+                    residual += polyBlep (ph, speed);
+                scratch.edge[s] = residual;
+            }
+        }
+
+        if (fadeLeft > 0)
         {
             if (sound)
             {
-                scratch.fadeOld[s] = shapedValue (fadePhase, fadeDcw);
-                const float x = 1.0f - (float) fadeCounter / (float) fadeLength;
+                settle (i);
+                scratch.fadeOld[s] = shapedValue (fadePh, fadeDcw);
+                const float x = 1.0f - (float) fadeLeft / (float) fadeLength;
                 scratch.fadeGain[s] = (3.0f - 2.0f * x) * x * x;
             }
-            fadePhase = wrapPhase (fadePhase + increment);
-            --fadeCounter;
+            fadePh = wrapPhase (fadePh + inc);
+            --fadeLeft;
         }
 
-        const float p = phase + increment;
+        const float p = ph + inc;
         if (p >= 1.0f)
         {
-            wrapped = true;
-            wrapFraction = increment > 0.0f ? clampf (1.0f - (p - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
-            phase = wrapPhase (p);
+            hasWrapped = true;
+            wrapAt = inc > 0.0f ? clampf (1.0f - (p - 1.0f) / inc, 0.0f, 1.0f) : 0.0f;
+            ph = wrapPhase (p);
         }
         else if (p < 0.0f)
         {
-            wrapped = true;
-            wrapFraction = clampf (phase / -increment, 0.0f, 1.0f);
-            phase = wrapPhase (p);
+            // Played backwards the cycle ends at phase 0.
+            hasWrapped = true;
+            wrapAt = clampf (ph / -inc, 0.0f, 1.0f);
+            ph = wrapPhase (p);
         }
         else
         {
-            wrapped = false;
-            wrapFraction = 0.0f;
-            phase = p;
+            hasWrapped = false;
+            wrapAt = 0.0f;
+            ph = p;
         }
 
         if (ownWraps != nullptr)
-            ownWraps[s] = wrapped ? wrapFraction : -1.0f;
+            ownWraps[s] = hasWrapped ? wrapAt : -1.0f;
+    }
+
+    phase = ph;
+    effectiveDcw = dcwNow;
+    increment = inc;
+    wrapped = hasWrapped;
+    wrapFraction = wrapAt;
+    fadeCounter = fadeLeft;
+    fadePhase = fadePh;
+    if (numSteps > 0)
+    {
+        const int last = (numSteps - 1) >> 1;
+        frequency = lanes.frequency[last];
+        dcwDepth = lanes.dcwDepth[last];
+        settle (last);
     }
 
     if (! sound)

@@ -119,22 +119,29 @@ inline float resPulseAt (float p, float d, float r) noexcept
     return Cycles::cosine (resonanceAt (d, r) * p) * (p < 0.5f ? 1.0f - 2.0f * p : 2.0f * p - 1.0f);
 }
 
-/** Calls fn with the element function of a wave (nothing for an unknown wave); false when unknown. */
+/** The element function of one wave as a type, so that a loop over it is inlined whole. */
+template <typename Cycles, float (*at) (float, float, float) noexcept>
+struct WaveElement
+{
+    static float value (float p, float d, float r) noexcept { return at (p, d, r); }
+};
+
+/** Calls fn with the element type of a wave (nothing for an unknown wave); false when unknown. */
 template <typename Cycles, typename Fn>
 bool withWave (int wave, Fn&& fn)
 {
     switch (wave)
     {
-        case waveSaw:          fn (sawAt<Cycles>); return true;
-        case waveSquare:       fn (squareAt<Cycles>); return true;
-        case wavePulse:        fn (pulseAt<Cycles>); return true;
-        case waveSinePulse:    fn (sinePulseAt<Cycles>); return true;
-        case waveHalfSine:     fn (halfSineAt<Cycles>); return true;
-        case waveResSaw:       fn (resSawAt<Cycles>); return true;
-        case waveResTriangle:  fn (resTriangleAt<Cycles>); return true;
-        case waveResTrapezoid: fn (resTrapezoidAt<Cycles>); return true;
-        case wavePwm:          fn (pwmAt<Cycles>); return true;
-        case waveResPulse:     fn (resPulseAt<Cycles>); return true;
+        case waveSaw:          fn (WaveElement<Cycles, sawAt<Cycles>> {}); return true;
+        case waveSquare:       fn (WaveElement<Cycles, squareAt<Cycles>> {}); return true;
+        case wavePulse:        fn (WaveElement<Cycles, pulseAt<Cycles>> {}); return true;
+        case waveSinePulse:    fn (WaveElement<Cycles, sinePulseAt<Cycles>> {}); return true;
+        case waveHalfSine:     fn (WaveElement<Cycles, halfSineAt<Cycles>> {}); return true;
+        case waveResSaw:       fn (WaveElement<Cycles, resSawAt<Cycles>> {}); return true;
+        case waveResTriangle:  fn (WaveElement<Cycles, resTriangleAt<Cycles>> {}); return true;
+        case waveResTrapezoid: fn (WaveElement<Cycles, resTrapezoidAt<Cycles>> {}); return true;
+        case wavePwm:          fn (WaveElement<Cycles, pwmAt<Cycles>> {}); return true;
+        case waveResPulse:     fn (WaveElement<Cycles, resPulseAt<Cycles>> {}); return true;
         default:               return false;
     }
 }
@@ -147,7 +154,7 @@ float pdWaveform (int wave, float phase, float dcw, float resonance) noexcept
     const float d = clampf (dcw, 0.0f, 1.0f);
 
     float v = 0.0f;
-    withWave<AnyCycles> (wave, [&] (auto at) { v = at (p, d, resonance); });
+    withWave<AnyCycles> (wave, [&] (auto element) { v = decltype (element)::value (p, d, resonance); });
     return v;
 }
 
@@ -156,7 +163,7 @@ void pdWaveformBlock (int wave, const float* phases, const float* dcws, float re
 {
     bool inCycle = true;
     for (int i = 0; i < numSamples; ++i)
-        inCycle = inCycle && phases[i] >= 0.0f && phases[i] <= 1.0f;
+        inCycle &= (phases[i] >= 0.0f) & (phases[i] <= 1.0f);
 
     if (! inCycle)
     {
@@ -165,10 +172,11 @@ void pdWaveformBlock (int wave, const float* phases, const float* dcws, float re
         return;
     }
 
-    const bool known = withWave<BoundedCycles> (wave, [&] (auto at)
+    const bool known = withWave<BoundedCycles> (wave, [&] (auto element)
     {
+        using Element = decltype (element);
         for (int i = 0; i < numSamples; ++i)
-            out[i] = at (phases[i], clampf (dcws[i], 0.0f, 1.0f), resonance) * gain;
+            out[i] = Element::value (phases[i], clampf (dcws[i], 0.0f, 1.0f), resonance) * gain;
     });
 
     if (! known)

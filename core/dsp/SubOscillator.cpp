@@ -67,25 +67,40 @@ void SubOscillator::renderSteps (const float* increments, const float* dcws, int
 {
     const int fadeSteps = std::min (std::max (fadeCounter, 0), numSteps);
 
+    // Only the fade reads the settings from the fields; the phase runs in a local.
+    float ph = phase;
     for (int s = 0; s < numSteps; ++s)
     {
         const int i = s >> 1;
-        increment = increments[i];
-        dcw = dcws[i];
+        const float inc = increments[i];
 
         if (out != nullptr)
         {
-            phases[s] = phase;
-            dcwSteps[s] = dcw;
-            if (fadeCounter > 0)
+            phases[s] = ph;
+            dcwSteps[s] = dcws[i];
+        }
+
+        if (fadeCounter > 0)
+        {
+            increment = inc;
+            dcw = dcws[i];
+            if (out != nullptr)
             {
                 fadeOld[s] = valueAt (fadePhase);
                 const float x = 1.0f - (float) fadeCounter / (float) fadeLength;
                 fadeGain[s] = (3.0f - 2.0f * x) * x * x;
             }
+            fadePhase = wrapPhase (fadePhase + inc);
+            --fadeCounter;
         }
 
-        advance();
+        ph = wrapPhase (ph + inc);
+    }
+    phase = ph;
+    if (numSteps > 0)
+    {
+        increment = increments[(numSteps - 1) >> 1];
+        dcw = dcws[(numSteps - 1) >> 1];
     }
 
     if (out == nullptr)
@@ -99,7 +114,7 @@ void SubOscillator::renderSteps (const float* increments, const float* dcws, int
     {
         bool inCycle = true;
         for (int s = 0; s < numSteps; ++s)
-            inCycle = inCycle && std::abs (phases[s]) < 2.0f;
+            inCycle &= std::abs (phases[s]) < 2.0f;
 
         if (inCycle)
             for (int s = 0; s < numSteps; ++s)

@@ -1093,16 +1093,18 @@ void SynthEngine::renderSubAndNoise (int n) noexcept
 
     // Noise: each channel's sequence runs post-chain sample, then the two steps' pre-chain
     // samples, host sample after host sample; a silent noise still moves on.
-    float* raw[2] = { stepBuffer (stepNoiseRawLeft), stepBuffer (stepNoiseRawRight) };
-    for (int ch = 0; ch < 2; ++ch)
-        noises[(size_t) ch].fill (raw[ch], 3 * n);
-
     if (modes.noiseSilent)
     {
+        for (auto& noise : noises)
+            noise.skip (3 * n);
         lane (lanePostNoiseLeft).hold (0.0f);
         lane (lanePostNoiseRight).hold (0.0f);
         return;
     }
+
+    float* raw[2] = { stepBuffer (stepNoiseRawLeft), stepBuffer (stepNoiseRawRight) };
+    for (int ch = 0; ch < 2; ++ch)
+        noises[(size_t) ch].fill (raw[ch], 3 * n);
 
     const float* routing = lane (laneNoiseRouting).spread (n);
     const float* level = lane (laneNoiseLevel).spread (n);
@@ -1123,7 +1125,6 @@ void SynthEngine::renderSubAndNoise (int n) noexcept
 
 void SynthEngine::mixSources (int n) noexcept
 {
-    const int steps = 2 * n;
     const float* zero = stepBuffer (stepZero);
     const float* o1[2] = { stepBuffer (stepOsc1Left), stepBuffer (stepOsc1Right) };
     const float* o2[2] = { stepBuffer (stepOsc2Left), stepBuffer (stepOsc2Right) };
@@ -1146,11 +1147,17 @@ void SynthEngine::mixSources (int n) noexcept
         const float* z = noise[ch];
         float* m = mix[ch];
         if (modes.ringMode)
-            for (int s = 0; s < steps; ++s)
-                m[s] = z[s] + (b[s] * g2[s >> 1]) * (a[s] * g1[s >> 1]);
+            for (int i = 0; i < n; ++i)
+            {
+                m[2 * i] = z[2 * i] + (b[2 * i] * g2[i]) * (a[2 * i] * g1[i]);
+                m[2 * i + 1] = z[2 * i + 1] + (b[2 * i + 1] * g2[i]) * (a[2 * i + 1] * g1[i]);
+            }
         else
-            for (int s = 0; s < steps; ++s)
-                m[s] = z[s] + (b[s] * g2[s >> 1] + a[s] * g1[s >> 1]);
+            for (int i = 0; i < n; ++i)
+            {
+                m[2 * i] = z[2 * i] + (b[2 * i] * g2[i] + a[2 * i] * g1[i]);
+                m[2 * i + 1] = z[2 * i + 1] + (b[2 * i + 1] * g2[i] + a[2 * i + 1] * g1[i]);
+            }
     }
 }
 
