@@ -164,7 +164,7 @@ float DriveUnit::shape (int modeToUse, float x) const noexcept
     }
 }
 
-float DriveUnit::process (float x) noexcept
+float DriveUnit::processShaped (float x) noexcept
 {
     if (fadeCounter < 1)
     {

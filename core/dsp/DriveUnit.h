@@ -39,7 +39,16 @@ public:
     static float gainForDecibels (float driveDb) noexcept;
 
     /** One sample, cross-faded from the previous mode while a fade runs. */
-    float process (float x) noexcept;
+    float process (float x) noexcept
+    {
+        // The common case inline: no fade and no drive passes the sample as it is.
+        if (fadeCounter < 1 && gain <= unityGainThreshold)
+        {
+            previousInput = x;
+            return x;
+        }
+        return processShaped (x);
+    }
 
     int getMode() const noexcept { return mode; }
     int getPreviousMode() const noexcept { return previousMode; }
@@ -50,6 +59,7 @@ public:
     bool isFading() const noexcept { return fadeCounter > 0; }
 
 private:
+    float processShaped (float x) noexcept;
     /** The values each curve derives from the gain, computed once per gain change. */
     struct GainTerms
     {

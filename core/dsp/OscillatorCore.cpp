@@ -159,6 +159,11 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
     float fadePh = fadePhase;
     const float rate = inverseRate;
 
+    // Phases stay within the cycle while every increment is finite (wrapPhase sees to it); a
+    // sum that is not a number afterwards tells that one was not.
+    const bool startsInCycle = ph >= 0.0f && ph <= 1.0f;
+    float finiteProbe = 0.0f;
+
     // Shaping (restarts and fades only) reads the settings of the step from the fields.
     auto settle = [this, &lanes] (int i)
     {
@@ -172,6 +177,7 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
         const int i = s >> 1;
         inc = lanes.frequency[i] * rate;
         const float speed = std::abs (inc);
+        finiteProbe += inc - inc;
 
         bool synced = false;
         if (syncing && partnerWraps[s] >= 0.0f)
@@ -279,7 +285,7 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
         return;
 
     // 2. The waveform over the whole block.
-    shapeSteps (numSteps, lanes, scratch, out);
+    shapeSteps (numSteps, lanes, scratch, out, startsInCycle && finiteProbe == 0.0f);
 
     // 3. The corrections in the order tick() applies them.
     for (int e = 0; e < syncEvents; ++e)
@@ -290,7 +296,7 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
 }
 
 void OscillatorCore::shapeSteps (int numSteps, const OscillatorLanes& lanes, const OscillatorScratch& scratch,
-                                 float* out) const noexcept
+                                 float* out, bool inCycle) const noexcept
 {
     const float* phases = scratch.phase;
     const float* widths = nullptr;
@@ -321,7 +327,7 @@ void OscillatorCore::shapeSteps (int numSteps, const OscillatorLanes& lanes, con
         return;
     }
 
-    pdWaveformBlock (wave, phases, scratch.dcw, engineResonance, waveGain, out, numSteps);
+    pdWaveformBlock (wave, phases, scratch.dcw, engineResonance, waveGain, out, numSteps, inCycle);
 
     if (wave < 0 || wave >= numPdWaves)
         return;
@@ -349,7 +355,7 @@ void OscillatorCore::shapeSteps (int numSteps, const OscillatorLanes& lanes, con
     }
     else
     {
-        pdWaveformBlock (next, phases, scratch.dcw, engineResonance, 1.0f, target, numSteps);
+        pdWaveformBlock (next, phases, scratch.dcw, engineResonance, 1.0f, target, numSteps, inCycle);
     }
 
     const float nextGain = rmsGains[next];

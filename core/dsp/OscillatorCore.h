@@ -99,7 +99,8 @@ private:
         // The square's mean is 2w - 1; the offset term takes it out at any width.
         return (p < width ? 1.0f : -1.0f) + (1.0f - 2.0f * width);
     }
-    void shapeSteps (int numSteps, const OscillatorLanes& lanes, const OscillatorScratch& scratch, float* out) const noexcept;
+    void shapeSteps (int numSteps, const OscillatorLanes& lanes, const OscillatorScratch& scratch, float* out,
+                     bool inCycle) const noexcept;
 
     const float* rmsGains = waveRmsGains();  // the table, looked up once rather than per sample
     float shapedValue (float p, float dcw) const noexcept;

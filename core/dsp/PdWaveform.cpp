@@ -159,11 +159,12 @@ float pdWaveform (int wave, float phase, float dcw, float resonance) noexcept
 }
 
 void pdWaveformBlock (int wave, const float* phases, const float* dcws, float resonance, float gain,
-                      float* out, int numSamples) noexcept
+                      float* out, int numSamples, bool phasesKnownInCycle) noexcept
 {
     bool inCycle = true;
-    for (int i = 0; i < numSamples; ++i)
-        inCycle &= (phases[i] >= 0.0f) & (phases[i] <= 1.0f);
+    if (! phasesKnownInCycle)
+        for (int i = 0; i < numSamples; ++i)
+            inCycle &= (phases[i] >= 0.0f) & (phases[i] <= 1.0f);
 
     if (! inCycle)
     {

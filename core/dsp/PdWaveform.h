@@ -28,9 +28,10 @@ constexpr float engineResonance = 16.0f;
 float pdWaveform (int wave, float phase, float dcw, float resonance) noexcept;
 
 /** pdWaveform (wave, phases[i], dcws[i], resonance) x gain for a block of samples, the same to
-    the bit; phases within [0, 1] take a loop free of branches that vectorises. */
+    the bit; phases within [0, 1] take a loop free of branches that vectorises. A caller that
+    knows every phase lies within [0, 1] says so, and the block is not checked. */
 void pdWaveformBlock (int wave, const float* phases, const float* dcws, float resonance, float gain,
-                      float* out, int numSamples) noexcept;
+                      float* out, int numSamples, bool phasesKnownInCycle = false) noexcept;
 
 /** Per-wave gains (10 entries) that bring every wave at full DCW to the level of the
     saw at full DCW. Built on the first call (thread-safe), then a lookup. */

@@ -69,10 +69,14 @@ void SubOscillator::renderSteps (const float* increments, const float* dcws, int
 
     // Only the fade reads the settings from the fields; the phase runs in a local.
     float ph = phase;
+    // Phases stay within the cycle while every increment is finite (see OscillatorCore).
+    const bool startsInCycle = ph >= 0.0f && ph <= 1.0f;
+    float finiteProbe = 0.0f;
     for (int s = 0; s < numSteps; ++s)
     {
         const int i = s >> 1;
         const float inc = increments[i];
+        finiteProbe += inc - inc;
 
         if (out != nullptr)
         {
@@ -106,16 +110,13 @@ void SubOscillator::renderSteps (const float* increments, const float* dcws, int
     if (out == nullptr)
         return;
 
+    const bool inCycle = startsInCycle && finiteProbe == 0.0f;
     if (mode == pdMode)
     {
-        pdWaveformBlock (wave, phases, dcwSteps, engineResonance, waveGain, out, numSteps);
+        pdWaveformBlock (wave, phases, dcwSteps, engineResonance, waveGain, out, numSteps, inCycle);
     }
     else
     {
-        bool inCycle = true;
-        for (int s = 0; s < numSteps; ++s)
-            inCycle &= std::abs (phases[s]) < 2.0f;
-
         if (inCycle)
             for (int s = 0; s < numSteps; ++s)
                 out[s] = cycletrig::sinBoundedCycles (phases[s]);
