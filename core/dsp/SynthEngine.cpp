@@ -628,14 +628,20 @@ void SynthEngine::tickModulation (int numSamples) noexcept
 
     // The active slots, and whether any listens to a source that moves within the chunk.
     std::array<int, numModSlots> active {};
+    std::array<float, numModSlots> activeScale {};
     int numActive = 0;
     std::array<bool, numModulationDestinations> destinationLive {};
+    std::array<int, numModSlots> liveDestinations {};
+    int numLiveDestinations = 0;
     for (int k = 0; k < numModSlots; ++k)
     {
         const auto& slot = matrix.slots[(size_t) k];
         if (! isActiveModSlot (slot))
             continue;
+        activeScale[(size_t) numActive] = modulationDestinationScale (slot.destination);
         active[(size_t) numActive++] = k;
+        if (! destinationLive[(size_t) slot.destination])
+            liveDestinations[(size_t) numLiveDestinations++] = slot.destination;
         destinationLive[(size_t) slot.destination] = true;
         switch (slot.source)
         {
@@ -653,9 +659,8 @@ void SynthEngine::tickModulation (int numSamples) noexcept
     auto runSlots = [&] (int i, float lfoValue, float lfoDepthModulationNow, float smoothRandomValue, float beatPhaseNow)
     {
         float ampFactor = 1.0f;
-        for (int d = 0; d < numModulationDestinations; ++d)
-            if (destinationLive[(size_t) d])
-                modulationLanes[(size_t) d].values[i] = 0.0f;
+        for (int d = 0; d < numLiveDestinations; ++d)
+            modulationLanes[(size_t) liveDestinations[(size_t) d]].values[i] = 0.0f;
 
         for (int a = 0; a < numActive; ++a)
         {
@@ -683,7 +688,7 @@ void SynthEngine::tickModulation (int numSamples) noexcept
             if (slot.destination == destAmp)
                 ampFactor *= ampSlotFactor (g, slot.amount);
             else
-                modulationLanes[(size_t) slot.destination].values[i] += modulationDestinationScale (slot.destination) * slot.amount * g;
+                modulationLanes[(size_t) slot.destination].values[i] += activeScale[(size_t) a] * slot.amount * g;
         }
         lane (laneAmpFactor).values[i] = ampFactor;
     };
