@@ -134,13 +134,7 @@ float OscillatorCore::tick() noexcept
 void OscillatorCore::followTwinState (const OscillatorCore& twin) noexcept
 {
     dcwEnvelope = twin.dcwEnvelope;   // the engine drives both channels' envelopes alike
-    increment = twin.increment;
-    effectiveDcw = twin.effectiveDcw;
-    fadePhase = twin.fadePhase;
-    fadeCounter = twin.fadeCounter;
-    wrapped = twin.wrapped;
-    wrapFraction = twin.wrapFraction;
-    phase = twin.phase;
+    ORVANTH_OSCILLATOR_CORE_FIELDS (ORVANTH_TWIN_CARRY)
 }
 
 void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, const float* partnerWraps,

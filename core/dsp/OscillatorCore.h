@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dsp/PdWaveform.h"
+#include "core/dsp/TwinFields.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -71,26 +72,49 @@ public:
         before `twin` ticked and gave `twinSample`; returns that sample. */
     float followTwin (const OscillatorCore& twin, float twinSample) noexcept;
 
-    double sampleRate = 44100.0;            ///< oversampled rate
-    float inverseRate = 1.0f / 44100.0f;    ///< 1 / sampleRate, 0 when the rate is not positive
-    float phase = 0.0f;                     ///< cycle position in [0, 1)
-    float increment = 0.0f;                 ///< phase advance per sample of the last tick
-    float frequency = 0.0f;                 ///< Hz, may be negative (plays backwards)
-    float dcwDepth = 0.0f;                  ///< 0..1, scales the DCW envelope
-    float waveGain = 1.0f;                  ///< `waveRmsGains` entry of the current wave
-    std::int32_t wave = 0;                  ///< wave index 0..9
+    /** The core's plain fields, each once with its twin role (see TwinFields.h):
+        sampleRate      oversampled rate
+        inverseRate     1 / sampleRate, 0 when the rate is not positive
+        phase           cycle position in [0, 1)
+        increment       phase advance per sample of the last tick
+        frequency       Hz, may be negative (plays backwards)
+        dcwDepth        0..1, scales the DCW envelope
+        waveGain        `waveRmsGains` entry of the current wave
+        wave            wave index 0..9
+        pulseWidth      0.05..0.95, used by wave 8
+        morph           0..1 blend toward wave (wave + 1) mod 10
+        syncEnabled     restart whenever the partner wraps
+        wrapped         the phase wrapped during the last tick
+        wrapFraction    share of the last tick's period before the wrap
+        fadeLength      phase-reset fade length in samples
+        fadeCounter     fade samples still to go
+        fadePhase       phase of the waveform fading out
+        fadeDcw         DCW of the waveform fading out
+        effectiveDcw    DCW used on the last tick */
+#define ORVANTH_OSCILLATOR_CORE_FIELDS(X) \
+    X (double, sampleRate, 44100.0, twinOwn) \
+    X (float, inverseRate, 1.0f / 44100.0f, twinMatch) \
+    X (float, phase, 0.0f, twinBoth) \
+    X (float, increment, 0.0f, twinCarry) \
+    X (float, frequency, 0.0f, twinMatch) \
+    X (float, dcwDepth, 0.0f, twinMatch) \
+    X (float, waveGain, 1.0f, twinMatch) \
+    X (std::int32_t, wave, 0, twinMatch) \
+    X (float, pulseWidth, 0.5f, twinMatch) \
+    X (float, morph, 0.0f, twinMatch) \
+    X (bool, syncEnabled, false, twinOwn) \
+    X (bool, wrapped, false, twinCarry) \
+    X (float, wrapFraction, 0.0f, twinCarry) \
+    X (std::int32_t, fadeLength, 1, twinMatch) \
+    X (std::int32_t, fadeCounter, 0, twinBoth) \
+    X (float, fadePhase, 0.0f, twinBoth) \
+    X (float, fadeDcw, 0.0f, twinMatch) \
+    X (float, effectiveDcw, 0.0f, twinBoth)
+
+    ORVANTH_OSCILLATOR_CORE_FIELDS (ORVANTH_TWIN_DECLARE)
+
     juce::ADSR dcwEnvelope;                 ///< DCW envelope at sampleRate
-    float pulseWidth = 0.5f;                ///< 0.05..0.95, used by wave 8
-    float morph = 0.0f;                     ///< 0..1 blend toward wave (wave + 1) mod 10
     OscillatorCore* partner = nullptr;      ///< sync partner, not owned
-    bool syncEnabled = false;               ///< restart whenever the partner wraps
-    bool wrapped = false;                   ///< the phase wrapped during the last tick
-    float wrapFraction = 0.0f;              ///< share of the last tick's period before the wrap
-    std::int32_t fadeLength = 1;            ///< phase-reset fade length in samples
-    std::int32_t fadeCounter = 0;           ///< fade samples still to go
-    float fadePhase = 0.0f;                 ///< phase of the waveform fading out
-    float fadeDcw = 0.0f;                   ///< DCW of the waveform fading out
-    float effectiveDcw = 0.0f;              ///< DCW used on the last tick
 
 private:
     float pulseValue (float p) const noexcept { return pulseValueAt (p, pulseWidth); }
@@ -112,23 +136,18 @@ private:
 
 inline bool OscillatorCore::isTwinOf (const OscillatorCore& other) const noexcept
 {
-    return ! syncEnabled && ! other.syncEnabled
-        && phase == other.phase && frequency == other.frequency && inverseRate == other.inverseRate
-        && dcwDepth == other.dcwDepth && waveGain == other.waveGain && wave == other.wave
-        && pulseWidth == other.pulseWidth && morph == other.morph && rmsGains == other.rmsGains
-        && fadeCounter == other.fadeCounter && fadeLength == other.fadeLength
-        && fadePhase == other.fadePhase && fadeDcw == other.fadeDcw && effectiveDcw == other.effectiveDcw;
+    // A synced core's next tick depends on its partner, and partners differ.
+    if (syncEnabled || other.syncEnabled)
+        return false;
+
+    bool same = true;
+    ORVANTH_OSCILLATOR_CORE_FIELDS (ORVANTH_TWIN_MATCH)
+    return same;
 }
 
 inline float OscillatorCore::followTwin (const OscillatorCore& twin, float twinSample) noexcept
 {
     dcwEnvelope.getNextSample();
-    increment = twin.increment;
-    effectiveDcw = twin.effectiveDcw;
-    fadePhase = twin.fadePhase;
-    fadeCounter = twin.fadeCounter;
-    wrapped = twin.wrapped;
-    wrapFraction = twin.wrapFraction;
-    phase = twin.phase;
+    ORVANTH_OSCILLATOR_CORE_FIELDS (ORVANTH_TWIN_CARRY)
     return twinSample;
 }

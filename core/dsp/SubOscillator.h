@@ -1,8 +1,34 @@
 #pragma once
 
 #include "core/dsp/PdWaveform.h"
+#include "core/dsp/TwinFields.h"
 
 #include <cstdint>
+
+/** The sub oscillator's plain fields, each once with its twin role (see TwinFields.h):
+    sampleRate      oversampled rate
+    inverseRate     1 / sampleRate, 0 when the rate is not positive
+    phase           cycle position in [0, 1)
+    increment       phase advance per sample, may be negative
+    mode            0 sine, 1 pd
+    wave            wave index of "pd" mode
+    dcw             DCW of "pd" mode, 0..1
+    waveGain        `waveRmsGains` entry of the wave
+    fadeLength      phase-reset fade length in samples
+    fadeCounter     fade samples still to go
+    fadePhase       phase of the waveform fading out */
+#define ORVANTH_SUB_OSCILLATOR_FIELDS(X) \
+    X (double, sampleRate, 44100.0, twinOwn) \
+    X (float, inverseRate, 1.0f / 44100.0f, twinOwn) \
+    X (float, phase, 0.0f, twinBoth) \
+    X (float, increment, 0.0f, twinMatch) \
+    X (std::int32_t, mode, sineMode, twinMatch) \
+    X (std::int32_t, wave, 0, twinMatch) \
+    X (float, dcw, 0.0f, twinMatch) \
+    X (float, waveGain, 1.0f, twinMatch) \
+    X (std::int32_t, fadeLength, 1, twinMatch) \
+    X (std::int32_t, fadeCounter, 0, twinBoth) \
+    X (float, fadePhase, 0.0f, twinBoth)
 
 /** The sub oscillator of one channel, run at the oversampled rate: a plain sine
     ("sine" mode) or a phase-distortion wave ("pd" mode), with a short cross-fade when
@@ -26,9 +52,9 @@ public:
     /** True when this sub's next tick would give exactly what `other`'s gives (equal state and settings). */
     bool isTwinOf (const SubOscillator& other) const noexcept
     {
-        return phase == other.phase && increment == other.increment && mode == other.mode && wave == other.wave
-            && dcw == other.dcw && waveGain == other.waveGain && fadeCounter == other.fadeCounter
-            && fadeLength == other.fadeLength && fadePhase == other.fadePhase;
+        bool same = true;
+        ORVANTH_SUB_OSCILLATOR_FIELDS (ORVANTH_TWIN_MATCH)
+        return same;
     }
 
     /** Renders numSteps steps exactly as numSteps calls of tick() would (or of advance() with
@@ -40,25 +66,13 @@ public:
     /** Takes over the running state of a twin (isTwinOf before both rendered the same lanes). */
     void followTwinState (const SubOscillator& twin) noexcept
     {
-        phase = twin.phase;
-        fadeCounter = twin.fadeCounter;
-        fadePhase = twin.fadePhase;
+        ORVANTH_SUB_OSCILLATOR_FIELDS (ORVANTH_TWIN_CARRY)
     }
 
     /** Restarts at phase 0 and fades the old waveform out over fadeLength samples. */
     void resetPhase() noexcept;
 
-    double sampleRate = 44100.0;            ///< oversampled rate
-    float inverseRate = 1.0f / 44100.0f;    ///< 1 / sampleRate, 0 when the rate is not positive
-    float phase = 0.0f;                     ///< cycle position in [0, 1)
-    float increment = 0.0f;                 ///< phase advance per sample, may be negative
-    std::int32_t mode = sineMode;           ///< 0 sine, 1 pd
-    std::int32_t wave = 0;                  ///< wave index of "pd" mode
-    float dcw = 0.0f;                       ///< DCW of "pd" mode, 0..1
-    float waveGain = 1.0f;                  ///< `waveRmsGains` entry of the wave
-    std::int32_t fadeLength = 1;            ///< phase-reset fade length in samples
-    std::int32_t fadeCounter = 0;           ///< fade samples still to go
-    float fadePhase = 0.0f;                 ///< phase of the waveform fading out
+    ORVANTH_SUB_OSCILLATOR_FIELDS (ORVANTH_TWIN_DECLARE)
 
 private:
     float valueAt (float p) const noexcept;
