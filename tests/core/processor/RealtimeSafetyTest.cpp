@@ -2,13 +2,18 @@
 // whatever the MIDI: notes, legato overlaps, controllers, pitch bend,
 // pressure, all-notes-off, blocks split by events and blocks of every size
 // up to the prepared one.
+#include "support/BusyPatch.h"
 #include "support/ProcessorHarness.h"
 #include "support/RealtimeGuard.h"
 #include "support/WidgetTestProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <cmath>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace
@@ -117,6 +122,66 @@ TEST (RealtimeSafety, HostAutomationDuringABlockAllocatesNothingAndAddsNoLock)
     EXPECT_EQ (guard.allocations(), 0u);
     EXPECT_LE (guard.locks(), frameworkLocksPerChange * parameters.size() * (std::uint64_t) steps);
     EXPECT_TRUE (processor.presetDirty.load()) << "automation is an edit";
+}
+
+TEST (RealtimeSafety, EveryRenderStageAllocatesNothingAndTakesNoLock)
+{
+    // Patches that send the voice down each of its render paths: the busy patch (sync, morph,
+    // the phase-distortion sub, pink noise, per-sample modulation with the beat phase heard),
+    // both oscillators synced to each other, ring mode with the pulse-width wave, and silent
+    // sources (a white noise that only jumps ahead, a sub that only moves on). Between blocks
+    // the switched settings change as raw values, so their cross-fades run under the guard too.
+    struct Patch
+    {
+        const char* name;
+        bool busy;
+        std::vector<std::pair<const char*, float>> values;
+    };
+    const std::vector<Patch> patches {
+        { "busy", true, {} },
+        { "mutual sync", true, { { "syncOsc1", 1.0f }, { "syncOsc2", 1.0f } } },
+        { "ring pulse", false, { { "mode", 1.0f }, { "osc1Wave", 8.0f }, { "osc2Wave", 7.0f }, { "osc2Level", 0.0f },
+                                 { "mod2Source", 5.0f }, { "mod2Dest", 21.0f }, { "mod2Amount", 0.5f },
+                                 { "lfo1Depth", 1.0f }, { "lfo1Rate", 7.0f } } },
+        { "silent sources", false, { { "noiseLevel", -90.0f }, { "subLevel", -120.0f }, { "osc2Level", -90.0f } } },
+    };
+    const char* switched[] = { "filterModel", "driveMode", "drivePosition", "subRouting", "noiseColour", "subMode" };
+    constexpr int numSwitched = 6;
+    const float steps[numSwitched] = { 4.0f, 3.0f, 2.0f, 2.0f, 3.0f, 2.0f };
+    constexpr int blockSize = 256;
+    constexpr int numBlocks = 120;
+
+    for (const auto& patch : patches)
+    {
+        SCOPED_TRACE (patch.name);
+        ProcessorHarness h (48000.0, blockSize);
+        if (patch.busy)
+            busypatch::apply ([&h] (const char* id, float value) { h.set (id, value); });
+        for (const auto& [id, value] : patch.values)
+            h.set (id, value);
+
+        std::array<std::atomic<float>*, numSwitched> raw {};
+        for (int p = 0; p < numSwitched; ++p)
+            raw[(size_t) p] = h.processor().parameterTree.getRawParameterValue (switched[p]);
+
+        auto midi = busyMidi (numBlocks, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        RealtimeGuard guard;
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            if (b % 3 == 0)
+                for (int p = 0; p < numSwitched; ++p)
+                    raw[(size_t) p]->store ((float) ((b / 3 + p) % (int) steps[p]));
+            h.processor().processBlock (buffer, midi[(size_t) b]);
+        }
+
+        EXPECT_EQ (guard.allocations(), 0u);
+        EXPECT_EQ (guard.locks(), 0u);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+    }
 }
 
 TEST (RealtimeSafety, LongMessagesAmongTheNotesAllocateNothing)
