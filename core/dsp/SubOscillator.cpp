@@ -67,6 +67,21 @@ void SubOscillator::renderSteps (const float* increments, const float* dcws, int
 {
     const int fadeSteps = std::min (std::max (fadeCounter, 0), numSteps);
 
+    if (out == nullptr && fadeCounter <= 0)
+    {
+        // A silent sub with no fade to run only moves its phase on.
+        float ph = phase;
+        for (int s = 0; s < numSteps; ++s)
+            ph = wrapPhase (ph + increments[s >> 1]);
+        phase = ph;
+        if (numSteps > 0)
+        {
+            increment = increments[(numSteps - 1) >> 1];
+            dcw = dcws[(numSteps - 1) >> 1];
+        }
+        return;
+    }
+
     // Only the fade reads the settings from the fields; the phase runs in a local.
     float ph = phase;
     // Phases stay within the cycle while every increment is finite (see OscillatorCore).
