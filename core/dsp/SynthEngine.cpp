@@ -1273,58 +1273,71 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, i
     const float* gainBuffer = lane (laneGain).spread (numSamples);
     const float* postNoiseLeft = lane (lanePostNoiseLeft).spread (numSamples);
     const float* postNoiseRight = lane (lanePostNoiseRight).spread (numSamples);
+    float* outLeft = outChannels >= 1 ? out.getWritePointer (0, start) : nullptr;
+    float* outRight = outChannels >= 2 ? out.getWritePointer (1, start) : nullptr;
 
-    for (int i = 0; i < numSamples; ++i)
+    // While neither mono-low value ramps they are read as they stand, once for the chunk.
+    auto renderSamples = [&] (auto steadyTag)
     {
-        float w = gainBuffer[(size_t) i];
-        if (fadeInCounter > 0)
-        {
-            const float x = 1.0f - (float) fadeInCounter / (float) fadeInLength;
-            w *= (3.0f - 2.0f * x) * x * x;
-            --fadeInCounter;
-        }
+        constexpr bool steady = decltype (steadyTag)::value;
 
-        float l = outputBlockerLeft.process ((left[i] + postNoiseLeft[(size_t) i]) * w);
-        float r = outputBlockerRight.process ((right[i] + postNoiseRight[(size_t) i]) * w);
-
-        if (! std::isfinite (l) || ! std::isfinite (r))
+        for (int i = 0; i < numSamples; ++i)
         {
-            if (! std::isfinite (l))
+            float w = gainBuffer[(size_t) i];
+            if (fadeInCounter > 0)
             {
-                outputBlockerLeft.reset();
-                l = 0.0f;
+                const float x = 1.0f - (float) fadeInCounter / (float) fadeInLength;
+                w *= (3.0f - 2.0f * x) * x * x;
+                --fadeInCounter;
             }
-            if (! std::isfinite (r))
+
+            float l = outputBlockerLeft.process ((left[i] + postNoiseLeft[(size_t) i]) * w);
+            float r = outputBlockerRight.process ((right[i] + postNoiseRight[(size_t) i]) * w);
+
+            if (! std::isfinite (l) || ! std::isfinite (r))
             {
-                outputBlockerRight.reset();
-                r = 0.0f;
+                if (! std::isfinite (l))
+                {
+                    outputBlockerLeft.reset();
+                    l = 0.0f;
+                }
+                if (! std::isfinite (r))
+                {
+                    outputBlockerRight.reset();
+                    r = 0.0f;
+                }
+                sideFilter.reset();
+                oversamplerNeedsReset = true;
             }
-            sideFilter.reset();
-            oversamplerNeedsReset = true;
-        }
 
-        const float mid = (l + r) * 0.5f;
-        const float side = (l - r) * 0.5f;
+            const float mid = (l + r) * 0.5f;
+            const float side = (l - r) * 0.5f;
 
-        const float monoLowAmount = smoothed.next (slotMonoLowAmount);
-        const float monoLowHz = smoothed.next (slotMonoLowCutoff);
-        if (monoLowHz != sideCutoffInput)
-        {
-            sideCutoffInput = monoLowHz;
-            sideFilter.setCutoff (monoLowHz);
-        }
+            const float monoLowAmount = smoothed.advance<steady> (slotMonoLowAmount);
+            const float monoLowHz = smoothed.advance<steady> (slotMonoLowCutoff);
+            if ((! steady || i == 0) && monoLowHz != sideCutoffInput)
+            {
+                sideCutoffInput = monoLowHz;
+                sideFilter.setCutoff (monoLowHz);
+            }
 
-        const float narrowedSide = (sideFilter.process (side) - side) * monoLowAmount + side;
+            const float narrowedSide = (sideFilter.process (side) - side) * monoLowAmount + side;
 
-        if (outChannels >= 2)
-        {
-            out.addSample (0, start + i, juce::jlimit (-outputCeiling, outputCeiling, mid + narrowedSide));
-            out.addSample (1, start + i, juce::jlimit (-outputCeiling, outputCeiling, mid - narrowedSide));
+            if (outRight != nullptr)
+            {
+                outLeft[i] += juce::jlimit (-outputCeiling, outputCeiling, mid + narrowedSide);
+                outRight[i] += juce::jlimit (-outputCeiling, outputCeiling, mid - narrowedSide);
+            }
+            else if (outLeft != nullptr)
+            {
+                const float mono = ((mid - narrowedSide) + (mid + narrowedSide)) * monoOutputGain;
+                outLeft[i] += juce::jlimit (-outputCeiling, outputCeiling, mono);
+            }
         }
-        else if (outChannels == 1)
-        {
-            const float mono = ((mid - narrowedSide) + (mid + narrowedSide)) * monoOutputGain;
-            out.addSample (0, start + i, juce::jlimit (-outputCeiling, outputCeiling, mono));
-        }
-    }
+    };
+
+    if (smoothed.isRamping (slotMonoLowAmount) || smoothed.isRamping (slotMonoLowCutoff))
+        renderSamples (std::false_type {});
+    else
+        renderSamples (std::true_type {});
 }
