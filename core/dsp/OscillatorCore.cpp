@@ -165,6 +165,76 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
         morph = lanes.morph[i];
     };
 
+    if (! syncing && fadeLeft <= 0 && ! pwm)
+    {
+        // No restart, no fade and no edges to smooth: only the phase and the envelope recur.
+        float* envelope = scratch.dcw;
+        float lastEnvelope = 0.0f;
+        for (int s = 0; s < numSteps; ++s)
+        {
+            inc = lanes.frequency[s >> 1] * rate;
+            finiteProbe += inc - inc;
+            lastEnvelope = dcwEnvelope.getNextSample();
+            if (sound)
+            {
+                envelope[s] = lastEnvelope;
+                scratch.phase[s] = ph;
+            }
+
+            const float p = ph + inc;
+            if (p >= 1.0f)
+            {
+                hasWrapped = true;
+                wrapAt = inc > 0.0f ? clampf (1.0f - (p - 1.0f) / inc, 0.0f, 1.0f) : 0.0f;
+                ph = wrapPhase (p);
+            }
+            else if (p < 0.0f)
+            {
+                hasWrapped = true;
+                wrapAt = clampf (ph / -inc, 0.0f, 1.0f);
+                ph = wrapPhase (p);
+            }
+            else
+            {
+                hasWrapped = false;
+                wrapAt = 0.0f;
+                ph = p;
+            }
+
+            if (ownWraps != nullptr)
+                ownWraps[s] = hasWrapped ? wrapAt : -1.0f;
+        }
+
+        auto dcwAt = [&] (int s, float envelopeValue)
+        {
+            const float speed = std::abs (lanes.frequency[s >> 1] * rate);
+            const float envelopeDcw = clampf (envelopeValue * lanes.dcwDepth[s >> 1], 0.0f, 1.0f);
+            return std::min (clampf (1.0f - dcwCapSlope * speed, 0.0f, 1.0f), envelopeDcw);
+        };
+        if (sound)
+            for (int s = 0; s < numSteps; ++s)
+                envelope[s] = dcwAt (s, envelope[s]);
+        if (numSteps > 0)
+            dcwNow = sound ? envelope[numSteps - 1] : dcwAt (numSteps - 1, lastEnvelope);
+
+        phase = ph;
+        effectiveDcw = dcwNow;
+        increment = inc;
+        wrapped = hasWrapped;
+        wrapFraction = wrapAt;
+        if (numSteps > 0)
+        {
+            const int last = (numSteps - 1) >> 1;
+            frequency = lanes.frequency[last];
+            dcwDepth = lanes.dcwDepth[last];
+            settle (last);
+        }
+
+        if (sound)
+            shapeSteps (numSteps, lanes, scratch, out, startsInCycle && finiteProbe == 0.0f);
+        return;
+    }
+
     // 1. Phases, DCW and the sparse corrections, step by step: the part that must stay recursive.
     for (int s = 0; s < numSteps; ++s)
     {
