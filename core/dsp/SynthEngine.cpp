@@ -830,12 +830,13 @@ void SynthEngine::computePitch (int numSamples) noexcept
                                  slotOsc1Pitch, slotOsc2Pitch },
                                { destPitch, destReeseSpread, destReeseBeat, destOsc2Detune, destOsc2DetuneHz, destDrift });
 
+    // Still lanes get their one value from the first sample's tick.
     for (auto which : { laneOsc1Hz, laneOsc2HzLeft, laneOsc2HzRight, laneSubIncrement })
     {
         if (modes.pitchMoving)
             lane (which).beginMoving();
         else
-            lane (which).moving = false, lane (which).filled = false;
+            lane (which).hold (0.0f);
     }
 
     if (insideModulation)
