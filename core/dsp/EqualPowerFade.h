@@ -30,3 +30,10 @@ struct EqualPowerFade
         return quarterSine[(std::size_t) index] + (quarterSine[(std::size_t) index + 1] - quarterSine[(std::size_t) index]) * fraction;
     }
 };
+
+/** The smoothstep fade 3x² − 2x³ for x in 0..1: the gain of the short fades that keep a
+    restarted oscillator, sub or voice from clicking. */
+inline float smoothstepFade (float x) noexcept
+{
+    return (3.0f - 2.0f * x) * x * x;
+}

@@ -141,26 +141,12 @@ void FilterUnit::refreshModel (int modelIndex) noexcept
     switch (modelIndex)
     {
         case ladderModel:
-        {
-            auto& b = ladder;
-            b.g = tangentAt (b.sampleRate);
-            b.a = b.g / (1.0f + b.g);
-            b.a2 = b.a * b.a;
-            b.a3 = b.a2 * b.a;
-            b.estimateScale = 1.0f / (1.0f + b.g);
+            ladder.tune (tangentAt (ladder.sampleRate));
             break;
-        }
         case diodeModel:
-        {
-            auto& b = diode;
-            b.g = tangentAt (b.sampleRate);
-            b.a = b.g / (1.0f + b.g);
-            b.a2 = b.a * b.a;
-            b.a3 = b.a2 * b.a;
-            b.estimateScale = 1.0f / (1.0f + b.g);
-            b.lowCoefficient = std::clamp (diodeLowCutRadians / (float) b.sampleRate, 0.0f, 1.0f);
+            diode.tune (tangentAt (diode.sampleRate));
+            diode.lowCoefficient = std::clamp (diodeLowCutRadians / (float) diode.sampleRate, 0.0f, 1.0f);
             break;
-        }
         case stateModel:
             state.g = tangentAt (state.sampleRate);
             state.a = state.g / (1.0f + state.g);

@@ -46,27 +46,36 @@ public:
     static constexpr float stereoOffsetTolerance = 0.00001f;
     static constexpr int numAllpassStages = 6;
 
-    /** Ladder: four one-pole stages with tanh feedback and input gain compensation. */
-    struct LadderBlock
+    /** Four one-pole stages with tanh feedback and input gain compensation: the ladder's
+        and the diode's common part. */
+    struct CascadeBlock
     {
         double sampleRate = defaultSampleRate;
         float g = 0.0f; ///< tan(pi fc / rate)
-        float k = 0.0f; ///< resonance x 3.95
+        float k = 0.0f; ///< resonance scaled for the model
         float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
         // Derived from g when it is retuned: g / (1 + g), its square and cube, 1 / (1 + g).
         float a = 0.0f, a2 = 0.0f, a3 = 0.0f, estimateScale = 1.0f;
+
+        /** Takes a new tan(pi fc / rate) and the values derived from it. */
+        void tune (float newG) noexcept
+        {
+            g = newG;
+            a = g / (1.0f + g);
+            a2 = a * a;
+            a3 = a2 * a;
+            estimateScale = 1.0f / (1.0f + g);
+        }
     };
 
-    /** Diode: the ladder's stages with asymmetric feedback and a 30 Hz low cut. */
-    struct DiodeBlock
+    /** Ladder: the cascade as it stands. */
+    using LadderBlock = CascadeBlock;
+
+    /** Diode: the ladder's stages with asymmetric feedback (resonance x 4.2) and a 30 Hz low cut. */
+    struct DiodeBlock : CascadeBlock
     {
-        double sampleRate = defaultSampleRate;
-        float g = 0.0f;
-        float k = 0.0f; ///< resonance x 4.2
-        float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
         float lowState = 0.0f;
         float lowCoefficient = 0.0f; ///< one-pole coefficient of 30 Hz
-        float a = 0.0f, a2 = 0.0f, a3 = 0.0f, estimateScale = 1.0f;
     };
 
     /** State: four one-pole stages fed back from the last stage's state. */

@@ -1,4 +1,5 @@
 #include "core/dsp/OscillatorCore.h"
+#include "core/dsp/EqualPowerFade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +103,7 @@ float OscillatorCore::tick() noexcept
         const float old = shapedValue (fadePhase, fadeDcw);
         fadePhase = wrapPhase (fadePhase + increment);
         const float x = 1.0f - (float) fadeCounter / (float) fadeLength;
-        const float a = (3.0f - 2.0f * x) * x * x;
+        const float a = smoothstepFade (x);
         v = old + a * (v - old);
         --fadeCounter;
     }
@@ -299,7 +300,7 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
                 settle (i);
                 scratch.fadeOld[s] = shapedValue (fadePh, fadeDcw);
                 const float x = 1.0f - (float) fadeLeft / (float) fadeLength;
-                scratch.fadeGain[s] = (3.0f - 2.0f * x) * x * x;
+                scratch.fadeGain[s] = smoothstepFade (x);
             }
             fadePh = wrapPhase (fadePh + inc);
             --fadeLeft;

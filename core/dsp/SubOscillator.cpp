@@ -1,4 +1,5 @@
 #include "core/dsp/SubOscillator.h"
+#include "core/dsp/EqualPowerFade.h"
 
 #include "core/dsp/CycleTrig.h"
 
@@ -43,7 +44,7 @@ float SubOscillator::tick() noexcept
     {
         const float old = valueAt (fadePhase);
         const float x = 1.0f - (float) fadeCounter / (float) fadeLength;
-        const float a = (3.0f - 2.0f * x) * x * x;
+        const float a = smoothstepFade (x);
         value = old + a * (value - old);
     }
 
@@ -107,7 +108,7 @@ void SubOscillator::renderSteps (const float* increments, const float* dcws, int
             {
                 fadeOld[s] = valueAt (fadePhase);
                 const float x = 1.0f - (float) fadeCounter / (float) fadeLength;
-                fadeGain[s] = (3.0f - 2.0f * x) * x * x;
+                fadeGain[s] = smoothstepFade (x);
             }
             fadePhase = wrapPhase (fadePhase + inc);
             --fadeCounter;

@@ -1,4 +1,5 @@
 #include "core/dsp/SynthEngine.h"
+#include "core/dsp/EqualPowerFade.h"
 #include "core/parameters/ChoiceLists.h"
 #include "core/parameters/ParameterFacts.h"
 #include "core/dsp/PdWaveform.h"
@@ -1288,7 +1289,7 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, i
             if (fadeInCounter > 0)
             {
                 const float x = 1.0f - (float) fadeInCounter / (float) fadeInLength;
-                w *= (3.0f - 2.0f * x) * x * x;
+                w *= smoothstepFade (x);
                 --fadeInCounter;
             }
 
