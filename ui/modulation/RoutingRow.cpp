@@ -95,7 +95,7 @@ RoutingRow::RoutingRow (juce::AudioProcessorValueTreeState& state, int slotNumbe
     sourcePill->onClick = [this] { showSourceMenu(); };
     addAndMakeVisible (*sourcePill);
 
-    destinationDropdown = std::make_unique<kivrel::widgets::ChoiceDropdown> (valueTreeState, modSlotParameterId (slot, "Dest"),
+    destinationDropdown = std::make_unique<kivrel::widgets::ChoiceDropdown> (valueTreeState, slotParameterId (slot, SlotField::destination),
                                                                              "Modulation destination");
     addAndMakeVisible (*destinationDropdown);
 
@@ -117,7 +117,7 @@ RoutingRow::RoutingRow (juce::AudioProcessorValueTreeState& state, int slotNumbe
     };
     addAndMakeVisible (amountBar);
 
-    if (auto* curve = findChoiceParameter (valueTreeState, matrixCurveParameterId (slot)))
+    if (auto* curve = findChoiceParameter (valueTreeState, slotParameterId (slot, SlotField::curve)))
     {
         curveControl = std::make_unique<kivrel::widgets::SegmentedControl> (*curve, juce::StringArray { "LIN", "EXP" });
         addAndMakeVisible (*curveControl);
@@ -130,7 +130,7 @@ RoutingRow::RoutingRow (juce::AudioProcessorValueTreeState& state, int slotNumbe
     clearButton.onClick = [this] { clearSlot(); };
     addAndMakeVisible (clearButton);
 
-    if (auto* source = valueTreeState.getParameter (modSlotParameterId (slot, "Source")))
+    if (auto* source = valueTreeState.getParameter (slotParameterId (slot, SlotField::source)))
         sourceListener = std::make_unique<ParamListener> (*source, postedRefresh (&RoutingRow::refreshSource));
     if (auto* amount = amountParameter())
         amountListener = std::make_unique<ParamListener> (*amount, postedRefresh (&RoutingRow::refreshAmount));
@@ -169,16 +169,16 @@ std::function<void()> RoutingRow::postedRefresh (void (RoutingRow::*refresh)())
 
 juce::RangedAudioParameter* RoutingRow::amountParameter() const
 {
-    return valueTreeState.getParameter (modSlotParameterId (slot, "Amount"));
+    return valueTreeState.getParameter (slotParameterId (slot, SlotField::amount));
 }
 
 juce::PopupMenu RoutingRow::createSourceMenu()
 {
     juce::PopupMenu menu;
-    if (findChoiceParameter (valueTreeState, modSlotParameterId (slot, "Source")) == nullptr)
+    if (findChoiceParameter (valueTreeState, slotParameterId (slot, SlotField::source)) == nullptr)
         return menu;
 
-    const int current = getChoiceIndex (valueTreeState, modSlotParameterId (slot, "Source"));
+    const int current = getChoiceIndex (valueTreeState, slotParameterId (slot, SlotField::source));
     const auto& labels = modSourceShortLabels();
     juce::Component::SafePointer<RoutingRow> safeRow (this);
 
@@ -207,12 +207,12 @@ void RoutingRow::showSourceMenu()
 
 void RoutingRow::chooseSource (int sourceIndex)
 {
-    setChoiceIndex (valueTreeState, modSlotParameterId (slot, "Source"), sourceIndex);
+    setChoiceIndex (valueTreeState, slotParameterId (slot, SlotField::source), sourceIndex);
 }
 
 void RoutingRow::clearSlot()
 {
-    setChoiceIndex (valueTreeState, modSlotParameterId (slot, "Source"), 0);
+    setChoiceIndex (valueTreeState, slotParameterId (slot, SlotField::source), 0);
 
     if (auto* amount = amountParameter())
     {
@@ -224,7 +224,7 @@ void RoutingRow::clearSlot()
 
 void RoutingRow::refreshSource()
 {
-    const int source = juce::jmax (0, getChoiceIndex (valueTreeState, modSlotParameterId (slot, "Source")));
+    const int source = juce::jmax (0, getChoiceIndex (valueTreeState, slotParameterId (slot, SlotField::source)));
     const auto& labels = modSourceShortLabels();
 
     sourcePill->label = labels[juce::jlimit (0, labels.size() - 1, source)];
@@ -238,7 +238,7 @@ void RoutingRow::refreshSource()
 
 void RoutingRow::refreshAmount()
 {
-    if (auto* raw = valueTreeState.getRawParameterValue (modSlotParameterId (slot, "Amount")))
+    if (auto* raw = valueTreeState.getRawParameterValue (slotParameterId (slot, SlotField::amount)))
         amountBar.setValue (raw->load());
 }
 
@@ -247,7 +247,7 @@ void RoutingRow::reportHoveredDestination()
     if (! onHoverDestination)
         return;
 
-    const int destination = getChoiceIndex (valueTreeState, modSlotParameterId (slot, "Dest"));
+    const int destination = getChoiceIndex (valueTreeState, slotParameterId (slot, SlotField::destination));
     if (destination >= 1)
         onHoverDestination (destination);
 }
