@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/parameters/ParameterFacts.h"
-#include "ui/modulation/ChoiceWriter.h"
+#include "ui/style/ChoiceWriter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include "ui/modulation/RoutingRow.h"
 
-#include "ui/modulation/ChoiceWriter.h"
+#include "ui/style/ChoiceWriter.h"
 #include "ui/modulation/ModulationAssignment.h"
 #include "ui/modulation/ModulationSourceNames.h"
 #include "ui/style/CrossButton.h"

@@ -2,7 +2,7 @@
 #include "support/HeadlessDisplay.h"
 #include "support/PaletteScope.h"
 #include "support/WidgetTestProcessor.h"
-#include "ui/modulation/ChoiceWriter.h"
+#include "ui/style/ChoiceWriter.h"
 #include "ui/modulation/MatrixSlideOut.h"
 #include "ui/modulation/ModulationKnobs.h"
 #include "ui/modulation/ModulationSourceNames.h"

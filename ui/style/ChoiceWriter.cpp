@@ -1,4 +1,4 @@
-#include "ui/modulation/ChoiceWriter.h"
+#include "ui/style/ChoiceWriter.h"
 
 namespace orvanth::ui::widgets
 {

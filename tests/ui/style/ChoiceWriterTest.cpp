@@ -1,5 +1,5 @@
 #include "support/WidgetTestProcessor.h"
-#include "ui/modulation/ChoiceWriter.h"
+#include "ui/style/ChoiceWriter.h"
 
 #include <gtest/gtest.h>
 
