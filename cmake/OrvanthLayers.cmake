@@ -36,3 +36,5 @@ orvanth_add_layer(OrvanthWidgets widgets)
 
 orvanth_add_layer(OrvanthUi ui)
 target_link_libraries(OrvanthUi PUBLIC OrvanthCore OrvanthWidgets PRIVATE OrvanthBinaryData)
+# The about section shows the product's version.
+target_compile_definitions(OrvanthUi PRIVATE ORVANTH_VERSION_STRING="${PROJECT_VERSION}")

@@ -21,6 +21,8 @@ constexpr int tooltipDelayMs = 500;
 constexpr double fixedAspectRatio = 1.48;
 constexpr const char* displayScaleKey = "displayScale";
 constexpr const char* showTooltipsKey = "showTooltips";
+/** The chooser's patterns: a theme file's extension in any usual case. */
+constexpr const char* themeFilePatterns = "*.json;*.JSON;*.Json";
 
 const juce::Rectangle<int> headerBounds { 24, 24, 1284, 96 };
 const juce::Rectangle<int> footerBounds { 24, 780, 1284, 96 };
@@ -37,13 +39,6 @@ int stepIndexOf (float scale, int first, int last)
         if (juce::approximatelyEqual (scaleSteps[(size_t) i], scale))
             return i;
     return -1;
-}
-
-juce::String statusLine (const Editor::Status& s)
-{
-    const auto dot = juce::String::fromUTF8 (" \xc2\xb7 ");
-    return "CPU " + juce::String (s.cpuPercent, 1) + " %" + dot + juce::String (s.sampleRate / 1000.0, 1) + " kHz"
-           + dot + juce::String (s.tempo, 1) + " BPM" + dot + s.routingText;
 }
 } // namespace
 
@@ -64,7 +59,7 @@ void Editor::SnapScaleConstrainer::checkBounds (juce::Rectangle<int>& bounds, co
 }
 
 Editor::Editor (OrvanthAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p), processor (p), footer (p.parameterTree), matrixSlideOut (p)
 {
     setLookAndFeel (&lookAndFeel);
     // A click on the window's background gives it the keyboard focus, so that its
@@ -86,6 +81,8 @@ Editor::Editor (OrvanthAudioProcessor& p)
     for (auto* focusable : { static_cast<juce::Component*> (browser.get()), static_cast<juce::Component*> (&settingsPanel),
                              static_cast<juce::Component*> (&matrixSlideOut) })
         focusable->setWantsKeyboardFocus (true);
+
+    connectPanels();
 
     settingsFile = std::make_unique<SettingsFile>();
     auto& settingsValues = settingsFile->properties();
@@ -117,11 +114,15 @@ Editor::Editor (OrvanthAudioProcessor& p)
 
     connectPresetCommands();
 
+    settingsPanel.setTooltipsShown (showTooltips);
+    settingsPanel.setThemeName (getThemeName());
+
     canvas->setVisible (true);
     browser->setVisible (false);
     settingsPanel.setVisible (false);
     matrixSlideOut.setVisible (false);
     footer.setVisible (true);
+    footer.setMatrixOpen (false);
     view = main;
     settingsPanel.setBounds (settingsBounds);
     repaint();
@@ -150,7 +151,7 @@ void Editor::connectPresetCommands()
     strip.onSave = [this] { presetCommands.saveCurrentPreset (false); };
     strip.onSaveAs = [this] { presetCommands.saveCurrentPreset (true); };
     strip.onLoadFromFile = [this] { presetCommands.loadPresetFromFile(); };
-    strip.onRevealFolder = [this] { presetCommands.revealUserPresetFolder(); };
+    strip.onRevealFolder = [this] { revealUserPresetFolder(); };
 
     browser->onClose = [this] { setView (main); };
     browser->onPresetChosen = [this] (const juce::String& xml) { presetCommands.presetChosen (xml); };
@@ -169,6 +170,25 @@ void Editor::connectPresetCommands()
     presetCommands.refreshPresetDisplay();
 }
 
+void Editor::connectPanels()
+{
+    matrixSlideOut.onClose = [this] { setView (main); };
+    footer.onMatrixToggled = [this] { setView (view == matrix ? main : matrix); };
+
+    settingsPanel.onClose = [this] { setView (main); };
+    settingsPanel.onScaleChosen = [this] (float scale)
+    {
+        setDisplayScale (scale);
+        settingsPanel.setScale (displayScale);
+    };
+    settingsPanel.onTooltipsChanged = [this] (bool shown) { setShowTooltips (shown); };
+    settingsPanel.onRevealUserPresets = [this] { revealUserPresetFolder(); };
+    settingsPanel.onThemeChosen = [this] (const juce::String& id) { chooseTheme (id); };
+    settingsPanel.onImportTheme = [this] { chooseThemeJson(); };
+    settingsPanel.onRevealThemes = [this] { revealThemeFolder(); };
+    settingsPanel.onThemeFileDropped = [this] (const juce::File& file) { importThemeFile (file); };
+}
+
 void Editor::setView (int newView)
 {
     newView = juce::jlimit ((int) main, (int) matrix, newView);
@@ -179,11 +199,21 @@ void Editor::setView (int newView)
     matrixSlideOut.setVisible (newView == matrix);
 
     if (newView == settings)
+    {
         settingsPanel.toFront (false);
+        if (view != settings)
+            settingsPanel.setNotice ({});
+        settingsPanel.setScale (displayScale);
+        settingsPanel.setTooltipsShown (showTooltips);
+        settingsPanel.setThemeName (getThemeName());
+    }
     else if (newView == matrix)
+    {
         matrixSlideOut.toFront (false);
+    }
 
     footer.setVisible (newView != browse);
+    footer.setMatrixOpen (newView == matrix);
 
     if (newView == browse)
         browser->grabKeyboardFocus();
@@ -203,6 +233,7 @@ void Editor::setDisplayScale (float requestedScale)
     persistDisplayScale();
     setSize (scaledWidth (displayScale), scaledHeight (displayScale));
     applyScaleToWindow();
+    settingsPanel.setScale (displayScale);
 }
 
 void Editor::persistDisplayScale()
@@ -225,10 +256,12 @@ void Editor::setShowTooltips (bool shouldShow)
         settingsFile->properties().setValue (showTooltipsKey, showTooltips);
         settingsFile->saveIfNeeded();
     }
+    settingsPanel.setTooltipsShown (showTooltips);
 }
 
 void Editor::restyle()
 {
+    settingsPanel.setThemeName (getThemeName());
     restyleComponentTree (content);
     repaint();
 }
@@ -256,7 +289,7 @@ void Editor::chooseThemeJson()
     const auto folder = themesFolder();
     ensureThemesFolder (folder);
 
-    auto chooser = std::make_shared<juce::FileChooser> ("Import Orvanth theme", folder, "*.json", true);
+    auto chooser = std::make_shared<juce::FileChooser> ("Import Orvanth theme", folder, themeFilePatterns, true);
     auto onChosen = guardedCallback (*this, [] (Editor& editor, const juce::File& file) { editor.importThemeFile (file); });
 
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
@@ -270,17 +303,47 @@ void Editor::chooseThemeJson()
 
 void Editor::importThemeFile (const juce::File& file)
 {
+    if (! file.existsAsFile())
+    {
+        showNotice ("The theme file " + file.getFullPathName() + " was not found; nothing was changed.");
+        return;
+    }
+
     if (auto text = loadThemeFile (file))
     {
         setTheme (customThemeName, *text);
+        settingsPanel.setNotice ({});
+        return;
     }
+
+    showNotice ("\"" + file.getFileName() + "\" is not an Orvanth theme; nothing was changed.");
 }
 
 void Editor::revealThemeFolder()
 {
     const auto folder = themesFolder();
     ensureThemesFolder (folder);
-    folder.revealToUser();
+    revealFolder (folder);
+}
+
+void Editor::revealUserPresetFolder()
+{
+    revealFolder (userPresetFolder());
+}
+
+void Editor::revealFolder (const juce::File& folder)
+{
+    settingsPanel.setNotice ({});
+    desktopOpener.reveal (folder, guardedCallback (*this, [] (Editor& editor, const juce::String& message)
+                                                   { editor.showNotice (message); }));
+}
+
+void Editor::showNotice (const juce::String& text)
+{
+    juce::Logger::writeToLog ("editor: " + text);
+    if (view != settings)
+        setView (settings);
+    settingsPanel.setNotice (text);
 }
 
 void Editor::paint (juce::Graphics& g)
@@ -350,6 +413,7 @@ void Editor::resized()
     {
         displayScale = scale;
         persistDisplayScale();
+        settingsPanel.setScale (displayScale);
     }
 
     if (getWidth() != scaledWidth (displayScale) || getHeight() != scaledHeight (displayScale))
@@ -389,7 +453,13 @@ void Editor::timerCallback()
     status.tempo = snapshot.tempo;
     status.slotOutputs = snapshot.slotOutputs;
     status.routingText = modulationCountText (processor);
-    footer.setText (statusLine (status));
+
+    // Before the processor is prepared its rate is 0: the footer keeps the rate it shows.
+    if (status.sampleRate > 0.0)
+        footer.setSampleRate (status.sampleRate);
+    footer.setVoiceCount (1);
+    footer.setCpuPercent (status.cpuPercent);
+    footer.setRoutingText (status.routingText);
 
     const bool dirty = snapshot.presetDirty;
     status.presetDirty = dirty;

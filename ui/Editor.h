@@ -2,13 +2,16 @@
 
 #include "core/presets/PresetCatalogue.h"
 #include "core/settings/SettingsFile.h"
-#include "ui/PlaceholderPanel.h"
 #include "ui/browser/BrowseView.h"
 #include "ui/browser/PresetFileCommands.h"
 #include "ui/chrome/Header.h"
+#include "ui/chrome/SettingsPanel.h"
+#include "ui/chrome/StatusFooter.h"
+#include "ui/modulation/MatrixSlideOut.h"
+#include "ui/page/SingleCanvasView.h"
 #include "ui/style/LookAndFeel.h"
 #include "ui/style/SharedTheme.h"
-#include "ui/page/SingleCanvasView.h"
+#include "ui/window/DesktopOpener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -86,19 +89,24 @@ public:
     const juce::String& getThemeName() const noexcept { return sharedTheme->name(); }
     /** Asks the user for a theme file to import. */
     void chooseThemeJson();
-    /** Imports a theme file; a missing or unreadable file changes nothing. */
+    /** Imports a theme file; a missing file or one that is not a theme changes
+        nothing, and the settings panel says so. */
     void importThemeFile (const juce::File& file);
     /** Shows the theme folder, creating it first when needed. */
     void revealThemeFolder();
+    /** Shows the user preset folder, creating it first when needed. */
+    void revealUserPresetFolder();
+    /** Tells the user of a problem in the settings panel, which it opens when needed. */
+    void showNotice (const juce::String& text);
 
     const Status& getStatus() const noexcept { return status; }
 
     /** The content component and its children, for the panels that later fill them. */
     juce::Component& getContent() noexcept { return content; }
     Header& getHeader() noexcept { return header; }
-    juce::Component& getFooter() noexcept { return footer; }
-    juce::Component& getSettingsPanel() noexcept { return settingsPanel; }
-    juce::Component& getMatrixSlideOut() noexcept { return matrixSlideOut; }
+    widgets::StatusFooter& getFooter() noexcept { return footer; }
+    widgets::SettingsPanel& getSettingsPanel() noexcept { return settingsPanel; }
+    widgets::MatrixSlideOut& getMatrixSlideOut() noexcept { return matrixSlideOut; }
     views::SingleCanvasView& getCanvas() noexcept { return *canvas; }
     views::BrowseView& getBrowser() noexcept { return *browser; }
     /** The preset commands (stepping, saving, loading, renaming). */
@@ -119,6 +127,8 @@ private:
     void restyle();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void connectPresetCommands();
+    void connectPanels();
+    void revealFolder (const juce::File& folder);
 
     OrvanthAudioProcessor& processor;
     LookAndFeel lookAndFeel;
@@ -127,9 +137,9 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::Component content;
     Header header { processor };
-    PlaceholderPanel footer { "Status" };
-    PlaceholderPanel settingsPanel { "Settings" };
-    PlaceholderPanel matrixSlideOut { "Modulation matrix" };
+    widgets::StatusFooter footer;
+    widgets::SettingsPanel settingsPanel;
+    widgets::MatrixSlideOut matrixSlideOut;
     std::unique_ptr<views::SingleCanvasView> canvas;
     std::unique_ptr<views::BrowseView> browser;
     int view = main;
@@ -139,6 +149,7 @@ private:
     bool debugGrid = false;
     juce::SharedResourcePointer<SharedTheme> sharedTheme;
     std::unique_ptr<SettingsFile> settingsFile;
+    DesktopOpener desktopOpener;
     SnapScaleConstrainer constrainer;
     Status status;
 

@@ -3,6 +3,7 @@
 #include "support/HeadlessDisplay.h"
 #include "support/PaintProbe.h"
 #include "support/PaletteScope.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"
 #include "support/WidgetTestProcessor.h"
 #include "ui/window/DebugGrid.h"
@@ -28,34 +29,6 @@ namespace
 {
 const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
 const juce::ModifierKeys ctrlShift (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
-
-/** Sets or removes an environment variable for one scope. */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* variableName, const char* value) : name (variableName)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old, hadValue = true;
-        if (value != nullptr)
-            setenv (name, value, 1);
-        else
-            unsetenv (name);
-    }
-
-    ~ScopedEnvironment()
-    {
-        if (hadValue)
-            setenv (name, previous.toRawUTF8(), 1);
-        else
-            unsetenv (name);
-    }
-
-private:
-    const char* name;
-    juce::String previous;
-    bool hadValue = false;
-};
 
 class EditorTest : public ::testing::Test
 {

@@ -1,12 +1,14 @@
 // Renders the whole editor at every display scale and in a few colour themes into
 // PNG files; the synth page alone ("page-<theme>-<scale>.png") at every scale in
-// three themes, with a few of its controls moved off their defaults; and the header
-// and the preset browser's views at two scales in two themes (preset-*.png). It runs
-// with HOME pointed at a fresh temporary folder, so the user's
+// three themes, with a few of its controls moved off their defaults; the header
+// and the preset browser's views at two scales in two themes (preset-*.png); and the
+// settings and matrix views at 1.0 and 1.5 in three themes, all into the folder given
+// on the command line. It runs with HOME pointed at a fresh temporary folder, so the user's
 // own settings and themes are neither read nor changed.
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "ui/Editor.h"
 #include "ui/EditorFactory.h"
+#include "ui/modulation/ModulationAssignment.h"
 #include "ui/window/EditorScale.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,10 +36,17 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return stream.openedOk() && png.writeImageToStream (image, stream);
 }
 
+/** The themes of the synth page, settings and matrix pictures, a light one among them. */
 const char* const pageThemeIds[] { "dark", "halogenMint", "dunmothEraDay" };
 
 juce::Image snapshot (orvanth::ui::Editor& editor)
 {
+    // Posted refreshes (rows following their parameters) arrive, and the timer's
+    // values (footer, rings) are read, before the picture is taken.
+    for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+    editor.timerCallback();
     return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 }
 
@@ -140,6 +149,7 @@ int main (int argc, char** argv)
         output.createDirectory();
 
         OrvanthAudioProcessor processor { &orvanth::ui::createEditor };
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
         auto editor = std::make_unique<orvanth::ui::Editor> (processor);
 
         for (auto* id : themeIds)
@@ -160,14 +170,39 @@ int main (int argc, char** argv)
             }
         }
 
+        // The settings panel and the matrix slide-out, with a few routings to show.
+        orvanth::ui::matrix::assignSourceToDestination (processor, 5, 1);
+        orvanth::ui::matrix::assignSourceToDestination (processor, 3, 2);
+        for (auto* id : pageThemeIds)
+        {
+            editor->chooseTheme (id);
+            for (auto scale : { 1.0f, 1.5f })
+            {
+                editor->setDisplayScale (scale);
+                for (auto [view, viewName] : { std::pair { orvanth::ui::Editor::settings, "settings" },
+                                               std::pair { orvanth::ui::Editor::matrix, "matrix" } })
+                {
+                    editor->setView (view);
+                    const auto file = output.getChildFile (editor->getThemeName() + "-" + juce::String (juce::roundToInt (scale * 100))
+                                                           + "-" + viewName + ".png");
+                    if (writePng (snapshot (*editor), file))
+                        std::cout << file.getFullPathName() << "\n";
+                    else
+                        ++failures;
+                }
+            }
+        }
+
+        // The notice the settings panel shows for a dropped file that is not a theme.
         editor->chooseTheme ("dark");
         editor->setDisplayScale (1.0f);
-        for (auto view : { orvanth::ui::Editor::browse, orvanth::ui::Editor::settings, orvanth::ui::Editor::matrix })
-        {
-            editor->setView (view);
-            const auto file = output.getChildFile ("dark-100-view" + juce::String ((int) view) + ".png");
-            failures += writePng (snapshot (*editor), file) ? 0 : 1;
-        }
+        const auto notTheme = home.getChildFile ("package.json");
+        notTheme.replaceWithText (R"({ "name": "a package" })");
+        editor->importThemeFile (notTheme);
+        failures += writePng (snapshot (*editor), output.getChildFile ("dark-100-settings-notice.png")) ? 0 : 1;
+
+        editor->setView (orvanth::ui::Editor::browse);
+        failures += writePng (snapshot (*editor), output.getChildFile ("dark-100-browse.png")) ? 0 : 1;
 
         failures += writePresetViews (*editor, output);
         editor->chooseTheme ("dark");

@@ -291,11 +291,6 @@ bool PresetFileCommands::loadUserPresetFile (const juce::File& file)
     return true;
 }
 
-void PresetFileCommands::revealUserPresetFolder()
-{
-    ensureUserPresetFolder().revealToUser();
-}
-
 void PresetFileCommands::tellUser (const juce::String& title, const juce::String& message)
 {
     auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::WarningIcon, &dialogOwner);

@@ -82,8 +82,6 @@ public:
     /** Loads a user preset file and makes it current; a file that is not a preset
         changes nothing and is reported. An empty file (a cancelled choice) does nothing. */
     bool loadUserPresetFile (const juce::File& file);
-    /** Shows the user preset folder, creating it first. */
-    void revealUserPresetFolder();
 
     int getFactoryIndex() const noexcept { return factoryIndex; }
 

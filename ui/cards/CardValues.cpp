@@ -1,5 +1,7 @@
 #include "ui/cards/CardValues.h"
 
+#include "ui/style/ChoiceWriter.h"
+
 namespace orvanth::ui::widgets
 {
 juce::String formatPercent (double value, bool withSpace)
@@ -57,14 +59,8 @@ void addChoiceSubmenu (juce::PopupMenu& menu, juce::AudioProcessorValueTreeState
     for (int i = 0; i < count; ++i)
     {
         juce::PopupMenu::Item item (choice->choices[i]);
-        item.setID (-1).setTicked (i == current).setEnabled (true).setAction ([choice, i, count]
-        {
-            if (count < 2)
-                return;
-            choice->beginChangeGesture();
-            choice->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, (float) i / (float) (count - 1)));
-            choice->endChangeGesture();
-        });
+        item.setID (-1).setTicked (i == current).setEnabled (true).setAction ([choice, i]
+                                                                               { widgets::writeChoiceIndex (*choice, i); });
         submenu.addItem (std::move (item));
     }
 

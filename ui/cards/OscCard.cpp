@@ -2,6 +2,7 @@
 
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "ui/modulation/ModulationKnobs.h"
+#include "ui/style/ChoiceWriter.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleKit.h"
 
@@ -168,9 +169,7 @@ void OscCard::selectWave (int wave)
         return;
     }
 
-    choice->beginChangeGesture();
-    choice->setValueNotifyingHost (choice->convertTo0to1 ((float) wave));
-    choice->endChangeGesture();
+    writeChoiceIndex (*choice, wave);
     syncWaveCells();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "ui/cards/CardValues.h"
+#include "ui/style/ChoiceWriter.h"
 #include "ui/style/StyleKit.h"
 
 #include <vector>
@@ -36,11 +37,6 @@ constexpr int fieldGap = 8;
 
 const char* const waveItemTexts[] { "SINE", "SAW", "SQR", "PLS", "SPLS", "HALF", "RSAW", "RTRI", "RTRP", "PWM" };
 
-juce::AudioParameterChoice* choiceParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
-{
-    return dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (id));
-}
-
 std::unique_ptr<kivrel::widgets::FieldBox> compactField (const juce::String& caption, juce::Component* child)
 {
     auto field = std::make_unique<kivrel::widgets::FieldBox> (caption);
@@ -52,7 +48,7 @@ std::unique_ptr<kivrel::widgets::FieldBox> compactField (const juce::String& cap
 std::unique_ptr<kivrel::widgets::SegmentedControl> segments (juce::AudioProcessorValueTreeState& tree, const juce::String& id,
                                                              const juce::StringArray& labels, const juce::StringArray& tooltips)
 {
-    auto* choice = choiceParameter (tree, id);
+    auto* choice = findChoiceParameter (tree, id);
     if (choice == nullptr)
         return {};
 
@@ -158,13 +154,11 @@ SourceUtilityStrip::~SourceUtilityStrip()
 
 void SourceUtilityStrip::setChoiceIfChanged (juce::AudioProcessorValueTreeState& t, const juce::String& id, int index)
 {
-    auto* choice = choiceParameter (t, id);
+    auto* choice = findChoiceParameter (t, id);
     if (choice == nullptr || choice->getIndex() == index)
         return;
 
-    choice->beginChangeGesture();
-    choice->setValueNotifyingHost (choice->convertTo0to1 ((float) index));
-    choice->endChangeGesture();
+    widgets::writeChoiceIndex (*choice, index);
 }
 
 void SourceUtilityStrip::subWaveChosen()
@@ -191,8 +185,8 @@ void SourceUtilityStrip::subWaveChosen()
 
 void SourceUtilityStrip::syncSubWaveDropdown()
 {
-    auto* mode = choiceParameter (tree, subModeId);
-    auto* wave = choiceParameter (tree, subWaveId);
+    auto* mode = findChoiceParameter (tree, subModeId);
+    auto* wave = findChoiceParameter (tree, subWaveId);
     const int id = itemForSub (mode != nullptr ? mode->getIndex() : pdModeIndex, wave != nullptr ? wave->getIndex() : 0);
 
     const auto wasSyncing = syncingSubWave;

@@ -2,6 +2,7 @@
 
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/resources/EmbeddedResources.h"
+#include "ui/style/ChoiceWriter.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleKit.h"
 
@@ -413,9 +414,7 @@ void Header::stepOctave (int delta)
     if (target == current)
         return;
 
-    choice->beginChangeGesture();
-    choice->setValueNotifyingHost (choice->convertTo0to1 ((float) target));
-    choice->endChangeGesture();
+    widgets::writeChoiceIndex (*choice, target);
 }
 
 void Header::refreshSyncBpm()

@@ -9,11 +9,6 @@ namespace orvanth::ui
 {
 namespace
 {
-juce::AudioParameterChoice* choiceParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
-{
-    return dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (id));
-}
-
 /** Source and destination indices of a slot; false when either parameter is missing. */
 bool readSlot (juce::AudioProcessorValueTreeState& tree, int slot, int& source, int& destination)
 {
@@ -72,24 +67,6 @@ juce::String modulationCountText (OrvanthAudioProcessor& processor)
 
 namespace orvanth::ui::widgets
 {
-int getChoiceIndex (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
-{
-    auto* choice = choiceParameter (tree, id);
-    return choice != nullptr ? choice->getIndex() : -1;
-}
-
-void setChoiceIndex (juce::AudioProcessorValueTreeState& tree, const juce::String& id, int index)
-{
-    auto* choice = choiceParameter (tree, id);
-    if (choice == nullptr || choice->choices.size() < 2)
-        return;
-
-    const float normalised = juce::jlimit (0.0f, 1.0f, (float) index / (float) (choice->choices.size() - 1));
-    choice->beginChangeGesture();
-    choice->setValueNotifyingHost (normalised);
-    choice->endChangeGesture();
-}
-
 bool assignModulation (juce::AudioProcessorValueTreeState& tree, int source, int destination)
 {
     if (source < 1 || destination < 1)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/parameters/ParameterFacts.h"
+#include "ui/style/ChoiceWriter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,13 +21,6 @@ juce::String modulationCountText (OrvanthAudioProcessor& processor);
 
 namespace orvanth::ui::widgets
 {
-/** The choice index of a parameter; -1 when it is missing or not a choice. */
-int getChoiceIndex (juce::AudioProcessorValueTreeState& tree, const juce::String& id);
-
-/** Sets a choice of at least two items to an index, inside its own change gesture;
-    anything else is left alone. */
-void setChoiceIndex (juce::AudioProcessorValueTreeState& tree, const juce::String& id, int index);
-
 /** Routes a source to a destination: reuses the slot that already targets the
     destination, else takes the first slot whose source is off. False, with nothing
     written, for an off source or destination or a full matrix. */

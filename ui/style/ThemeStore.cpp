@@ -139,13 +139,27 @@ void storeTheme (juce::PropertiesFile* settings, const juce::String& name, const
     settings->saveIfNeeded();
 }
 
+bool isThemeJson (const juce::var& json)
+{
+    // A JSON object proper: JUCE's var also calls arrays objects.
+    const auto* object = json.getDynamicObject();
+    if (object == nullptr)
+        return false;
+
+    for (int role = 0; role < numThemeRoles; ++role)
+        if (object->getProperty (themeRoleKey (role).group).getDynamicObject() != nullptr)
+            return true;
+    return false;
+}
+
 std::optional<juce::String> loadThemeFile (const juce::File& file)
 {
     if (! file.existsAsFile())
         return std::nullopt;
 
     auto text = file.loadFileAsString();
-    if (! applyThemeJson (parseThemeJson (text)))
+    const auto json = parseThemeJson (text);
+    if (! isThemeJson (json) || ! applyThemeJson (json))
         return std::nullopt;
 
     return text;

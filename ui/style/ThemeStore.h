@@ -43,7 +43,11 @@ void storeTheme (juce::PropertiesFile* settings, const juce::String& name, const
     would overflow the stack on a file of brackets. */
 juce::var parseThemeJson (const juce::String& text);
 
+/** True when a JSON value is a theme: an object holding at least one of the seven
+    colour groups as an object. */
+bool isThemeJson (const juce::var& json);
+
 /** Reads and applies a theme file; the file's whole text when it was applied,
-    nothing (and no change) when the file is missing or not a JSON object. */
+    nothing (and no change) when the file is missing or not a theme (`isThemeJson`). */
 std::optional<juce::String> loadThemeFile (const juce::File& file);
 } // namespace orvanth::ui

@@ -233,6 +233,21 @@ TEST (ThemeTest, UnusableFilesChangeNothing)
     EXPECT_EQ (Palette, before);
 }
 
+TEST (ThemeTest, AFileIsAThemeOnlyWhenItHoldsAColourGroup)
+{
+    struct Case
+    {
+        const char* text;
+        bool theme;
+    };
+    for (const auto& c : { Case { R"({ "bg": { "ground": "#102030" } })", true },
+                           Case { R"({ "name": "x", "control": {} })", true },
+                           Case { R"({ "name": "a package", "version": "1.0" })", false },
+                           Case { R"({ "bg": "#ff0000", "text": [ "ff0000" ] })", false },
+                           Case { "{}", false }, Case { "[ { \"bg\": {} } ]", false }, Case { "", false } })
+        EXPECT_EQ (isThemeJson (parseThemeJson (c.text)), c.theme) << c.text;
+}
+
 TEST (ThemeTest, DeeplyNestedTextIsRefusedWithoutOverflowingTheStack)
 {
     // JUCE's JSON parser recurses once per level: a file of brackets would take the editor down.
