@@ -11,6 +11,32 @@ constexpr float dcwCapSlope = 60.0f;      // DCW reaches 0 at an increment of 1/
 constexpr float minSyncStep = 1.0e-9f;
 
 inline float clampf (float x, float lo, float hi) noexcept { return std::min (hi, std::max (lo, x)); }
+
+/** Moves a phase on by one step, in either direction, and tells whether the cycle ended
+    in the step and where in it (0..1), for the sync and the edge corrections. */
+inline void advancePhase (float& phase, float increment, bool& wrapped, float& wrapFraction) noexcept
+{
+    const float p = phase + increment;
+    if (p >= 1.0f)
+    {
+        wrapped = true;
+        wrapFraction = increment > 0.0f ? clampf (1.0f - (p - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+        phase = wrapPhase (p);
+    }
+    else if (p < 0.0f)
+    {
+        // Played backwards the cycle ends at phase 0.
+        wrapped = true;
+        wrapFraction = clampf (phase / -increment, 0.0f, 1.0f);
+        phase = wrapPhase (p);
+    }
+    else
+    {
+        wrapped = false;
+        wrapFraction = 0.0f;
+        phase = p;
+    }
+}
 } // namespace
 
 OscillatorCore::OscillatorCore() noexcept
@@ -108,26 +134,7 @@ float OscillatorCore::tick() noexcept
         --fadeCounter;
     }
 
-    const float p = phase + increment;
-    if (p >= 1.0f)
-    {
-        wrapped = true;
-        wrapFraction = increment > 0.0f ? clampf (1.0f - (p - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
-        phase = wrapPhase (p);
-    }
-    else if (p < 0.0f)
-    {
-        // Played backwards the cycle ends at phase 0.
-        wrapped = true;
-        wrapFraction = clampf (phase / -increment, 0.0f, 1.0f);
-        phase = wrapPhase (p);
-    }
-    else
-    {
-        wrapped = false;
-        wrapFraction = 0.0f;
-        phase = p;
-    }
+    advancePhase (phase, increment, wrapped, wrapFraction);
 
     return v;
 }
@@ -182,25 +189,7 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
                 scratch.phase[s] = ph;
             }
 
-            const float p = ph + inc;
-            if (p >= 1.0f)
-            {
-                hasWrapped = true;
-                wrapAt = inc > 0.0f ? clampf (1.0f - (p - 1.0f) / inc, 0.0f, 1.0f) : 0.0f;
-                ph = wrapPhase (p);
-            }
-            else if (p < 0.0f)
-            {
-                hasWrapped = true;
-                wrapAt = clampf (ph / -inc, 0.0f, 1.0f);
-                ph = wrapPhase (p);
-            }
-            else
-            {
-                hasWrapped = false;
-                wrapAt = 0.0f;
-                ph = p;
-            }
+            advancePhase (ph, inc, hasWrapped, wrapAt);
 
             if (ownWraps != nullptr)
                 ownWraps[s] = hasWrapped ? wrapAt : -1.0f;
@@ -306,26 +295,7 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
             --fadeLeft;
         }
 
-        const float p = ph + inc;
-        if (p >= 1.0f)
-        {
-            hasWrapped = true;
-            wrapAt = inc > 0.0f ? clampf (1.0f - (p - 1.0f) / inc, 0.0f, 1.0f) : 0.0f;
-            ph = wrapPhase (p);
-        }
-        else if (p < 0.0f)
-        {
-            // Played backwards the cycle ends at phase 0.
-            hasWrapped = true;
-            wrapAt = clampf (ph / -inc, 0.0f, 1.0f);
-            ph = wrapPhase (p);
-        }
-        else
-        {
-            hasWrapped = false;
-            wrapAt = 0.0f;
-            ph = p;
-        }
+        advancePhase (ph, inc, hasWrapped, wrapAt);
 
         if (ownWraps != nullptr)
             ownWraps[s] = hasWrapped ? wrapAt : -1.0f;
