@@ -35,4 +35,11 @@ void dismissAll()
         if (! answerAlert (0))
             return;
 }
+juce::FileChooserDialogBox* findFileChooser()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            return dialog;
+    return nullptr;
+}
 } // namespace dialogs

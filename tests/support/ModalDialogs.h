@@ -17,4 +17,21 @@ bool answerAlert (int result, const juce::String& nameText = {});
 
 /** Closes every open alert with result 0 (a test's leftovers). */
 void dismissAll();
+
+/** The file chooser dialog that the editor opened (JUCE's own, where the system has none), or null. */
+juce::FileChooserDialogBox* findFileChooser();
+
+/** The first component of the type among the parent's children and their children, or null. */
+template <typename ChildType>
+ChildType* findChildOfType (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<ChildType*> (child))
+            return found;
+        if (auto* found = findChildOfType<ChildType> (*child))
+            return found;
+    }
+    return nullptr;
+}
 } // namespace dialogs

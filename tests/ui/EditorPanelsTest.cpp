@@ -1,5 +1,6 @@
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/settings/SettingsFile.h"
+#include "support/ModalDialogs.h"
 #include "support/FakeOpener.h"
 #include "support/HeadlessDisplay.h"
 #include "support/PaletteScope.h"
@@ -131,30 +132,6 @@ TEST_F (EditorPanelsTest, ADroppedThemeIsImportedAndAFileThatIsNotAThemeChangesN
     EXPECT_TRUE (panel.getNotice().isEmpty()) << "a good import clears the notice";
 }
 
-namespace
-{
-juce::FileChooserDialogBox* openFileChooserDialog()
-{
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            return dialog;
-    return nullptr;
-}
-
-template <typename ChildType>
-ChildType* findChildOfType (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* found = dynamic_cast<ChildType*> (child))
-            return found;
-        if (auto* found = findChildOfType<ChildType> (*child))
-            return found;
-    }
-    return nullptr;
-}
-} // namespace
-
 TEST_F (EditorPanelsTest, TheImportChooserOffersThemeFilesWhateverTheCaseOfTheirExtension)
 {
     tolerateMissingWindowManager();
@@ -170,9 +147,9 @@ TEST_F (EditorPanelsTest, TheImportChooserOffersThemeFilesWhateverTheCaseOfTheir
     editor->setView (Editor::settings);
     click (editor->getSettingsPanel().getImportButton());
 
-    auto* dialog = openFileChooserDialog();
+    auto* dialog = dialogs::findFileChooser();
     ASSERT_NE (dialog, nullptr);
-    auto* browser = findChildOfType<juce::FileBrowserComponent> (*dialog);
+    auto* browser = dialogs::findChildOfType<juce::FileBrowserComponent> (*dialog);
     ASSERT_NE (browser, nullptr);
     EXPECT_TRUE (browser->isFileSuitable (upper));
     EXPECT_TRUE (browser->isFileSuitable (folder.getChildFile ("lower.json")));

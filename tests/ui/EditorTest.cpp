@@ -1,5 +1,6 @@
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/settings/SettingsFile.h"
+#include "support/ModalDialogs.h"
 #include "support/HeadlessDisplay.h"
 #include "support/PaintProbe.h"
 #include "support/PaletteScope.h"
@@ -511,35 +512,13 @@ TEST_F (EditorTest, AThemeChosenInOneWindowRestylesTheOtherWindowToo)
 
 namespace
 {
-/** The file chooser dialog that the editor opened (JUCE's own, where the system has none). */
-juce::FileChooserDialogBox* openFileChooserDialog()
-{
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            return dialog;
-    return nullptr;
-}
-
-template <typename ChildType>
-ChildType* findChildOfType (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* found = dynamic_cast<ChildType*> (child))
-            return found;
-        if (auto* found = findChildOfType<ChildType> (*child))
-            return found;
-    }
-    return nullptr;
-}
-
 /** Picks a file in the open dialog and confirms it. */
 bool pickInDialog (const juce::String& fileName)
 {
-    auto* dialog = openFileChooserDialog();
+    auto* dialog = dialogs::findFileChooser();
     if (dialog == nullptr)
         return false;
-    auto* browser = findChildOfType<juce::FileBrowserComponent> (*dialog);
+    auto* browser = dialogs::findChildOfType<juce::FileBrowserComponent> (*dialog);
     if (browser == nullptr)
         return false;
     browser->setFileName (fileName);
@@ -577,5 +556,5 @@ TEST_F (EditorTest, ClosingTheEditorWhileTheThemeChooserIsOpenIsHarmless)
     ASSERT_TRUE (pickInDialog ("mine.json"));
     EXPECT_EQ (orvanth::ui::Palette[orvanth::ui::bgGround], dark);
     EXPECT_EQ (storedSettings().getValue ("themeName"), "dark");
-    EXPECT_EQ (openFileChooserDialog(), nullptr);
+    EXPECT_EQ (dialogs::findFileChooser(), nullptr);
 }
