@@ -280,19 +280,27 @@ TEST_F (EditorPanelsTest, HoverFlashesOnlyThisWindowsKnobsWhenTwoInstancesAreOpe
 
 TEST_F (EditorPanelsTest, EveryViewOpensAndClosesAtEveryScaleAndTheWindowClosesWithEachOpen)
 {
+    // In a window on the desktop, closed (destroyed while showing) with each view open.
+    tolerateMissingWindowManager();
     for (auto view : { Editor::main, Editor::browse, Editor::settings, Editor::matrix })
     {
         auto editor = open (processor);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
         for (auto scale : orvanth::ui::scaleSteps)
         {
             editor->setDisplayScale (scale);
             editor->setView (view);
+            widgettest::runMessages (20);
             EXPECT_EQ (editor->getView(), view);
+            EXPECT_EQ (editor->getWidth(), orvanth::ui::scaledWidth (scale));
             const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
             EXPECT_EQ (image.getWidth(), orvanth::ui::scaledWidth (scale));
             editor->setView (Editor::main);
+            EXPECT_EQ (editor->getView(), Editor::main);
             editor->setView (view);
         }
+        ASSERT_NE (editor->getPeer(), nullptr);
         editor.reset();
         widgettest::runMessages (30);
     }

@@ -4,7 +4,8 @@
 // and the preset browser's views at two scales in two themes (preset-*.png); and the
 // settings and matrix views at 1.0 and 1.5 in three themes, all into the folder given
 // on the command line. It runs with HOME pointed at a fresh temporary folder, so the user's
-// own settings and themes are neither read nor changed.
+// own settings and themes are neither read nor changed. With "--readme <file.png>" it
+// writes only the main view at scale 1.0 in the dark theme, the README's picture.
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "ui/Editor.h"
 #include "ui/EditorFactory.h"
@@ -132,11 +133,35 @@ int writePresetViews (orvanth::ui::Editor& editor, const juce::File& output)
     editor.setView (orvanth::ui::Editor::main);
     return failures;
 }
+
+/** The main view as a fresh user first sees it: scale 1.0, the dark theme. */
+bool writeReadmePicture (const juce::File& file)
+{
+    OrvanthAudioProcessor processor { &orvanth::ui::createEditor };
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    auto editor = std::make_unique<orvanth::ui::Editor> (processor);
+    editor->chooseTheme ("dark");
+    editor->setDisplayScale (1.0f);
+    editor->setView (orvanth::ui::Editor::main);
+    file.getParentDirectory().createDirectory();
+    const bool written = writePng (snapshot (*editor), file);
+    if (written)
+        std::cout << file.getFullPathName() << "\n";
+    else
+        std::cerr << "could not write " << file.getFullPathName() << "\n";
+    return written;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "screenshots");
+    const bool readmeOnly = argc > 1 && juce::String (argv[1]) == "--readme";
+    if (readmeOnly && argc < 3)
+    {
+        std::cerr << "usage: OrvanthScreenshots --readme <file.png>\n";
+        return 2;
+    }
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (readmeOnly ? argv[2] : argc > 1 ? argv[1] : "screenshots");
 
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvanth-shots", "");
     home.createDirectory();
@@ -144,6 +169,12 @@ int main (int argc, char** argv)
     unsetenv ("XDG_CONFIG_HOME");
 
     int failures = 0;
+    if (readmeOnly)
+    {
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        failures += writeReadmePicture (output) ? 0 : 1;
+    }
+    else
     {
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
         output.createDirectory();

@@ -1,154 +1,17 @@
 // Every control of the synth page's eight cards, turned inside a real editor window: each
 // moves the processor's parameter it is meant for and nothing else, and together they
 // reach every parameter that the page shows.
-#include "core/processor/OrvanthAudioProcessor.h"
 #include "support/PaletteScope.h"
 #include "support/TemporaryHome.h"
-#include "support/WidgetTestProcessor.h"
-#include "ui/Editor.h"
 #include "ui/EditorFactory.h"
-#include "ui/cards/DetuneBar.h"
-#include "ui/cards/DriveCard.h"
-#include "ui/cards/EnableDot.h"
-#include "ui/cards/LfoPreviewStrip.h"
-#include "ui/cards/WaveCell.h"
-#include "ui/cards/FilterResponseStrip.h"
-#include "ui/cards/SourceUtilityStrip.h"
-#include "ui/cards/VoiceFilterPanel.h"
-#include "widgets/ChoiceDropdown.h"
-#include "widgets/FieldBox.h"
-#include "widgets/Knob.h"
-#include "widgets/RouteSwitch.h"
-#include "widgets/SegmentedControl.h"
-#include "widgets/ValueChip.h"
+#include "ui/page/SynthPageControlTable.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
-#include <set>
-
-using namespace orvanth::ui::widgets;
 
 namespace
 {
-/** One control found on a card: its name as the user reads it and how to turn it. */
-struct Control
-{
-    juce::String name;
-    std::function<void()> turn;
-};
-
-juce::String captionAbove (juce::Component& c)
-{
-    for (auto* p = c.getParentComponent(); p != nullptr; p = p->getParentComponent())
-        if (auto* field = dynamic_cast<kivrel::widgets::FieldBox*> (p))
-            return field->getCaption();
-    return {};
-}
-
-bool shownWithin (juce::Component& c, juce::Component& card)
-{
-    for (auto* p = &c; p != nullptr && p != &card; p = p->getParentComponent())
-        if (! p->isVisible())
-            return false;
-    return true;
-}
-
-/** The controls of a card, in child order; hidden ones (the envelope graph's own knobs) left out. */
-void collect (juce::Component& component, juce::Component& card, const juce::String& cardName, std::vector<Control>& out)
-{
-    if (! shownWithin (component, card))
-        return;
-
-    // The source strip's two columns name their controls apart.
-    auto prefix = cardName + " / ";
-    if (cardName == "SUB/NOISE")
-        prefix = (card.getLocalPoint (&component, juce::Point<int>()).x < 108 ? "SUB" : "NOISE") + juce::String (" / ");
-
-    if (auto* knob = dynamic_cast<kivrel::widgets::Knob*> (&component))
-    {
-        out.push_back ({ prefix + knob->getLabel() + " knob", [knob]
-                         {
-                             const double target = knob->getMinimum() + (knob->getMaximum() - knob->getMinimum()) * 0.37;
-                             knob->setValue (std::abs (knob->getValue() - target) > 1.0e-3 ? target : knob->getMaximum(),
-                                             juce::sendNotificationSync);
-                         } });
-        return;
-    }
-    if (auto* chip = dynamic_cast<kivrel::widgets::ValueChip*> (&component))
-    {
-        const auto caption = chip->getCaption().isNotEmpty() ? chip->getCaption() : captionAbove (*chip);
-        out.push_back ({ prefix + caption + " chip", [chip]
-                         { chip->setValue (chip->getMinimum() + (chip->getMaximum() - chip->getMinimum()) * 0.63, juce::sendNotificationSync); } });
-        return;
-    }
-    if (auto* segments = dynamic_cast<kivrel::widgets::SegmentedControl*> (&component))
-    {
-        out.push_back ({ prefix + (captionAbove (*segments) + " cells").trim(), [segments]
-                         {
-                             for (int i = segments->getNumCells(); --i >= 0;)
-                                 if (! segments->getCell (i).getToggleState())
-                                 {
-                                     segments->getCell (i).triggerClick();
-                                     break;
-                                 }
-                         } });
-        return;
-    }
-    if (auto* dropdown = dynamic_cast<kivrel::widgets::ChoiceDropdown*> (&component))
-    {
-        auto& combo = dropdown->getComboBox();
-        out.push_back ({ prefix + combo.getTitle() + " dropdown", [&combo]
-                         {
-                             for (int i = combo.getNumItems(); --i >= 0;)
-                                 if (combo.getItemId (i) != combo.getSelectedId())
-                                 {
-                                     combo.setSelectedId (combo.getItemId (i), juce::sendNotificationSync);
-                                     break;
-                                 }
-                         } });
-        return;
-    }
-    if (auto* routeSwitch = dynamic_cast<kivrel::widgets::RouteSwitch*> (&component))
-    {
-        out.push_back ({ prefix + captionAbove (*routeSwitch) + " switch", [routeSwitch] { routeSwitch->setPosition (1 - routeSwitch->getPosition()); } });
-        return;
-    }
-    if (auto* dot = dynamic_cast<EnableDot*> (&component))
-    {
-        out.push_back ({ prefix + dot->getTitle() + " dot", [dot] { dot->toggle(); } });
-        return;
-    }
-    if (auto* strip = dynamic_cast<FilterResponseStrip*> (&component))
-    {
-        out.push_back ({ prefix + "response handle", [strip]
-                         {
-                             const auto plot = strip->getPlotArea().toFloat();
-                             widgettest::dragThrough (*strip, strip->cutoffHandlePosition(), { plot.getCentre() });
-                         } });
-        return;
-    }
-    if (auto* cell = dynamic_cast<WaveCell*> (&component))
-    {
-        out.push_back ({ prefix + "wave cells", [cell] { cell->triggerClick(); } });
-        return;
-    }
-    if (auto* preview = dynamic_cast<LfoPreviewStrip*> (&component))
-    {
-        out.push_back ({ prefix + "preview", [preview] { widgettest::dragThrough (*preview, { 80.0f, 60.0f }, { { 60.0f, 80.0f } }); } });
-        return;
-    }
-    if (auto* thumbnail = dynamic_cast<DriveThumbnail*> (&component))
-    {
-        out.push_back ({ prefix + "curve thumbnail", [thumbnail] { widgettest::dragThrough (*thumbnail, { 40.0f, 30.0f }, { { 40.0f, 0.0f } }); } });
-        return;
-    }
-
-    for (auto* child : component.getChildren())
-        collect (*child, card, cardName, out);
-}
-
 class SynthPageControls : public ::testing::Test
 {
 protected:
@@ -160,47 +23,6 @@ protected:
 
     void TearDown() override { editor.reset(); }
 
-    std::map<juce::String, float> snapshot()
-    {
-        std::map<juce::String, float> values;
-        for (auto* p : processor.getParameterList())
-            values[p->paramID] = p->getValue();
-        return values;
-    }
-
-    std::set<juce::String> movedSince (const std::map<juce::String, float>& before)
-    {
-        std::set<juce::String> moved;
-        for (auto* p : processor.getParameterList())
-            if (std::abs (p->getValue() - before.at (p->paramID)) > 1.0e-6f)
-                moved.insert (p->paramID);
-        return moved;
-    }
-
-    /** Turns every control of the eight cards; the parameters each one moved. */
-    std::map<juce::String, std::set<juce::String>> turnEveryControl()
-    {
-        auto& page = editor->getCanvas();
-        std::pair<const char*, juce::Component*> cards[] { { "OSC 1", &page.getOsc1Card() },   { "OSC LINK", &page.getDetuneBar() },
-                                                           { "OSC 2", &page.getOsc2Card() },   { "SUB/NOISE", &page.getSourceStrip() },
-                                                           { "FILTER", &page.getFilterPanel() }, { "AMP", &page.getAmpPanel() },
-                                                           { "DRIVE", &page.getDriveCard() },   { "LFO", &page.getLfoCard() } };
-        std::vector<Control> controls;
-        for (auto& [name, card] : cards)
-            collect (*card, *card, name, controls);
-
-        std::map<juce::String, std::set<juce::String>> moved;
-        for (auto& control : controls)
-        {
-            const auto before = snapshot();
-            control.turn();
-            widgettest::runMessages (30);
-            for (auto& id : movedSince (before))
-                moved[control.name].insert (id);
-        }
-        return moved;
-    }
-
     TemporaryHome home;
     PaletteScope palette;
     OrvanthAudioProcessor processor { &orvanth::ui::createEditor };
@@ -210,92 +32,11 @@ protected:
 
 TEST_F (SynthPageControls, EveryControlMovesItsParameterAndEveryParameterHasAControl)
 {
-    // The phase model first, so that PHASE and NOTCH are on show.
-    auto& filter = dynamic_cast<VoiceFilterPanel&> (editor->getCanvas().getFilterPanel());
-    auto* model = processor.parameterTree.getParameter ("filterModel");
-    model->setValueNotifyingHost (model->convertTo0to1 (3.0f));
-    filter.refreshFromParameters();
-
-    auto moved = turnEveryControl();
-
-    // The unit switched to hertz by the walk: DETUNE now edits the hertz offset.
-    auto& bar = dynamic_cast<DetuneBar&> (editor->getCanvas().getDetuneBar());
-    ASSERT_EQ (bar.getBoundDetuneId(), "osc2DetuneHz");
-    {
-        const auto before = snapshot();
-        bar.getDetuneKnob().setValue (7.5, juce::sendNotificationSync);
-        for (auto& id : movedSince (before))
-            moved["OSC LINK / DETUNE knob (Hz)"].insert (id);
-    }
-
-    // Each parameter the synth page shows, and the control that edits it.
-    const std::pair<const char*, const char*> table[] {
-        { "osc1Wave", "OSC 1 / wave cells" },
-        { "osc1DcwDepth", "OSC 1 / DCW knob" },
-        { "osc1Level", "OSC 1 / LEVEL knob" },
-        { "pdMorphAmount", "OSC 1 / MORPH knob" },
-        { "osc1Semitone", "OSC 1 / SEMI chip" },
-        { "osc1Fine", "OSC 1 / FINE chip" },
-        { "osc1DcwAttack", "OSC 1 / A knob" },
-        { "osc1DcwDecay", "OSC 1 / D knob" },
-        { "osc1DcwSustain", "OSC 1 / S knob" },
-        { "osc1DcwRelease", "OSC 1 / R knob" },
-        { "osc2Wave", "OSC 2 / wave cells" },
-        { "osc2DcwDepth", "OSC 2 / DCW knob" },
-        { "osc2Level", "OSC 2 / LEVEL knob" },
-        { "pdMorphAmount", "OSC 2 / MORPH knob" },
-        { "osc2Semitone", "OSC 2 / SEMI chip" },
-        { "osc2Fine", "OSC 2 / FINE chip" },
-        { "osc2DcwAttack", "OSC 2 / A knob" },
-        { "osc2DcwDecay", "OSC 2 / D knob" },
-        { "osc2DcwSustain", "OSC 2 / S knob" },
-        { "osc2DcwRelease", "OSC 2 / R knob" },
-        { "osc2Detune", "OSC LINK / DETUNE knob" },
-        { "osc2DetuneHz", "OSC LINK / DETUNE knob (Hz)" },
-        { "detuneMode", "OSC LINK / DETUNE cells" },
-        { "osc2PhaseOffset", "OSC LINK / PHASE knob" },
-        { "phaseMode", "OSC LINK / Phase mode dropdown" },
-        { "oscDrift", "OSC LINK / Z-DRIFT knob" },
-        { "stereoWidth", "OSC LINK / STEREO knob" },
-        { "subMode", "SUB / Sub wave dropdown" },
-        { "subWave", "SUB / Sub wave dropdown" },
-        { "subRouting", "SUB / ROUTE cells" },
-        { "subLevel", "SUB / LEVEL chip" },
-        { "subDriveSend", "SUB / DIRT chip" },
-        { "noiseColour", "NOISE / COLOUR cells" },
-        { "noiseRouting", "NOISE / ROUTE switch" },
-        { "noiseLevel", "NOISE / LEVEL chip" },
-        { "filterCutoff", "FILTER / CUTOFF knob" },
-        { "filterCutoff", "FILTER / response handle" },
-        { "filterReso", "FILTER / RESO knob" },
-        { "filterReso", "FILTER / response handle" },
-        { "phaseMix", "FILTER / PHASE knob" },
-        { "phaseNotch", "FILTER / NOTCH knob" },
-        { "filterEnvAmount", "FILTER / ENV knob" },
-        { "filterAttack", "FILTER / A knob" },
-        { "filterDecay", "FILTER / D knob" },
-        { "filterSustain", "FILTER / S knob" },
-        { "filterRelease", "FILTER / R knob" },
-        { "filterModel", "FILTER / Filter model dropdown" },
-        { "filterEnabled", "FILTER / Filter enable dot" },
-        { "ampAttack", "AMP / A knob" },
-        { "ampDecay", "AMP / D knob" },
-        { "ampSustain", "AMP / S knob" },
-        { "ampRelease", "AMP / R knob" },
-        { "drive", "DRIVE / AMOUNT knob" },
-        { "drive", "DRIVE / curve thumbnail" },
-        { "driveMix", "DRIVE / MIX knob" },
-        { "feedbackAmount", "DRIVE / FDBK knob" },
-        { "driveMode", "DRIVE / Drive mode dropdown" },
-        { "lfo1Rate", "LFO / RATE knob" },
-        { "lfo1Rate", "LFO / preview" },
-        { "lfo1Depth", "LFO / DEPTH knob" },
-        { "lfo1Shape", "LFO / cells" },
-        { "lfo1Sync", "LFO / LFO mode dropdown" },
-    };
+    auto moved = pagecontrols::turnEveryControl (*editor, processor);
+    ASSERT_TRUE (moved.count ("OSC LINK / DETUNE knob (Hz)") > 0) << "the walk switches DETUNE to hertz";
 
     std::set<juce::String> listed;
-    for (auto& [parameter, control] : table)
+    for (auto& [parameter, control] : pagecontrols::table())
     {
         listed.insert (parameter);
         EXPECT_TRUE (moved[control].count (parameter) > 0) << control << " moves " << parameter;
@@ -303,7 +44,7 @@ TEST_F (SynthPageControls, EveryControlMovesItsParameterAndEveryParameterHasACon
 
     // Each control moves only what the table gives it; the unit cells also carry the offset over.
     std::map<juce::String, std::set<juce::String>> expected;
-    for (auto& [parameter, control] : table)
+    for (auto& [parameter, control] : pagecontrols::table())
         expected[control].insert (parameter);
     expected["OSC LINK / DETUNE cells"].insert ("osc2DetuneHz");
     expected["LFO / preview"].insert ("lfo1Depth"); // the preview's drag sets depth as well as rate
