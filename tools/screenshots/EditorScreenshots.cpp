@@ -1,7 +1,7 @@
 // Renders the whole editor at every display scale and in a few colour themes into
 // PNG files; the synth page alone ("page-<theme>-<scale>.png") at every scale in
 // three themes, with a few of its controls moved off their defaults; the header
-// and the preset browser's views at two scales in two themes (preset-*.png); and the
+// and the preset browser's views at two scales in three themes (preset-*.png); and the
 // settings and matrix views at 1.0 and 1.5 in three themes, all into the folder given
 // on the command line. It runs with HOME pointed at a fresh temporary folder, so the user's
 // own settings and themes are neither read nor changed. With "--readme <file.png>" it
@@ -74,7 +74,7 @@ void varyThePage (OrvanthAudioProcessor& processor)
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-const char* const presetThemeIds[] { "dark", "dunmothEraDay" };
+const char* const presetThemeIds[] { "dark", "halogenMint", "dunmothEraDay" };
 constexpr float presetScales[] { 1.0f, 1.5f };
 const juce::Rectangle<int> headerArea { 24, 24, 1284, 96 };
 
