@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+
+/** The entry libFuzzer calls with each input. */
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 namespace orvanth::fuzz
 {
@@ -18,15 +22,16 @@ class SilentLogger : public juce::Logger
     void logMessage (const juce::String&) override {}
 };
 
-/** The framework, the silent log and one processor, made on first use. */
+/** The framework, the silent log and one processor, made on first use and never
+    destroyed: libFuzzer ends the process with exit(), and the framework's own
+    statics may be gone by the time ours would be torn down. */
 inline OrvanthAudioProcessor& processor()
 {
-    static juce::ScopedJuceInitialiser_GUI framework;
-    static SilentLogger logger;
-    static const bool logSet = (juce::Logger::setCurrentLogger (&logger), true);
-    static OrvanthAudioProcessor instance;
-    (void) logSet;
-    return instance;
+    static auto* framework = new juce::ScopedJuceInitialiser_GUI();
+    static auto* logger = new SilentLogger();
+    static auto* instance = [] { juce::Logger::setCurrentLogger (logger); return new OrvanthAudioProcessor(); }();
+    (void) framework;
+    return *instance;
 }
 
 /** Stops the run with a message: the fuzzer records the input as a crash. */
@@ -52,7 +57,7 @@ inline void checkParameters (OrvanthAudioProcessor& p)
 inline juce::File writeInput (const juce::String& name, const uint8_t* data, size_t size)
 {
     static const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getChildFile ("orvanth-fuzz-" + juce::String (juce::Process::getCurrentProcessId()));
+                                   .getChildFile ("orvanth-fuzz-" + juce::String ((int) ::getpid()));
     folder.createDirectory();
     const auto file = folder.getChildFile (name);
     file.replaceWithData (data, size);
