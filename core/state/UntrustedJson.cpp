@@ -291,6 +291,12 @@ JsonReading readUntrustedJson (const juce::String& text)
     const auto* bytes = text.toRawUTF8();
     const auto numBytes = text.getNumBytesAsUTF8();
 
+    if (numBytes > maxJsonBytes)
+    {
+        reading.refusal = "the text is larger than " + juce::String ((int) maxJsonBytes) + " bytes";
+        return reading;
+    }
+
     reading.refusal = findTextHazard (bytes, numBytes);
     if (reading.refusal.isNotEmpty())
         return reading;

@@ -16,6 +16,10 @@ namespace orvanth::state
 {
 /** Deepest nesting of objects and arrays accepted; a theme nests two levels. */
 constexpr int maxJsonDepth = 32;
+/** Longest text accepted, in bytes: a theme file has about one kilobyte. The
+    framework keeps member names in one sorted global pool and looks members up
+    one by one, so text with hundreds of thousands of names would take minutes. */
+constexpr size_t maxJsonBytes = 64 * 1024;
 
 /** What reading gave: the parsed value, or a void value and why the text was not used. */
 struct JsonReading

@@ -9,9 +9,10 @@
     be checked. */
 namespace orvanth::state
 {
-/** Largest text accepted from outside, in bytes; no file or blob of the system
-    comes near it. */
-constexpr size_t maxUntrustedBytes = 16 * 1024 * 1024;
+/** Largest text accepted from outside, in bytes. The system's files and blobs
+    stay far below it (a state or preset is a few kilobytes, the manifest and a
+    settings file some tens); far larger text would only cost time and memory. */
+constexpr size_t maxUntrustedBytes = 4 * 1024 * 1024;
 
 /** Why the bytes are not usable text, or an empty string when they are
     well-formed UTF-8 over their whole length with no zero byte (an encoded

@@ -2,7 +2,7 @@
 #include "core/state/UntrustedText.h"
 
 #include <string_view>
-#include <vector>
+#include <unordered_set>
 
 namespace orvanth::state
 {
@@ -72,8 +72,21 @@ private:
     std::string_view text;
     size_t pos = 0;
     int depth = 0;
+    int elements = 0;
     juce::String problem;
-    std::vector<std::string_view> attributeNames;
+    std::unordered_set<std::string_view> attributeNames, names;
+
+    /** Counts a tag or attribute name; false when there are too many different ones. */
+    bool addName (std::string_view name)
+    {
+        if (names.insert (name).second && names.size() > maxXmlNames)
+        {
+            fail ("more than " + juce::String ((int) maxXmlNames) + " different names");
+            return false;
+        }
+
+        return true;
+    }
 
     std::string_view rest() const noexcept { return text.substr (pos); }
     bool at (std::string_view s) const noexcept { return rest().substr (0, s.size()) == s; }
@@ -147,11 +160,21 @@ private:
     void readOpeningTag()
     {
         ++pos;
-        if (readName().empty())
+        const auto name = readName();
+        if (name.empty())
         {
             fail ("a tag without a name");
             return;
         }
+
+        if (++elements > maxXmlElements)
+        {
+            fail ("more than " + juce::String (maxXmlElements) + " elements");
+            return;
+        }
+
+        if (! addName (name))
+            return;
 
         attributeNames.clear();
 
@@ -199,16 +222,14 @@ private:
             return false;
         }
 
-        for (const auto& earlier : attributeNames)
-        {
-            if (earlier == name)
-            {
-                fail ("the attribute \"" + juce::String (name.data(), name.size()) + "\" given twice in one element");
-                return false;
-            }
-        }
+        if (! addName (name))
+            return false;
 
-        attributeNames.push_back (name);
+        if (! attributeNames.insert (name).second)
+        {
+            fail ("the attribute \"" + juce::String (name.data(), name.size()) + "\" given twice in one element");
+            return false;
+        }
 
         skipSpace();
         if (pos >= text.size() || text[pos] != '=')

@@ -21,11 +21,18 @@
     - a character reference that is malformed, names no character or runs past the
       end, and a reference to any entity but the five predefined ones;
     - a comment, CDATA section, tag or attribute value left open at the end;
-    - elements nested deeper than `maxXmlDepth`. */
+    - elements nested deeper than `maxXmlDepth`, more than `maxXmlElements`
+      elements, or more than `maxXmlNames` different tag and attribute names (the
+      framework keeps every name in one sorted global pool, so each new name costs
+      a move of all the others: a few hundred thousand would take minutes). */
 namespace orvanth::state
 {
 /** Deepest element nesting accepted; the system's own files nest five levels at most. */
 constexpr int maxXmlDepth = 32;
+/** Most elements accepted; the manifest, the largest of the system's files, has some hundreds. */
+constexpr int maxXmlElements = 65536;
+/** Most different tag and attribute names accepted; the system's files use some dozens. */
+constexpr size_t maxXmlNames = 4096;
 
 /** What reading gave: the root element, or null and why the text was not used. */
 struct XmlReading

@@ -87,6 +87,7 @@ TEST (UntrustedJson, RefusesWhatIsNotJsonBeforeParsing)
         { "[nope]", "a value that is not JSON" },
         { "[[", "an object or array is not closed" },
         { "[\"\xf0\x9f\"]", "ill-formed UTF-8" },
+        { "[\"" + std::string (maxJsonBytes, 'x') + "\"]", "larger than 65536 bytes" },
     };
 
     for (const auto& c : cases)

@@ -136,7 +136,7 @@ TEST (UntrustedXml, ReadsWhatTheSystemWritesAsTheFrameworkDoes)
     EXPECT_EQ (references.xml->getStringAttribute ("b"), juce::String::fromUTF8 ("\xc3\xa9\xf0\x9f\x98\x80&<"));
 }
 
-TEST (UntrustedXml, NestingIsAcceptedUpToTheLimit)
+TEST (UntrustedXml, LimitsLieBeyondAnyRealFile)
 {
     const auto nested = [] (int depth)
     {
@@ -144,9 +144,27 @@ TEST (UntrustedXml, NestingIsAcceptedUpToTheLimit)
     };
 
     EXPECT_NE (readUntrustedXml (nested (maxXmlDepth)).xml, nullptr);
-    EXPECT_EQ (readUntrustedXml (nested (maxXmlDepth + 1)).xml, nullptr);
-    EXPECT_NE (readUntrustedXml ("<a>" + juce::String::repeatedString ("<b/>", 10000) + "</a>").xml, nullptr)
-        << "many siblings are no nesting";
+    EXPECT_TRUE (readUntrustedXml (nested (maxXmlDepth + 1)).refusal.contains ("nested deeper than 32 levels"));
+
+    const auto siblings = [] (int count)
+    {
+        return "<a>" + juce::String::repeatedString ("<b/>", count - 1) + "</a>";
+    };
+
+    EXPECT_NE (readUntrustedXml (siblings (maxXmlElements)).xml, nullptr) << "siblings are no nesting";
+    EXPECT_TRUE (readUntrustedXml (siblings (maxXmlElements + 1)).refusal.contains ("more than 65536 elements"));
+
+    // Each new name is inserted into the framework's sorted global pool of names.
+    const auto named = [] (int count)
+    {
+        juce::String text ("<a");
+        for (int i = 1; i < count; ++i)
+            text << " n" << i << "=\"\"";
+        return text + "/>";
+    };
+
+    EXPECT_NE (readUntrustedXml (named ((int) maxXmlNames)).xml, nullptr);
+    EXPECT_TRUE (readUntrustedXml (named ((int) maxXmlNames + 1)).refusal.contains ("more than 4096 different names"));
 }
 
 TEST (UntrustedXml, FramingIsReadAsTheFrameworkReadsIt)
