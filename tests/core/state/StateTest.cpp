@@ -505,13 +505,13 @@ TEST (State, OnlyParamElementsSetParameters)
         else
             p.loadStateFromXml (*juce::parseXML (text.toString()));
 
-        EXPECT_FLOAT_EQ (raw (p, "drive"), 3.0f);
-        EXPECT_NEAR (raw (p, "filterCutoff"), 500.0f, 0.01f);
+        EXPECT_FLOAT_EQ (rawValue (p, "drive"), 3.0f);
+        EXPECT_NEAR (rawValue (p, "filterCutoff"), 500.0f, 0.01f);
 
         OrvanthAudioProcessor q;
         restoreState (q, saveState (p));
-        EXPECT_FLOAT_EQ (raw (q, "drive"), 3.0f) << "saved with the value it was used with";
-        EXPECT_NEAR (raw (q, "filterCutoff"), 500.0f, 0.01f);
+        EXPECT_FLOAT_EQ (rawValue (q, "drive"), 3.0f) << "saved with the value it was used with";
+        EXPECT_NEAR (rawValue (q, "filterCutoff"), 500.0f, 0.01f);
 
         if (asState)
         {
@@ -528,5 +528,5 @@ TEST (State, ANumberTooSmallForADoubleReadsAsZeroNotAsInfinity)
     OrvanthAudioProcessor p;
     setReal (p, "driveMix", 0.3f);
     restoreState (p, framedBytes (text.getData(), text.getSize()));
-    EXPECT_FLOAT_EQ (raw (p, "driveMix"), 0.0f);
+    EXPECT_FLOAT_EQ (rawValue (p, "driveMix"), 0.0f);
 }
