@@ -1,4 +1,5 @@
 #include "core/parameters/ParameterLayout.h"
+#include "core/parameters/GuardedParameters.h"
 #include "core/parameters/ParameterFacts.h"
 
 #include <cmath>
@@ -18,17 +19,17 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterFact& 
     switch (fact.kind)
     {
         case ParameterKind::choice:
-            return std::make_unique<juce::AudioParameterChoice> (pid, name, *fact.choices, (int) fact.defaultValue);
+            return std::make_unique<orvanth::parameters::GuardedChoiceParameter> (pid, name, *fact.choices, (int) fact.defaultValue);
         case ParameterKind::toggle:
-            return std::make_unique<juce::AudioParameterBool> (pid, name, fact.defaultValue > 0.5f);
+            return std::make_unique<orvanth::parameters::GuardedBoolParameter> (pid, name, fact.defaultValue > 0.5f);
         case ParameterKind::stepped:
-            return std::make_unique<juce::AudioParameterFloat> (pid, name, juce::NormalisableRange<float> { fact.min, fact.max, 1.0f }, fact.defaultValue);
+            return std::make_unique<orvanth::parameters::GuardedFloatParameter> (pid, name, juce::NormalisableRange<float> { fact.min, fact.max, 1.0f }, fact.defaultValue);
         case ParameterKind::logarithmic:
-            return std::make_unique<juce::AudioParameterFloat> (pid, name, makeLogRange (fact.min, fact.max), fact.defaultValue);
+            return std::make_unique<orvanth::parameters::GuardedFloatParameter> (pid, name, makeLogRange (fact.min, fact.max), fact.defaultValue);
         case ParameterKind::linear:
             break;
     }
-    return std::make_unique<juce::AudioParameterFloat> (pid, name, juce::NormalisableRange<float> { fact.min, fact.max }, fact.defaultValue);
+    return std::make_unique<orvanth::parameters::GuardedFloatParameter> (pid, name, juce::NormalisableRange<float> { fact.min, fact.max }, fact.defaultValue);
 }
 } // namespace
 

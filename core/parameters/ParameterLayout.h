@@ -12,7 +12,8 @@ constexpr int numOrvanthParameters = (int) std::size (ParameterFacts::all) + num
 static_assert (numOrvanthParameters == 103, "stored states and hosts address 103 parameters by position");
 
 /** Builds the 103 parameters in host order. The order is binding: hosts, the
-    MIDI-learn map and stored states address parameters by position. */
+    MIDI-learn map and stored states address parameters by position. Each kind
+    reads typed text through the guarded classes of GuardedParameters.h. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 /** A continuous range whose normalised centre lands on the geometric mean of

@@ -1,5 +1,6 @@
 #include "core/presets/PresetCatalogue.h"
 #include "core/state/TextNumbers.h"
+#include "core/state/UntrustedXml.h"
 
 namespace orvanth::presets
 {
@@ -13,12 +14,14 @@ void logProblem (const juce::String& text)
     juce::Logger::writeToLog ("preset manifest: " + text);
 }
 
-std::unique_ptr<juce::XmlElement> parseResource (const resources::Resource& resource)
+/** The resource's bytes through the untrusted-XML check (a lookup other than the
+    embedded files may hand over anything). */
+state::XmlReading parseResource (const resources::Resource& resource)
 {
-    if (resource.isEmpty() || ! resource.isValidUtf8())
-        return nullptr;
+    if (resource.isEmpty())
+        return { nullptr, "no data" };
 
-    return juce::parseXML (resource.asText());
+    return state::readUntrustedXml (resource.data, (size_t) resource.size);
 }
 } // namespace
 
@@ -33,14 +36,15 @@ Catalogue::Catalogue (ResourceLookup lookupToUse) : lookup (std::move (lookupToU
         return;
     }
 
-    auto root = parseResource (manifest);
-    if (root == nullptr)
+    const auto reading = parseResource (manifest);
+    if (reading.xml == nullptr)
     {
+        logProblem ("refused manifest_xml: " + reading.refusal);
         logProblem ("failed to parse embedded manifest_xml");
         return;
     }
 
-    parseManifest (*root);
+    parseManifest (*reading.xml);
 }
 
 void Catalogue::parseManifest (const juce::XmlElement& root)
@@ -155,6 +159,6 @@ std::unique_ptr<juce::XmlElement> loadPresetXml (const juce::String& fileName, c
     if (fileName.isEmpty() || lookup == nullptr)
         return nullptr;
 
-    return parseResource (lookup (resources::resourceNameFor (fileName)));
+    return parseResource (lookup (resources::resourceNameFor (fileName))).xml;
 }
 } // namespace orvanth::presets

@@ -191,6 +191,8 @@ private:
     /** Replaces the parameter tree's state without counting the changes as edits. */
     void applyTree (const juce::ValueTree& tree);
     void loadInitPreset();
+    /** `setStateInformation` proper: reads the blob through the untrusted-XML check. */
+    void restoreState (const void* data, int sizeInBytes);
     void restoreMidiLearnMap (const juce::ValueTree& learnTree);
     void restoreUiState (const juce::ValueTree& uiTree);
 

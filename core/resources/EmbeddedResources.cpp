@@ -12,11 +12,6 @@ juce::String Resource::asText() const
     return juce::String::fromUTF8 (data, size);
 }
 
-bool Resource::isValidUtf8() const
-{
-    return ! isEmpty() && juce::CharPointer_UTF8::isValidString (data, size);
-}
-
 Resource getNamed (const juce::String& resourceName)
 {
     if (resourceName.isEmpty())

@@ -13,9 +13,6 @@ struct Resource
     bool isEmpty() const noexcept { return data == nullptr || size <= 0; }
     /** The bytes as UTF-8 text of exactly `size` bytes. */
     juce::String asText() const;
-    /** True when the bytes are well-formed UTF-8 (a broken sequence would send
-        the framework's XML parser past the end of the text). */
-    bool isValidUtf8() const;
 };
 
 /** The embedded file with this resource name ("init_clean_xml"), or an empty resource. */

@@ -1,4 +1,5 @@
 #include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsFileCheck.h"
 
 namespace orvanth
 {
@@ -8,11 +9,12 @@ const char* const applicationName = "Orvanth";
 const char* const settingsSuffix = "settings";
 
 /** The properties object that reports its failed writes, also those of its
-    automatic save. */
+    automatic save. The file is checked before the object reads it. */
 class LoggingPropertiesFile : public juce::PropertiesFile
 {
 public:
-    LoggingPropertiesFile() : juce::PropertiesFile (SettingsFile::getFile(), SettingsFile::getOptions()) {}
+    LoggingPropertiesFile()
+        : juce::PropertiesFile (setAsideIfUnreadable (SettingsFile::getFile()), SettingsFile::getOptions()) {}
 
     ~LoggingPropertiesFile() override { saveLogged(); }
 

@@ -1,6 +1,7 @@
 #include "core/state/ProcessorState.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/state/TextNumbers.h"
+#include "core/state/UntrustedXml.h"
 
 #include <cmath>
 #include <limits>
@@ -81,24 +82,22 @@ void migrateState (juce::ValueTree& tree, const juce::AudioProcessorValueTreeSta
     }
 }
 
-std::unique_ptr<juce::XmlElement> readFramedXml (const void* data, int sizeInBytes)
+int unbindChildrenOtherThanParams (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
-    constexpr int headerBytes = 8;
-    constexpr juce::uint32 framingMagic = 0x21324356;
+    int unbound = 0;
+    for (auto child : tree)
+    {
+        if (child.hasType (paramTag) || ! child.hasProperty (idAttribute))
+            continue;
 
-    if (data == nullptr || sizeInBytes <= headerBytes)
-        return nullptr;
+        if (parameters.getParameter (child.getProperty (idAttribute).toString()) != nullptr)
+        {
+            child.removeProperty (idAttribute, nullptr);
+            ++unbound;
+        }
+    }
 
-    const auto* bytes = static_cast<const char*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != framingMagic)
-        return nullptr;
-
-    const auto textLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-    const int available = juce::jmin (sizeInBytes - headerBytes, textLength);
-    if (available <= 0 || ! juce::CharPointer_UTF8::isValidString (bytes + headerBytes, available))
-        return nullptr;
-
-    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    return unbound;
 }
 
 void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type)
@@ -144,6 +143,7 @@ void OrvanthAudioProcessor::loadStateFromXml (const juce::XmlElement& xml)
     if (! tree.isValid())
         return;
 
+    unbindChildrenOtherThanParams (tree, parameterTree);
     migrateState (tree);
     applyTree (tree);
     presetDirty.store (false);
@@ -192,13 +192,36 @@ void OrvanthAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    auto xml = readFramedXml (data, sizeInBytes);
-    if (xml == nullptr)
-        return;
+    // A host hands back whatever its project file holds: nothing may escape to it.
+    try
+    {
+        restoreState (data, sizeInBytes);
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog (juce::String ("state: restoring failed: ") + e.what());
+    }
+    catch (...)
+    {
+        juce::Logger::writeToLog ("state: restoring failed");
+    }
+}
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+void OrvanthAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    auto reading = orvanth::state::readUntrustedFramedXml (data, sizeInBytes);
+    if (reading.xml == nullptr)
+    {
+        juce::Logger::writeToLog ("state: ignored a saved state of " + juce::String (sizeInBytes) + " bytes: " + reading.refusal);
+        return;
+    }
+
+    auto tree = juce::ValueTree::fromXml (*reading.xml);
     if (! tree.isValid())
         return;
+
+    if (const int unbound = unbindChildrenOtherThanParams (tree, parameterTree))
+        juce::Logger::writeToLog ("state: " + juce::String (unbound) + " element(s) other than PARAM named a parameter; not read as parameters");
 
     migrateState (tree);
     applyTree (tree);

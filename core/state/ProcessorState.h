@@ -20,9 +20,11 @@ juce::ValueTree findChildWithId (const juce::ValueTree& tree, const juce::String
     default in place of every value that is not finite. */
 void migrateState (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters);
 
-/** The XML inside a blob in the framework's binary framing, or null when the
-    blob is not framed XML or its text is not well-formed UTF-8. */
-std::unique_ptr<juce::XmlElement> readFramedXml (const void* data, int sizeInBytes);
+/** Only "PARAM" children carry parameter values, but the parameter tree binds a
+    parameter to any child whose "id" names it. Removes that "id" from every other
+    child (a "UISTATE" or "MIDILEARN" of a damaged state, say), which otherwise stays
+    in the tree as it was. Returns how many children lost their "id". */
+int unbindChildrenOtherThanParams (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters);
 
 /** Appends a "PARAM" child {"id", "value"}. */
 void appendParam (juce::ValueTree& tree, const juce::String& id, float value);

@@ -1,5 +1,6 @@
 #include "ui/browser/PresetFileCommands.h"
 
+#include "core/presets/UserPresetFile.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/settings/SettingsFile.h"
 
@@ -275,7 +276,7 @@ bool PresetFileCommands::loadUserPresetFile (const juce::File& file)
     if (file == juce::File())
         return false;
 
-    const auto xml = juce::parseXML (file);
+    const auto xml = orvanth::presets::readUserPresetFile (file);
     if (xml == nullptr || ! isPresetXml (*xml))
     {
         juce::Logger::writeToLog ("presets: " + file.getFullPathName() + " is not a preset");

@@ -1,6 +1,8 @@
 #include "ui/style/ThemeStore.h"
 
 #include "core/settings/SettingsFile.h"
+#include "core/state/UntrustedJson.h"
+#include "core/state/UntrustedText.h"
 #include "ui/style/Themes.h"
 
 namespace orvanth::ui
@@ -10,58 +12,15 @@ namespace
 constexpr const char* darkThemeId = "dark";
 constexpr const char* legacyVelvetName = "untitled";
 constexpr const char* velvetReactorId = "velvetReactor";
-
-// A theme nests two levels; anything far deeper is refused before parsing.
-constexpr int maxThemeJsonDepth = 64;
-
-bool nestsDeeperThan (const juce::String& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (inString)
-        {
-            if (c == '\\')
-            {
-                if (p.isEmpty())
-                    break;
-
-                p.getAndAdvance();
-            }
-            else if (c == '"')
-            {
-                inString = false;
-            }
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return true;
-        }
-        else if (c == ']' || c == '}')
-        {
-            depth = juce::jmax (0, depth - 1);
-        }
-    }
-
-    return false;
-}
 } // namespace
 
 juce::var parseThemeJson (const juce::String& text)
 {
-    if (nestsDeeperThan (text, maxThemeJsonDepth))
-        return {};
+    auto reading = orvanth::state::readUntrustedJson (text);
+    if (reading.refusal.isNotEmpty())
+        juce::Logger::writeToLog ("theme: not applied: " + reading.refusal);
 
-    return juce::JSON::parse (text);
+    return reading.value;
 }
 
 juce::File themesFolder()
@@ -157,7 +116,14 @@ std::optional<juce::String> loadThemeFile (const juce::File& file)
     if (! file.existsAsFile())
         return std::nullopt;
 
-    auto text = file.loadFileAsString();
+    juce::String refusal;
+    auto text = orvanth::state::textFromUntrustedFile (file, refusal);
+    if (refusal.isNotEmpty())
+    {
+        juce::Logger::writeToLog ("theme: " + file.getFullPathName() + " not applied: " + refusal);
+        return std::nullopt;
+    }
+
     const auto json = parseThemeJson (text);
     if (! isThemeJson (json) || ! applyThemeJson (json))
         return std::nullopt;

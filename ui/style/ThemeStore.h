@@ -38,9 +38,9 @@ juce::String chooseBuiltinTheme (const juce::String& id);
     empty, then saves the file. Does nothing without a settings object. */
 void storeTheme (juce::PropertiesFile* settings, const juce::String& name, const juce::String& json);
 
-/** The JSON value of a theme text (`juce::JSON::parse`), or void when the text nests arrays
-    or objects deeper than any theme does: the framework's parser recurses once per level and
-    would overflow the stack on a file of brackets. */
+/** The JSON value of a theme text, read through the untrusted-JSON check (nesting no deeper
+    than any theme, numbers the framework's parser reads safely), or void when the text is
+    refused or is not JSON; a refusal is logged with its reason. */
 juce::var parseThemeJson (const juce::String& text);
 
 /** True when a JSON value is a theme: an object holding at least one of the seven
@@ -48,6 +48,7 @@ juce::var parseThemeJson (const juce::String& text);
 bool isThemeJson (const juce::var& json);
 
 /** Reads and applies a theme file; the file's whole text when it was applied,
-    nothing (and no change) when the file is missing or not a theme (`isThemeJson`). */
+    nothing (and no change) when the file is missing, not UTF-8 text or not a theme
+    (`isThemeJson`). */
 std::optional<juce::String> loadThemeFile (const juce::File& file);
 } // namespace orvanth::ui

@@ -503,3 +503,54 @@ TEST (ParameterBinding, TheVoiceFindsEveryParameterItReadsAndNamesTheOnesItCanno
         EXPECT_TRUE (missing.contains (id)) << id;
     EXPECT_EQ (missing.size(), numOrvanthParameters - 3) << "legato, sync bpm and drive are not the voice's to read";
 }
+
+TEST_F (ParameterSet, TypedTextThatGivesNoFiniteNumberLeavesTheValueAsItIs)
+{
+    // What a host passes on when the user types into its value field.
+    setReal ("filterCutoff", 1234.0f);
+    setReal ("filterModel", 2.0f);
+    setReal ("legato", 1.0f);
+
+    const auto fixtures = juce::File (ORVANTH_TEST_FIXTURES).getChildFile ("untrusted/text");
+    const juce::StringArray unusable { "nan", "NaN", "inf", "-inf", "loud", "", "  ",
+                                       fixtures.getChildFile ("nan.txt").loadFileAsString(),
+                                       fixtures.getChildFile ("infinity.txt").loadFileAsString(),
+                                       fixtures.getChildFile ("long_exponent.txt").loadFileAsString(),
+                                       fixtures.getChildFile ("not_a_number.txt").loadFileAsString() };
+
+    for (const juce::String id : { "filterCutoff", "filterModel", "legato" })
+    {
+        auto& p = parameter (id);
+        for (const auto& text : unusable)
+            EXPECT_EQ (p.getValueForText (text), p.getValue()) << id << " \"" << text << "\"";
+    }
+
+    struct Case
+    {
+        const char* id;
+        juce::String text;
+        float expected;
+    };
+
+    const Case cases[] {
+        { "filterCutoff", "440", 440.0f },
+        { "filterCutoff", "440.5 Hz", 440.5f },
+        { "filterCutoff", "1e9", 20000.0f },
+        { "filterCutoff", fixtures.getChildFile ("twenty_digits.txt").loadFileAsString(), 20.0f },
+        { "filterModel", "ladder", 0.0f },
+        { "filterModel", fixtures.getChildFile ("choice_name.txt").loadFileAsString(), 2.0f },
+        { "filterModel", "3", 3.0f },
+        { "filterModel", "99999999999999999999", 3.0f },
+        { "legato", "off", 0.0f },
+        { "legato", "On", 1.0f },
+        { "legato", "0.7", 0.0f },
+        { "legato", "-2", 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& p = parameter (c.id);
+        const float normalised = p.getValueForText (c.text);
+        EXPECT_NEAR (p.convertFrom0to1 (normalised), c.expected, std::abs (c.expected) * 1e-4f + 1e-4f) << c.id << " \"" << c.text << "\"";
+    }
+}

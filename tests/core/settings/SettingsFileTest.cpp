@@ -1,4 +1,5 @@
 #include "core/settings/SettingsFile.h"
+#include "support/Fixtures.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -119,4 +120,99 @@ TEST_F (SettingsFileTest, UnreadableFileGivesDefaults)
     orvanth::SettingsFile settings;
     EXPECT_TRUE (settings->getBoolValue ("showTooltips", true));
     EXPECT_EQ (settings->getValue ("themeName", "dark"), "dark");
+}
+
+TEST_F (SettingsFileTest, ABrokenFileIsKeptAsideAndTheSettingsStartFromDefaults)
+{
+    struct Case
+    {
+        const char* fixture;
+        const char* reason;
+    };
+
+    // Each would hang the framework's reader, send it past its buffer, or hand the
+    // standalone wrapper a number or a block size that overflows.
+    const Case cases[] {
+        { "ill_formed_utf8.settings", "ill-formed UTF-8 at offset" },
+        { "pi_after_text.settings", "a processing instruction after the XML declaration" },
+        { "plugin_state_negative_size.settings", "the value of 'filterState': its byte count is not a plain number" },
+        { "window_position_digits.settings", "the value of 'windowX': it is not a plain number" },
+        { "audio_setup_pi.settings", "the value of 'audioSetup': a processing instruction" },
+        { "binary_format.settings", "a zero byte at offset" },
+    };
+
+    const auto file = orvanth::SettingsFile::getFile();
+    const auto aside = file.getSiblingFile ("Orvanth.settings.broken");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fixture);
+        const auto bytes = fixtureBytes (juce::String ("untrusted/settings/") + c.fixture);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        ASSERT_TRUE (aside.deleteFile());
+
+        LogCapture log;
+        {
+            orvanth::SettingsFile settings;
+            EXPECT_EQ (settings->getAllProperties().size(), 0) << "defaults only";
+            EXPECT_DOUBLE_EQ (settings->getDoubleValue ("displayScale", 1.0), 1.0);
+        }
+
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (aside.loadFileAsData (kept));
+        EXPECT_TRUE (kept == bytes) << "kept as it was";
+        ASSERT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+        EXPECT_TRUE (log.lines[0].startsWith ("settings: " + file.getFullPathName() + " is unusable (")) << log.lines[0];
+        EXPECT_TRUE (log.lines[0].contains (c.reason)) << log.lines[0];
+        EXPECT_TRUE (log.lines[0].endsWith ("kept as " + aside.getFullPathName() + ", starting with default settings"));
+    }
+
+    // A second broken file keeps the first one aside as well.
+    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES>"));
+    {
+        LogCapture log;
+        orvanth::SettingsFile settings;
+    }
+    EXPECT_TRUE (aside.existsAsFile());
+    EXPECT_EQ (file.getSiblingFile ("Orvanth.settings(2).broken").loadFileAsString(), "<PROPERTIES>");
+}
+
+TEST_F (SettingsFileTest, FilesTheSystemWritesPassTheCheck)
+{
+    const auto file = orvanth::SettingsFile::getFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (fixtureFile ("untrusted/settings/good.settings").copyFileTo (file));
+
+    LogCapture log;
+    {
+        orvanth::SettingsFile settings;
+        EXPECT_DOUBLE_EQ (settings->getDoubleValue ("displayScale", 1.0), 1.25);
+        EXPECT_FALSE (settings->getBoolValue ("showTooltips", true));
+        auto setup = settings->getXmlValue ("audioSetup");
+        ASSERT_NE (setup, nullptr);
+        EXPECT_EQ (setup->getIntAttribute ("audioDeviceBufferSize"), 512);
+
+        // What the framework writes itself: an XML value, a block, a long text.
+        juce::MemoryBlock state;
+        state.setSize (3000);
+        for (size_t i = 0; i < state.getSize(); ++i)
+            state[i] = (char) (i * 7);
+        juce::XmlElement devices ("DEVICESETUP");
+        devices.setAttribute ("audioDeviceRate", 96000.0);
+        devices.setAttribute ("audioOutputDeviceName", juce::String::fromUTF8 ("Sortie \xc3\xa9 <1>"));
+        settings->setValue ("audioSetup", &devices);
+        settings->setValue ("filterState", state.toBase64Encoding());
+        settings->setValue ("lastStateFile", "/home/someone/projects/2026-12-14 take 12345678901234.xml");
+        settings->setValue ("windowX", -2000);
+        EXPECT_TRUE (settings.saveIfNeeded());
+    }
+
+    orvanth::SettingsFile again;
+    juce::MemoryBlock state;
+    EXPECT_TRUE (state.fromBase64Encoding (again->getValue ("filterState")));
+    EXPECT_EQ (state.getSize(), 3000u);
+    EXPECT_EQ (again->getIntValue ("windowX"), -2000);
+    EXPECT_FALSE (file.getSiblingFile ("Orvanth.settings.broken").exists());
+    EXPECT_EQ (log.lines.size(), 0) << log.lines.joinIntoString ("\n");
 }

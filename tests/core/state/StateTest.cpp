@@ -1,6 +1,7 @@
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/state/ProcessorState.h"
 #include "support/AudioMeasure.h"
+#include "support/Fixtures.h"
 #include "support/LogCapture.h"
 #include "support/ProcessorHarness.h"
 
@@ -443,4 +444,89 @@ TEST (State, SurvivesThousandsOfMutatedBlobs)
 
     restoreState (p, good);
     EXPECT_EQ (p.getControllerMapping (74), p.parameterIndexOf ("filterCutoff"));
+}
+
+TEST (State, HostileStatesAreRefusedWithTheReasonLoggedAndNothingChanged)
+{
+    OrvanthAudioProcessor p;
+    learn (p, "drive", 21);
+    setReal (p, "drive", 7.0f);
+    p.setCurrentPreset ("kept", "user:/kept.xml");
+    const auto before = Snapshot::of (p);
+
+    struct Case
+    {
+        juce::String name;
+        juce::MemoryBlock blob;
+    };
+
+    std::vector<Case> cases;
+    // The XML inside the blob: each one hangs, crashes or bloats the framework's reader,
+    // or (a repeated attribute) would be used with one value and saved with another.
+    for (const char* name : { "pi_after_params.xml", "base64_large_size.xml", "base64_negative_size.xml",
+                              "doctype_entity.xml", "charref_cut_off.xml", "charref_before_zero_byte.xml",
+                              "zero_byte_then_broken_utf8.xml", "ill_formed_utf8.xml", "deep_nesting.xml",
+                              "duplicate_attribute.xml" })
+    {
+        const auto text = fixtureBytes (juce::String ("untrusted/state/") + name);
+        cases.push_back ({ name, framedBytes (text.getData(), text.getSize()) });
+    }
+
+    // Blobs as a host stores them.
+    for (const char* name : { "pi_after_params.bin", "base64_negative_size.bin", "doctype_entity.bin" })
+        cases.push_back ({ name, fixtureBytes (juce::String ("untrusted/blob/") + name) });
+
+    // Enough nesting to overflow an 8 MB stack in the framework's recursive reader.
+    const auto deep = juce::String::repeatedString ("<a>", 31000).toStdString();
+    cases.push_back ({ "31000 levels", framedBytes (deep.data(), deep.size()) });
+
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        restoreState (p, c.blob);
+        EXPECT_TRUE (Snapshot::of (p) == before) << c.name;
+        EXPECT_EQ (log.count ("state: ignored a saved state of " + juce::String ((int) c.blob.getSize()) + " bytes: "), 1)
+            << c.name << ":\n" << log.lines.joinIntoString ("\n");
+    }
+}
+
+TEST (State, OnlyParamElementsSetParameters)
+{
+    // A damaged state whose MIDILEARN and UISTATE carry "id" and "value" as a PARAM does.
+    const auto text = fixtureBytes ("untrusted/state/param_ids_outside_params.xml");
+
+    for (bool asState : { true, false })
+    {
+        SCOPED_TRACE (asState ? "state" : "preset");
+        OrvanthAudioProcessor p;
+        LogCapture log;
+        if (asState)
+            restoreState (p, framedBytes (text.getData(), text.getSize()));
+        else
+            p.loadStateFromXml (*juce::parseXML (text.toString()));
+
+        EXPECT_FLOAT_EQ (rawValue (p, "drive"), 3.0f);
+        EXPECT_NEAR (rawValue (p, "filterCutoff"), 500.0f, 0.01f);
+
+        OrvanthAudioProcessor q;
+        restoreState (q, saveState (p));
+        EXPECT_FLOAT_EQ (rawValue (q, "drive"), 3.0f) << "saved with the value it was used with";
+        EXPECT_NEAR (rawValue (q, "filterCutoff"), 500.0f, 0.01f);
+
+        if (asState)
+        {
+            EXPECT_EQ (p.getControllerMapping (20), p.parameterIndexOf ("drive"));
+            EXPECT_EQ (log.count ("state: 2 element(s) other than PARAM named a parameter"), 1);
+        }
+    }
+}
+
+TEST (State, ANumberTooSmallForADoubleReadsAsZeroNotAsInfinity)
+{
+    // "driveMix" = 0.000...1 with 400 digits: the range minimum, not the default 1.
+    const auto text = fixtureBytes ("untrusted/state/long_fraction.xml");
+    OrvanthAudioProcessor p;
+    setReal (p, "driveMix", 0.3f);
+    restoreState (p, framedBytes (text.getData(), text.getSize()));
+    EXPECT_FLOAT_EQ (rawValue (p, "driveMix"), 0.0f);
 }

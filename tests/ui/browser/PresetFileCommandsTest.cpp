@@ -261,8 +261,10 @@ TEST_F (PresetFileCommandsTest, AFileThatIsNoPresetChangesNothingAndIsReported)
     processor.setCurrentPreset ("kept", "factory:init_clean.xml");
     const float drive = real ("drive");
 
+    // The last one would freeze the editor in the framework's reader: text after a processing instruction.
     for (auto [name, text] : { std::pair { "theme.xml", "<theme><PARAM id=\"drive\" value=\"0.9\"/></theme>" },
-                               { "garbage.xml", "not xml at all <<<" } })
+                               { "garbage.xml", "not xml at all <<<" },
+                               { "frozen.xml", "<PARAMS displayName=\"frozen\"><PARAM id=\"drive\" value=\"6\"/><?x?>b</PARAMS>" } })
     {
         const auto file = folder().getChildFile (name);
         ASSERT_TRUE (file.replaceWithText (text));

@@ -1,4 +1,5 @@
 #include "support/PaintProbe.h"
+#include "support/LogCapture.h"
 #include "support/PaletteScope.h"
 #include "ui/style/Palette.h"
 #include "ui/style/ThemeStore.h"
@@ -271,6 +272,64 @@ TEST (ThemeTest, DeeplyNestedTextIsRefusedWithoutOverflowingTheStack)
     // Brackets inside strings are text, not nesting; a theme's own depth is always accepted.
     EXPECT_TRUE (parseThemeJson ("{ \"name\": \"" + juce::String::repeatedString ("[{", 5000) + "\", \"bg\": { \"ground\": \"ff0000\" } }").isObject());
     EXPECT_TRUE (parseThemeJson ("{ \"a\": \"\\\"[\", \"b\": [ [ { } ] ] }").isObject());
+}
+
+TEST (ThemeTest, TheNestingGuardReadsStringsAsTheParserDoes)
+{
+    // A double quote inside a single-quoted string used to open a "string" for the guard
+    // alone, so the brackets after it went uncounted into the parser's recursion.
+    PaletteScope scope;
+    TempFolder temp;
+    ASSERT_TRUE (temp.path.createDirectory());
+    applyBuiltinTheme ("halogenMint");
+    const auto before = Palette;
+
+    LogCapture log;
+    EXPECT_FALSE (loadThemeFile (fixture ("untrusted/theme/single_quote_walkaround.json")).has_value());
+    EXPECT_EQ (log.count ("theme: not applied: objects and arrays nested deeper than 32 levels"), 1)
+        << log.lines.joinIntoString ("\n");
+
+    const auto crashing = "{ \"name\": '\"', \"bg\": " + juce::String::repeatedString ("[", 30000) + " }";
+    const auto file = temp.path.getChildFile ("walkaround.json");
+    ASSERT_TRUE (file.replaceWithText (crashing));
+    EXPECT_FALSE (loadThemeFile (file).has_value());
+    EXPECT_EQ (Palette, before);
+
+    // Strings of both kinds with escaped quotes and brackets are read as text.
+    ASSERT_TRUE (loadThemeFile (fixture ("untrusted/theme/escapes_and_single_quotes.json")).has_value());
+    EXPECT_EQ (Palette[bgGround], juce::Colour (0xff00ff00));
+}
+
+TEST (ThemeTest, LongNumbersNeitherOverflowNorSpoilTheRestOfTheTheme)
+{
+    PaletteScope scope;
+    applyBuiltinTheme ("halogenMint");
+
+    // 24 digits, an exponent of ten digits and 23 digits after a minus sign.
+    ASSERT_TRUE (loadThemeFile (fixture ("untrusted/theme/long_numbers.json")).has_value());
+    EXPECT_EQ (Palette[bgPanel], juce::Colour (0xffff0000));
+    EXPECT_EQ (Palette[bgGround], darkColour (bgGround));
+    EXPECT_EQ (Palette[bgSurface], darkColour (bgSurface));
+    EXPECT_EQ (Palette[bgSurface2], darkColour (bgSurface2));
+}
+
+TEST (ThemeTest, AThemeFileThatIsNotUtf8IsRefused)
+{
+    PaletteScope scope;
+    TempFolder temp;
+    ASSERT_TRUE (temp.path.createDirectory());
+    applyBuiltinTheme ("halogenMint");
+    const auto before = Palette;
+
+    const auto file = temp.path.getChildFile ("broken.json");
+    const char bytes[] { '{', '"', 'b', 'g', '"', ':', '{', '"', 'p', 'a', 'n', 'e', 'l', '"', ':', '"', (char) 0xe2, (char) 0x82 };
+    ASSERT_TRUE (file.replaceWithData (bytes, sizeof (bytes)));
+
+    LogCapture log;
+    EXPECT_FALSE (loadThemeFile (file).has_value());
+    EXPECT_EQ (log.count ("theme: " + file.getFullPathName() + " not applied: ill-formed UTF-8 at offset 16"), 1)
+        << log.lines.joinIntoString ("\n");
+    EXPECT_EQ (Palette, before);
 }
 
 TEST (ThemeTest, TemplateWrittenOnlyWhenTheFolderIsCreated)

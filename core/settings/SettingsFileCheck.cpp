@@ -1,0 +1,149 @@
+#include "core/settings/SettingsFileCheck.h"
+#include "core/state/TextNumbers.h"
+#include "core/state/UntrustedText.h"
+#include "core/state/UntrustedXml.h"
+
+namespace orvanth
+{
+namespace
+{
+const char* const propertiesTag = "PROPERTIES";
+const char* const valueTag = "VALUE";
+const char* const brokenSuffix = ".broken";
+
+/** Keys whose values the framework converts to numbers or flags itself (the
+    editor's scale, tooltips and favourites, the standalone window's position and
+    input muting). */
+const char* const numericKeys[] { "displayScale", "showTooltips", "shouldMuteInput", "windowX", "windowY" };
+const char* const numericKeyPrefix = "fav_";
+/** The standalone wrapper's saved plug-in state, "size.base64". */
+const char* const pluginStateKey = "filterState";
+/** Attributes of the audio device setup that the device manager reads as numbers. */
+const char* const numericDeviceAttributes[] { "audioDeviceRate", "audioDeviceBufferSize" };
+
+bool isNumericKey (const juce::String& key)
+{
+    for (const auto* name : numericKeys)
+        if (key == name)
+            return true;
+
+    return key.startsWith (numericKeyPrefix);
+}
+
+/** The framework's base64 block text: a byte count, a point, then six bits a character. */
+juce::String findBase64Hazard (const juce::String& text)
+{
+    const auto dot = text.indexOfChar ('.');
+    if (dot < 0)
+        return {};
+
+    const auto count = text.substring (0, dot);
+    if (count.isEmpty() || count.length() > orvanth::text::maxFrameworkSafeDigits || ! count.containsOnly ("0123456789"))
+        return "its byte count is not a plain number";
+
+    const auto declared = (juce::int64) count.getLargeIntValue();
+    const auto holdable = ((juce::int64) (text.length() - dot - 1) * 6 + 7) / 8;
+    if (declared > holdable)
+        return "it declares " + count + " bytes but holds " + juce::String (holdable);
+
+    return {};
+}
+
+juce::String findDeviceSetupHazard (const juce::XmlElement& xml)
+{
+    for (const auto* name : numericDeviceAttributes)
+        if (! orvanth::text::fitsFrameworkNumberReaders (xml.getStringAttribute (name)))
+            return juce::String ("its ") + name + " is not a plain number";
+
+    for (const auto* child : xml.getChildIterator())
+    {
+        const auto problem = findDeviceSetupHazard (*child);
+        if (problem.isNotEmpty())
+            return problem;
+    }
+
+    return {};
+}
+
+juce::String findValueHazard (const juce::String& key, const juce::String& value)
+{
+    if (isNumericKey (key) && ! orvanth::text::fitsFrameworkNumberReaders (value))
+        return "it is not a plain number";
+
+    if (key == pluginStateKey)
+        return findBase64Hazard (value);
+
+    if (value.trimStart().startsWithChar ('<'))
+    {
+        const auto reading = state::readUntrustedXml (value);
+        if (reading.xml != nullptr)
+            return findDeviceSetupHazard (*reading.xml);
+
+        return reading.refusal;
+    }
+
+    return {};
+}
+} // namespace
+
+juce::String findSettingsHazard (const void* data, size_t numBytes)
+{
+    const auto reading = state::readUntrustedXml (data, numBytes);
+    if (reading.xml == nullptr)
+        return reading.refusal;
+
+    if (! reading.xml->hasTagName (propertiesTag))
+        return "the root element is '" + reading.xml->getTagName() + "', not '" + propertiesTag + "'";
+
+    for (const auto* element : reading.xml->getChildWithTagNameIterator (valueTag))
+    {
+        const auto key = element->getStringAttribute ("name");
+        const auto* child = element->getFirstChildElement();
+        const auto value = child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                            : element->getStringAttribute ("val");
+
+        const auto problem = findValueHazard (key, value);
+        if (problem.isNotEmpty())
+            return "the value of '" + key + "': " + problem;
+    }
+
+    return {};
+}
+
+juce::File setAsideIfUnreadable (const juce::File& settingsFile)
+{
+    if (! settingsFile.exists())
+        return settingsFile;
+
+    juce::MemoryBlock content;
+    juce::String problem;
+    if (! settingsFile.existsAsFile())
+        problem = "it is not a file";
+    else if (settingsFile.getSize() > (juce::int64) state::maxUntrustedBytes)
+        problem = "it is larger than " + juce::String ((juce::int64) state::maxUntrustedBytes) + " bytes";
+    else if (! settingsFile.loadFileAsData (content))
+        problem = "it cannot be read";
+    else
+        problem = findSettingsHazard (content.getData(), content.getSize());
+
+    if (problem.isEmpty())
+        return settingsFile;
+
+    auto aside = settingsFile.getSiblingFile (settingsFile.getFileName() + brokenSuffix);
+    if (aside.exists())
+        aside = aside.getNonexistentSibling();
+
+    if (settingsFile.moveFileTo (aside))
+    {
+        juce::Logger::writeToLog ("settings: " + settingsFile.getFullPathName() + " is unusable (" + problem
+                                  + "); kept as " + aside.getFullPathName() + ", starting with default settings");
+        return settingsFile;
+    }
+
+    const auto fallback = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getNonexistentChildFile (settingsFile.getFileNameWithoutExtension(), settingsFile.getFileExtension());
+    juce::Logger::writeToLog ("settings: " + settingsFile.getFullPathName() + " is unusable (" + problem
+                              + ") and cannot be moved aside; settings of this run are kept in " + fallback.getFullPathName());
+    return fallback;
+}
+} // namespace orvanth

@@ -1,0 +1,47 @@
+// The settings file: checked as the program checks it at start, and, when it
+// passes, read by a properties object the way the editor and the standalone
+// wrapper read it (numbers and flags, the device setup as XML, the saved plug-in
+// state as base64 restored into the processor, the stored theme as JSON).
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsFileCheck.h"
+#include "core/state/UntrustedJson.h"
+#include "fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    using namespace orvanth;
+    auto& p = fuzz::processor();
+
+    const auto file = fuzz::writeInput ("Orvanth.settings", data, size);
+    const auto opened = setAsideIfUnreadable (file);
+
+    if (opened == file && file.existsAsFile())
+    {
+        juce::PropertiesFile settings (file, SettingsFile::getOptions());
+        (void) settings.getDoubleValue ("displayScale", 1.0);
+        (void) settings.getBoolValue ("showTooltips", true);
+        (void) settings.getBoolValue ("shouldMuteInput", true);
+        (void) settings.getIntValue ("windowX", 0);
+        (void) settings.getIntValue ("windowY", 0);
+
+        for (const auto& key : settings.getAllProperties().getAllKeys())
+            if (key.startsWith ("fav_"))
+                (void) settings.getBoolValue (key, false);
+
+        if (auto setup = settings.getXmlValue ("audioSetup"))
+        {
+            (void) setup->getIntAttribute ("audioDeviceBufferSize");
+            (void) setup->getDoubleAttribute ("audioDeviceRate");
+        }
+
+        juce::MemoryBlock state;
+        if (state.fromBase64Encoding (settings.getValue ("filterState")) && state.getSize() > 0)
+            p.setStateInformation (state.getData(), (int) state.getSize());
+
+        (void) state::readUntrustedJson (settings.getValue ("themeJson"));
+        fuzz::checkParameters (p);
+    }
+
+    file.getParentDirectory().deleteRecursively();
+    return 0;
+}
