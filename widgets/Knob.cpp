@@ -3,7 +3,9 @@
 #include "SliderDrag.h"
 #include "WidgetTheme.h"
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
 
 namespace kivrel::widgets
 {
@@ -454,9 +456,28 @@ void Knob::showContextMenu()
                                        });
 }
 
+namespace
+{
+/** The number at the start of the text (after spaces and an optional plus sign), or 0 when
+    there is none or it lies outside a double's range. Read with the standard library, not
+    the framework's reader, whose exponent arithmetic overflows on a long exponent. */
+double leadingNumber (const juce::String& text)
+{
+    const auto utf8 = text.trimStart().toStdString();
+    const char* begin = utf8.data();
+    const char* const end = begin + utf8.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+
+    double value = 0.0;
+    const auto result = std::from_chars (begin, end, value);
+    return result.ec == std::errc() ? value : 0.0;
+}
+} // namespace
+
 double Knob::valueFromPastedText (const juce::String& text, double minimum, double maximum)
 {
-    auto value = text.getDoubleValue();
+    auto value = leadingNumber (text);
 
     if (! std::isfinite (value))
         value = 0.0;
