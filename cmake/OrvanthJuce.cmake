@@ -30,6 +30,13 @@ target_compile_definitions(OrvanthJuce PUBLIC
 
 target_compile_options(OrvanthJuce PRIVATE -w)
 
+# In the sanitizer build JUCE's own sources keep every check but the array-bounds
+# one: JUCE 7.0.5's GIF decoder indexes out of bounds while decoding its own
+# built-in dragging-hand cursor, which any window that shows that cursor loads.
+if(ORVANTH_SANITIZE)
+    target_compile_options(OrvanthJuce PRIVATE -fno-sanitize=bounds)
+endif()
+
 # The modules' own definitions (which modules are there, their settings) and
 # include folders reach every target that links OrvanthJuce.
 target_compile_definitions(OrvanthJuce INTERFACE $<TARGET_PROPERTY:OrvanthJuce,COMPILE_DEFINITIONS>)
