@@ -46,12 +46,18 @@ SourceChip::SourceChip (const juce::String& sourceId, const juce::String& labelT
 {
     setSize (defaultWidth, defaultHeight);
     setWantsKeyboardFocus (true);
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     setTitle (label);
     setHelpText ("Drag to a destination, or press Return to choose a modulation destination.");
 }
 
 SourceChip::~SourceChip() = default;
+
+juce::MouseCursor SourceChip::getMouseCursor()
+{
+    // Made when the pointer is over the chip rather than when the chip is built: the
+    // dragging hand is an image cursor, and a chip that is never shown needs none.
+    return juce::MouseCursor::DraggingHandCursor;
+}
 
 void SourceChip::setValueTreeState (juce::AudioProcessorValueTreeState* tree)
 {

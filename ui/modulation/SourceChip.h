@@ -49,6 +49,7 @@ public:
     /** What choosing an item does: routes this source to the row's destination (0 does nothing). */
     void applyMenuResult (int menuId);
 
+    juce::MouseCursor getMouseCursor() override;
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
