@@ -35,7 +35,7 @@ std::unique_ptr<kivrel::widgets::Knob> makeKnob (const juce::String& label, std:
 }
 } // namespace
 
-DriveCardSpec driveCardSpec()
+DriveCardSetup driveCardSetup()
 {
     return { "DRIVE", "MODE", "AMOUNT", "MIX", "driveMode", "drive", "driveMix", destinationDrive };
 }
@@ -46,27 +46,27 @@ juce::String DriveCard::amountText (double db)
 }
 
 DriveCard::DriveCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& processor)
-    : kivrel::widgets::BypassablePanel (driveCardSpec().title), tree (t), spec (driveCardSpec())
+    : kivrel::widgets::BypassablePanel (driveCardSetup().title), tree (t), setup (driveCardSetup())
 {
     thumbnail = std::make_unique<DriveThumbnail> (tree);
     addAndMakeVisible (*thumbnail);
 
-    modeDropdown = std::make_unique<kivrel::widgets::ChoiceDropdown> (tree, spec.modeParameterId, "Drive mode");
+    modeDropdown = std::make_unique<kivrel::widgets::ChoiceDropdown> (tree, setup.modeParameterId, "Drive mode");
     modeDropdown->setJustification (juce::Justification::centredLeft);
-    modeField = std::make_unique<kivrel::widgets::FieldBox> (spec.modeCaption);
+    modeField = std::make_unique<kivrel::widgets::FieldBox> (setup.modeCaption);
     modeField->setChild (modeDropdown.get());
     addAndMakeVisible (*modeField);
 
     using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     const auto percent = [] (double v) { return formatPercent (v, true); };
 
-    amountKnob = makeKnob (spec.amountLabel, amountText);
-    amountAttachment = std::make_unique<Attachment> (tree, spec.amountParameterId, *amountKnob);
-    matrix::wireKnob (*amountKnob, processor, spec.amountParameterId, spec.amountDestination);
+    amountKnob = makeKnob (setup.amountLabel, amountText);
+    amountAttachment = std::make_unique<Attachment> (tree, setup.amountParameterId, *amountKnob);
+    matrix::wireKnob (*amountKnob, processor, setup.amountParameterId, setup.amountDestination);
     addAndMakeVisible (*amountKnob);
 
-    mixKnob = makeKnob (spec.mixLabel, percent);
-    mixAttachment = std::make_unique<Attachment> (tree, spec.mixParameterId, *mixKnob);
+    mixKnob = makeKnob (setup.mixLabel, percent);
+    mixAttachment = std::make_unique<Attachment> (tree, setup.mixParameterId, *mixKnob);
     addAndMakeVisible (*mixKnob);
 
     feedbackKnob = makeKnob ("FDBK", percent);

@@ -16,14 +16,14 @@ namespace orvanth::ui::widgets
 {
 /** What a drive card shows and edits: its texts, parameters and the AMOUNT knob's modulation
     destination. */
-struct DriveCardSpec
+struct DriveCardSetup
 {
     juce::String title, modeCaption, amountLabel, mixLabel, modeParameterId, amountParameterId, mixParameterId;
     int amountDestination = 0;
 };
 
-/** The spec of the synth page's drive card. */
-DriveCardSpec driveCardSpec();
+/** What the synth page's drive card shows and binds. */
+DriveCardSetup driveCardSetup();
 
 /** The "DRIVE" card: the transfer-curve thumbnail (dragged or typed into to set the drive),
     the mode dropdown and the AMOUNT, MIX and FDBK knobs. Never dimmed. */
@@ -46,7 +46,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& tree;
-    DriveCardSpec spec;
+    DriveCardSetup setup;
     std::unique_ptr<DriveThumbnail> thumbnail;
     std::unique_ptr<kivrel::widgets::ChoiceDropdown> modeDropdown;
     std::unique_ptr<kivrel::widgets::FieldBox> modeField;

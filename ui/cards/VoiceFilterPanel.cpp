@@ -81,7 +81,7 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& t, Orvan
     enableDot = std::make_unique<EnableDot> (tree, "filterEnabled", "Filter enable", "Enable filter.", dotTimerHz);
     addAndMakeVisible (*enableDot);
 
-    struct KnobSpec
+    struct KnobSetup
     {
         std::unique_ptr<kivrel::widgets::Knob>& knob;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment;
@@ -93,7 +93,7 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& t, Orvan
     };
 
     const auto percent = [] (double v) { return formatPercent (v, true); };
-    KnobSpec specs[] {
+    KnobSetup knobSetups[] {
         { cutoffKnob, cutoffAttachment, "CUTOFF", "filterCutoff", false, destinationCutoff, cutoffText },
         { resonanceKnob, resonanceAttachment, "RESO", "filterReso", false, destinationResonance, percent },
         { phaseKnob, phaseAttachment, "PHASE", "phaseMix", false, destinationPhaseMix, percent },
@@ -101,13 +101,13 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& t, Orvan
         { envelopeKnob, envelopeAttachment, "ENV", "filterEnvAmount", true, destinationFilterEnvelope, envelopeText },
     };
 
-    for (auto& spec : specs)
+    for (auto& entry : knobSetups)
     {
-        spec.knob = std::make_unique<kivrel::widgets::Knob> (0, spec.bipolar, false);
-        spec.knob->setLabel (spec.label);
-        spec.knob->setValueToText (spec.text);
-        spec.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, spec.parameterId, *spec.knob);
-        matrix::wireKnob (*spec.knob, processor, spec.parameterId, spec.destination);
+        entry.knob = std::make_unique<kivrel::widgets::Knob> (0, entry.bipolar, false);
+        entry.knob->setLabel (entry.label);
+        entry.knob->setValueToText (entry.text);
+        entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, entry.parameterId, *entry.knob);
+        matrix::wireKnob (*entry.knob, processor, entry.parameterId, entry.destination);
     }
 
     for (auto* knob : { cutoffKnob.get(), resonanceKnob.get(), phaseKnob.get(), notchKnob.get() })

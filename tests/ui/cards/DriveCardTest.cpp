@@ -153,10 +153,10 @@ TEST_F (DriveCardTest, KnobsDropdownTextsAndLayout)
     EXPECT_EQ (DriveCard::amountText (12.0), "12.0 dB");
     EXPECT_EQ (DriveCard::amountText (0.0), "0.0 dB");
 
-    const auto spec = driveCardSpec();
-    EXPECT_EQ (spec.title, "DRIVE");
-    EXPECT_EQ (spec.amountParameterId, "drive");
-    EXPECT_EQ (spec.amountDestination, 2);
+    const auto setup = driveCardSetup();
+    EXPECT_EQ (setup.title, "DRIVE");
+    EXPECT_EQ (setup.amountParameterId, "drive");
+    EXPECT_EQ (setup.amountDestination, 2);
 
     auto card = makeCard();
     struct Case
