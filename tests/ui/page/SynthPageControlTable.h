@@ -31,11 +31,13 @@ namespace pagecontrols
 {
 using namespace orvanth::ui::widgets;
 
-/** One control found on a card: its name as the user reads it and how to turn it. */
+/** One control found on a card: its name as the user reads it, how to turn it, and the
+    component a pointer acts on. */
 struct Control
 {
     juce::String name;
     std::function<void()> turn;
+    juce::Component* component = nullptr;
 };
 
 inline juce::String captionAbove (juce::Component& c)
@@ -64,6 +66,15 @@ inline void collect (juce::Component& component, juce::Component& card, const ju
     auto prefix = cardName + " / ";
     if (cardName == "SUB/NOISE")
         prefix = (card.getLocalPoint (&component, juce::Point<int>()).x < 108 ? "SUB" : "NOISE") + juce::String (" / ");
+
+    // Every control found below records the component it was found on.
+    const auto firstNew = out.size();
+    const juce::ScopeGuard markComponent { [&out, firstNew, &component]
+                                           {
+                                               for (auto i = firstNew; i < out.size(); ++i)
+                                                   if (out[i].component == nullptr)
+                                                       out[i].component = &component;
+                                           } };
 
     if (auto* knob = dynamic_cast<kivrel::widgets::Knob*> (&component))
     {
@@ -237,17 +248,19 @@ inline std::map<juce::String, float> snapshot (OrvanthAudioProcessor& processor)
     return values;
 }
 
-/** Turns every control of the eight cards of `editor`, with the phase filter model chosen
-    first so that PHASE and NOTCH are on show, and DETUNE turned once more after the walk has
-    switched its unit to hertz; the parameters each control moved. */
-inline std::map<juce::String, std::set<juce::String>> turnEveryControl (orvanth::ui::Editor& editor, OrvanthAudioProcessor& processor)
+/** The phase filter model chosen, so that PHASE and NOTCH are on show: the model the page's
+    walks use. */
+inline void choosePhaseFilterModel (orvanth::ui::Editor& editor, OrvanthAudioProcessor& processor)
 {
-    auto& page = editor.getCanvas();
-    auto& filter = dynamic_cast<VoiceFilterPanel&> (page.getFilterPanel());
     auto* model = processor.parameterTree.getParameter ("filterModel");
     model->setValueNotifyingHost (model->convertTo0to1 (3.0f));
-    filter.refreshFromParameters();
+    dynamic_cast<VoiceFilterPanel&> (editor.getCanvas().getFilterPanel()).refreshFromParameters();
+}
 
+/** The controls of the eight cards as they show now, in the cards' order. */
+inline std::vector<Control> pageControls (orvanth::ui::Editor& editor)
+{
+    auto& page = editor.getCanvas();
     std::pair<const char*, juce::Component*> cards[] { { "OSC 1", &page.getOsc1Card() },   { "OSC LINK", &page.getDetuneBar() },
                                                        { "OSC 2", &page.getOsc2Card() },   { "SUB/NOISE", &page.getSourceStrip() },
                                                        { "FILTER", &page.getFilterPanel() }, { "AMP", &page.getAmpPanel() },
@@ -255,6 +268,17 @@ inline std::map<juce::String, std::set<juce::String>> turnEveryControl (orvanth:
     std::vector<Control> controls;
     for (auto& [name, card] : cards)
         collect (*card, *card, name, controls);
+    return controls;
+}
+
+/** Turns every control of the eight cards of `editor`, with the phase filter model chosen
+    first, and DETUNE turned once more after the walk has switched its unit to hertz; the
+    parameters each control moved. */
+inline std::map<juce::String, std::set<juce::String>> turnEveryControl (orvanth::ui::Editor& editor, OrvanthAudioProcessor& processor)
+{
+    auto& page = editor.getCanvas();
+    choosePhaseFilterModel (editor, processor);
+    const auto controls = pageControls (editor);
 
     std::map<juce::String, std::set<juce::String>> moved;
     for (auto& control : controls)
