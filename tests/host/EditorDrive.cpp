@@ -1,0 +1,65 @@
+#include "EditorDrive.h"
+
+namespace editordrive
+{
+ControlMap readControlMap (float scale)
+{
+    ControlMap map;
+    juce::ChildProcess tool;
+    if (! tool.start (juce::StringArray { ORVANTH_CONTROL_MAP_PROGRAM, juce::String (scale) }))
+        return map;
+
+    const auto output = tool.readAllProcessOutput();
+    if (! tool.waitForProcessToFinish (60000) || tool.getExitCode() != 0)
+        return map;
+
+    for (auto& line : juce::StringArray::fromLines (output))
+    {
+        auto fields = juce::StringArray::fromTokens (line, "\t", {});
+        if (fields.size() >= 3 && fields[0] == "size")
+        {
+            map.width = fields[1].getIntValue();
+            map.height = fields[2].getIntValue();
+        }
+        else if (fields.size() >= 6 && fields[0] == "step")
+        {
+            Step step;
+            if (fields[1] != "-")
+                step.parameters = juce::StringArray::fromTokens (fields[1], ",", {});
+            step.control = fields[2];
+            step.gesture = fields[3];
+            const int numberCount = step.gesture == "drag" || step.gesture == "menu" ? 4 : 2;
+            for (int i = 0; i < numberCount && 4 + i < fields.size(); ++i)
+                step.numbers.add (fields[4 + i].getIntValue());
+            if (step.gesture == "edit" && fields.size() > 6)
+                step.text = fields[6];
+            map.steps.push_back (step);
+        }
+    }
+    return map;
+}
+
+void perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& step)
+{
+    const auto x = [&] (int i) { return origin.x + step.numbers[i]; };
+    const auto y = [&] (int i) { return origin.y + step.numbers[i]; };
+
+    if (step.gesture == "click")
+        pointer.click (x (0), y (1));
+    else if (step.gesture == "drag")
+        pointer.drag (x (0), y (1), x (2), y (3));
+    else if (step.gesture == "edit")
+    {
+        pointer.click (x (0), y (1), 2);
+        pointer.type (step.text.toStdString());
+        pointer.key ("Return");
+    }
+    else if (step.gesture == "menu")
+    {
+        pointer.click (x (0), y (1));
+        for (int i = 0; i <= step.numbers[2]; ++i)
+            pointer.key ("Down");
+        pointer.key ("Return");
+    }
+}
+} // namespace editordrive

@@ -1,0 +1,37 @@
+#pragma once
+
+// Drives the editor of another module or process through the X display, by the map
+// OrvanthControlMap prints: each step says which control to turn, where, and which
+// parameters must move.
+#include "support/XPointer.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace editordrive
+{
+/** One gesture on one control, in the window's pixels from its top-left corner. */
+struct Step
+{
+    juce::StringArray parameters; // empty for a step that only opens a view
+    juce::String control;
+    juce::String gesture;         // click, drag, edit or menu
+    juce::Array<int> numbers;     // x y [x2 y2] or x y item items
+    juce::String text;            // typed by an edit
+};
+
+/** The editor's size at the map's scale and its steps in order. */
+struct ControlMap
+{
+    int width = 0, height = 0;
+    std::vector<Step> steps;
+};
+
+/** Runs OrvanthControlMap at `scale` and reads what it prints; empty on failure. */
+ControlMap readControlMap (float scale = 1.0f);
+
+/** Performs one step on the window whose top-left corner is at `origin` (root pixels).
+    A menu is opened by a click and its item picked with the keyboard. */
+void perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& step);
+} // namespace editordrive
