@@ -15,6 +15,7 @@ namespace
 {
 constexpr int eventPauseMs = 15;
 constexpr int clickPauseMs = 60;
+constexpr int windowPollMs = 20;
 
 /** Keeps the test alive through protocol errors from windows that vanish while being read. */
 int ignoreErrors (Display*, XErrorEvent*) { return 0; }
@@ -39,11 +40,14 @@ std::string windowName (Display* display, Window window)
         }
     }
 
-    char* name = nullptr;
-    if (XFetchName (display, window, &name) != 0 && name != nullptr)
+    // WM_NAME as JUCE sets it is UTF8_STRING, which XFetchName does not return.
+    XTextProperty property {};
+    if (XGetWMName (display, window, &property) != 0 && property.value != nullptr)
     {
-        std::string result (name);
-        XFree (name);
+        std::string result;
+        if (property.format == 8)
+            result.assign (reinterpret_cast<char*> (property.value), property.nitems);
+        XFree (property.value);
         return result;
     }
     return {};
@@ -103,13 +107,13 @@ void XPointer::release (int button)
     flushAndSettle (eventPauseMs);
 }
 
-void XPointer::click (int x, int y, int clicks)
+void XPointer::click (int x, int y, int clicks, int button)
 {
     moveTo (x, y);
     for (int i = 0; i < clicks; ++i)
     {
-        press();
-        release();
+        press (button);
+        release (button);
     }
     flushAndSettle (clickPauseMs);
 }
@@ -205,6 +209,18 @@ std::optional<WindowBox> XPointer::findWindow (const std::string& name)
         if (box.name == name)
             return box;
     return std::nullopt;
+}
+
+std::optional<WindowBox> XPointer::waitForWindow (const std::string& name, int timeoutMs)
+{
+    for (int waited = 0;; waited += windowPollMs)
+    {
+        if (auto box = findWindow (name))
+            return box;
+        if (display == nullptr || waited >= timeoutMs)
+            return std::nullopt;
+        flushAndSettle (windowPollMs);
+    }
 }
 
 std::optional<WindowBox> XPointer::locate (unsigned long window)

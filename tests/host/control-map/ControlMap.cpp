@@ -2,7 +2,7 @@
 // the editor from outside its module or process (the hosted VST3 bundle, the standalone
 // program) with real window-system events.
 //
-//   OrvanthControlMap [scale]
+//   OrvanthControlMap [scale] [road]
 //
 // Builds the editor at the given display scale and prints one step per line, fields
 // separated by tabs, coordinates in the window's pixels from its top-left corner:
@@ -16,6 +16,15 @@
 // The steps are in the order they are to be taken: the filter model is turned to the
 // phase model first (the page's other positions are measured with it), and DETUNE is
 // turned again after its unit has switched to hertz.
+//
+// With "road", it prints the preset road's map instead (see RoadPoints.h): "size", then
+//   road    <parameters> <point> click|drag <numbers>
+//   road    - <point> popup <x> <y> <item> <items>     secondary click, pick item (0-based)
+//   fact    <name> <values...>
+// "dialog file name" is in the pixels of the file dialog (fact "dialog": title, size).
+//
+// With "parameters", it prints the processor's parameters in their order (the order a
+// host sees them in): one line "parameter <index> <identifier> <name>" each.
 #include "core/parameters/ParameterFacts.h"
 #include "ui/Editor.h"
 #include "ui/EditorFactory.h"
@@ -25,85 +34,18 @@
 #include "ui/modulation/RoutingRow.h"
 #include "ui/page/SynthPageControlTable.h"
 
+#include "MapWriter.h"
+#include "RoadPoints.h"
+
 #include <iostream>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace
 {
 using orvanth::ui::Editor;
-
-/** How far a knob or chip is dragged, in logical pixels. */
-constexpr float knobDragDistance = 40.0f;
-
-struct MapWriter
-{
-    Editor& editor;
-
-    juce::Point<int> at (juce::Component& c, juce::Point<float> local) const
-    {
-        return editor.getLocalPoint (&c, local).roundToInt();
-    }
-
-    juce::Point<int> centre (juce::Component& c) const { return at (c, c.getLocalBounds().toFloat().getCentre()); }
-
-    void step (const juce::String& parameters, const juce::String& control, const juce::String& gesture)
-    {
-        std::cout << "step\t" << parameters << "\t" << control << "\t" << gesture << "\n";
-    }
-
-    static juce::String xy (juce::Point<int> p) { return juce::String (p.x) + "\t" + juce::String (p.y); }
-
-    void click (const juce::String& parameters, const juce::String& control, juce::Point<int> p)
-    {
-        step (parameters, control, "click\t" + xy (p));
-    }
-
-    void drag (const juce::String& parameters, const juce::String& control, juce::Component& c, juce::Point<float> from, juce::Point<float> to)
-    {
-        step (parameters, control, "drag\t" + xy (at (c, from)) + "\t" + xy (at (c, to)));
-    }
-
-    void menu (const juce::String& parameters, const juce::String& control, juce::Component& c, int item, int items)
-    {
-        step (parameters, control, "menu\t" + xy (centre (c)) + "\t" + juce::String (item) + "\t" + juce::String (items));
-    }
-
-    /** A knob or chip dragged up, or down when it already sits in the upper half. */
-    void dragSlider (const juce::String& parameters, const juce::String& control, juce::Slider& slider)
-    {
-        const auto middle = slider.getLocalBounds().toFloat().getCentre();
-        const bool upper = slider.valueToProportionOfLength (slider.getValue()) > 0.5;
-        drag (parameters, control, slider, middle, middle.translated (0.0f, upper ? knobDragDistance : -knobDragDistance));
-    }
-
-    /** The last item of a combo box that is not the one selected. */
-    void pickInCombo (const juce::String& parameters, const juce::String& control, juce::ComboBox& combo, int item = -1)
-    {
-        if (item < 0)
-            for (int i = combo.getNumItems(); --i >= 0;)
-                if (combo.getItemId (i) != combo.getSelectedId())
-                {
-                    item = i;
-                    break;
-                }
-        menu (parameters, control, combo, item, combo.getNumItems());
-    }
-
-    /** The cell a click changes to: the first one not on (the last one for `fromEnd`). */
-    void clickCell (const juce::String& parameters, const juce::String& control, kivrel::widgets::SegmentedControl& segments, bool fromEnd)
-    {
-        for (int n = 0; n < segments.getNumCells(); ++n)
-        {
-            const int i = fromEnd ? segments.getNumCells() - 1 - n : n;
-            if (! segments.getCell (i).getToggleState())
-            {
-                click (parameters, control, centre (segments.getCell (i)));
-                return;
-            }
-        }
-    }
-};
+using controlmap::MapWriter;
 
 /** The identifiers a page control moves, by the page's table (first the one it edits). */
 juce::String parametersOf (const juce::String& control)
@@ -206,11 +148,22 @@ void writeMatrixSteps (MapWriter& out, Editor& editor)
             out.clickCell (slotParameterId (slot, SlotField::curve), prefix + "curve cells", *curve, true);
     }
 }
+void writeParameters (OrvanthAudioProcessor& processor)
+{
+    int index = 0;
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+        std::cout << "parameter\t" << index++ << "\t" << (withId != nullptr ? withId->getParameterID() : juce::String ("-")) << "\t"
+                  << parameter->getName (256) << "\n";
+    }
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     const float scale = argc > 1 ? (float) std::atof (argv[1]) : 1.0f;
+    const std::string mode = argc > 2 ? argv[2] : "";
 
     // The editor reads and may write its settings: keep them away from the user's own.
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvanth-map", "");
@@ -228,13 +181,20 @@ int main (int argc, char** argv)
         else
         {
             editor->setDisplayScale (scale);
-            pagecontrols::choosePhaseFilterModel (*editor, processor);
+            if (mode == "road")
+                controlmap::writeRoadPoints (*editor);
+            else if (mode == "parameters")
+                writeParameters (processor);
+            else
+            {
+                pagecontrols::choosePhaseFilterModel (*editor, processor);
 
-            MapWriter out { *editor };
-            std::cout << "size\t" << editor->getWidth() << "\t" << editor->getHeight() << "\n";
-            writePageSteps (out, *editor);
-            writeHeaderSteps (out, *editor);
-            writeMatrixSteps (out, *editor);
+                MapWriter out { *editor };
+                std::cout << "size\t" << editor->getWidth() << "\t" << editor->getHeight() << "\n";
+                writePageSteps (out, *editor);
+                writeHeaderSteps (out, *editor);
+                writeMatrixSteps (out, *editor);
+            }
             editor.reset();
         }
     }
