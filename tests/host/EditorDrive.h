@@ -16,8 +16,8 @@ struct Step
 {
     juce::StringArray parameters; // empty for a step that only opens a view
     juce::String control;
-    juce::String gesture;         // click, drag, edit or menu
-    juce::Array<int> numbers;     // x y [x2 y2] or x y item items
+    juce::String gesture;         // click, drag, wheel, edit or menu
+    juce::Array<int> numbers;     // x y, x y x2 y2 (drag), x y notches (wheel), x y item items downs (menu)
     juce::String text;            // typed by an edit
 };
 
@@ -32,6 +32,7 @@ struct ControlMap
 ControlMap readControlMap (float scale = 1.0f);
 
 /** Performs one step on the window whose top-left corner is at `origin` (root pixels).
-    A menu is opened by a click and its item picked with the keyboard. */
-void perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& step);
+    A menu is opened by a click and its item picked with the keyboard once its window is
+    up. False when a menu did not open or close. */
+bool perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& step);
 } // namespace editordrive

@@ -9,8 +9,10 @@
 //   size    <width> <height>
 //   step    <parameters> <control> click <x> <y>
 //   step    <parameters> <control> drag <x1> <y1> <x2> <y2>
+//   step    <parameters> <control> wheel <x> <y> <notches>  mouse wheel, positive turns up
 //   step    <parameters> <control> edit <x> <y> <text>      double-click, type, Return
-//   step    <parameters> <control> menu <x> <y> <item> <items>  click, pick item (0-based)
+//   step    <parameters> <control> menu <x> <y> <item> <items> <downs>
+//           click, pick item (0-based, of <items>) by pressing Down <downs> times and Return
 // <parameters> is a comma-separated list of the identifiers the step must move (the
 // first is the one the control edits), or "-" for a step that only opens a view.
 // The steps are in the order they are to be taken: the filter model is turned to the
@@ -28,13 +30,16 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace
 {
 using orvanth::ui::Editor;
 
-/** How far a knob or chip is dragged, in logical pixels. */
+/** How far a knob is dragged, in logical pixels. */
 constexpr float knobDragDistance = 40.0f;
+/** Wheel notches that turn a chip: each moves it by at least one step of its parameter. */
+constexpr int chipWheelNotches = 3;
 
 struct MapWriter
 {
@@ -64,20 +69,47 @@ struct MapWriter
         step (parameters, control, "drag\t" + xy (at (c, from)) + "\t" + xy (at (c, to)));
     }
 
-    void menu (const juce::String& parameters, const juce::String& control, juce::Component& c, int item, int items)
+    /** A popup menu opened on `c`, its top-level item at `index` picked with the keyboard.
+        The menu opens with the item of `initialId` highlighted (none for 0); Down moves to
+        the next item that can be picked, wrapping at the end, as the menu window does. */
+    void menu (const juce::String& parameters, const juce::String& control, juce::Component& c,
+               const juce::PopupMenu& popup, int index, int initialId)
     {
-        step (parameters, control, "menu\t" + xy (centre (c)) + "\t" + juce::String (item) + "\t" + juce::String (items));
+        std::vector<bool> pickable;
+        int start = -1;
+        for (juce::PopupMenu::MenuItemIterator it (popup); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (initialId != 0 && item.itemID == initialId)
+                start = (int) pickable.size();
+            pickable.push_back (item.isEnabled && ((item.itemID != 0 && ! item.isSectionHeader && item.customComponent == nullptr)
+                                                   || (item.subMenu != nullptr && item.subMenu->getNumItems() > 0)));
+        }
+
+        const int count = (int) pickable.size();
+        const int span = start < 0 ? index + 1 : (index - start + count) % count;
+        int downs = 0;
+        for (int k = 1; k <= span; ++k)
+            if (pickable[(size_t) ((start + k + count) % count)])
+                ++downs;
+
+        step (parameters, control, "menu\t" + xy (centre (c)) + "\t" + juce::String (index) + "\t"
+                                       + juce::String ((int) pickable.size()) + "\t" + juce::String (downs));
     }
 
-    /** A knob or chip dragged up, or down when it already sits in the upper half. */
+    /** A knob dragged up, or down when it already sits in the upper half. A chip moves by
+        the speed of a drag, so a slow one can stay within a step: it is turned by the wheel. */
     void dragSlider (const juce::String& parameters, const juce::String& control, juce::Slider& slider)
     {
         const auto middle = slider.getLocalBounds().toFloat().getCentre();
         const bool upper = slider.valueToProportionOfLength (slider.getValue()) > 0.5;
-        drag (parameters, control, slider, middle, middle.translated (0.0f, upper ? knobDragDistance : -knobDragDistance));
+        if (slider.getVelocityBasedMode())
+            step (parameters, control, "wheel\t" + xy (centre (slider)) + "\t" + juce::String (upper ? -chipWheelNotches : chipWheelNotches));
+        else
+            drag (parameters, control, slider, middle, middle.translated (0.0f, upper ? knobDragDistance : -knobDragDistance));
     }
 
-    /** The last item of a combo box that is not the one selected. */
+    /** The last item of a combo box that is not the one selected, or the given item. */
     void pickInCombo (const juce::String& parameters, const juce::String& control, juce::ComboBox& combo, int item = -1)
     {
         if (item < 0)
@@ -87,7 +119,14 @@ struct MapWriter
                     item = i;
                     break;
                 }
-        menu (parameters, control, combo, item, combo.getNumItems());
+
+        // The item's place among the menu's entries, which may hold headings and separators.
+        auto& popup = *combo.getRootMenu();
+        int index = 0;
+        for (juce::PopupMenu::MenuItemIterator it (popup); it.next(); ++index)
+            if (it.getItem().itemID == combo.getItemId (item))
+                break;
+        menu (parameters, control, combo, popup, index, combo.getSelectedId());
     }
 
     /** The cell a click changes to: the first one not on (the last one for `fromEnd`). */
@@ -115,17 +154,21 @@ juce::String parametersOf (const juce::String& control)
     return ids.isEmpty() ? juce::String ("-") : ids.joinIntoString (",");
 }
 
+/** The filter model turned to the phase model, from the model the editor shows at the start. */
+void writeFilterModelStep (MapWriter& out, Editor& editor)
+{
+    for (auto& control : pagecontrols::pageControls (editor))
+        if (control.name == "FILTER / Filter model dropdown")
+            if (auto* dropdown = dynamic_cast<kivrel::widgets::ChoiceDropdown*> (control.component))
+                out.pickInCombo (parametersOf (control.name), control.name, dropdown->getComboBox(), 3);
+}
+
+/** The cards' controls, measured with the phase model chosen. */
 void writePageSteps (MapWriter& out, Editor& editor)
 {
     using namespace kivrel::widgets;
     using namespace orvanth::ui::widgets;
     const auto controls = pagecontrols::pageControls (editor);
-
-    // The filter model first: the positions below are those of the phase model.
-    for (auto& control : controls)
-        if (control.name == "FILTER / Filter model dropdown")
-            if (auto* dropdown = dynamic_cast<ChoiceDropdown*> (control.component))
-                out.pickInCombo (parametersOf (control.name), control.name, dropdown->getComboBox(), 3);
 
     juce::StringArray waveCellsDone;
     for (auto& control : controls)
@@ -189,11 +232,11 @@ void writeMatrixSteps (MapWriter& out, Editor& editor)
 
         // The first source that is neither the current one nor OFF.
         auto sources = row.createSourceMenu();
-        int item = 0, items = 0, pick = -1;
-        for (juce::PopupMenu::MenuItemIterator it (sources); it.next(); ++item, ++items)
+        int item = 0, pick = -1;
+        for (juce::PopupMenu::MenuItemIterator it (sources); it.next(); ++item)
             if (pick < 0 && ! it.getItem().isTicked && it.getItem().text != "OFF")
                 pick = item;
-        out.menu (slotParameterId (slot, SlotField::source), prefix + "source pill", row.getSourcePill(), pick, items);
+        out.menu (slotParameterId (slot, SlotField::source), prefix + "source pill", row.getSourcePill(), sources, pick, 0);
 
         out.pickInCombo (slotParameterId (slot, SlotField::destination), prefix + "destination dropdown",
                          row.getDestinationDropdown().getComboBox());
@@ -228,10 +271,12 @@ int main (int argc, char** argv)
         else
         {
             editor->setDisplayScale (scale);
-            pagecontrols::choosePhaseFilterModel (*editor, processor);
 
+            // The filter model first: the positions of the other steps are those of the phase model.
             MapWriter out { *editor };
             std::cout << "size\t" << editor->getWidth() << "\t" << editor->getHeight() << "\n";
+            writeFilterModelStep (out, *editor);
+            pagecontrols::choosePhaseFilterModel (*editor, processor);
             writePageSteps (out, *editor);
             writeHeaderSteps (out, *editor);
             writeMatrixSteps (out, *editor);
