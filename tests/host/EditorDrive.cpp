@@ -2,6 +2,11 @@
 
 namespace editordrive
 {
+namespace
+{
+constexpr int menuTimeoutMs = 5000;
+}
+
 std::vector<juce::StringArray> runControlMap (const juce::StringArray& arguments)
 {
     juce::ChildProcess tool;
@@ -21,18 +26,24 @@ std::vector<juce::StringArray> runControlMap (const juce::StringArray& arguments
     return lines;
 }
 
-Step parseStep (const juce::StringArray& fields)
+std::optional<Step> parseStep (const juce::StringArray& fields)
 {
-    Step step;
     if (fields.size() < 6)
-        return step;
+        return std::nullopt;
+
+    Step step;
     if (fields[1] != "-")
         step.parameters = juce::StringArray::fromTokens (fields[1], ",", {});
     step.control = fields[2];
     step.gesture = fields[3];
-    const int numberCount = step.gesture == "drag" || step.gesture == "menu" || step.gesture == "popup" ? 4 : 2;
+    const int numberCount = step.gesture == "drag" ? 4
+                          : step.gesture == "menu" || step.gesture == "popup" ? 5
+                          : step.gesture == "wheel" ? 3
+                                                    : 2;
     for (int i = 0; i < numberCount && 4 + i < fields.size(); ++i)
         step.numbers.add (fields[4 + i].getIntValue());
+    if (step.numbers.size() != numberCount)
+        return std::nullopt; // a line this reader does not understand
     if (step.gesture == "edit" && fields.size() > 6)
         step.text = fields[6];
     return step;
@@ -49,7 +60,12 @@ ControlMap readControlMap (float scale)
             map.height = fields[2].getIntValue();
         }
         else if (fields.size() >= 6 && fields[0] == "step")
-            map.steps.push_back (parseStep (fields));
+        {
+            const auto step = parseStep (fields);
+            if (! step)
+                return {}; // no map rather than a wrong one
+            map.steps.push_back (*step);
+        }
     }
     return map;
 }
@@ -66,7 +82,7 @@ ParameterList readParameterList()
     return list;
 }
 
-void perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& step)
+bool perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& step)
 {
     const auto x = [&] (int i) { return origin.x + step.numbers[i]; };
     const auto y = [&] (int i) { return origin.y + step.numbers[i]; };
@@ -75,6 +91,8 @@ void perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& st
         pointer.click (x (0), y (1));
     else if (step.gesture == "drag")
         pointer.drag (x (0), y (1), x (2), y (3));
+    else if (step.gesture == "wheel")
+        pointer.wheel (x (0), y (1), step.numbers[2]);
     else if (step.gesture == "edit")
     {
         pointer.click (x (0), y (1), 2);
@@ -83,10 +101,23 @@ void perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& st
     }
     else if (step.gesture == "menu" || step.gesture == "popup")
     {
+        // A popup menu is a window of its own, placed by the program without a window manager.
+        const auto menusShown = [&pointer]
+        {
+            int n = 0;
+            for (auto& box : pointer.topLevelWindows())
+                n += box.overrideRedirect ? 1 : 0;
+            return n;
+        };
+        const int before = menusShown();
         pointer.click (x (0), y (1), 1, step.gesture == "popup" ? 3 : 1);
-        for (int i = 0; i <= step.numbers[2]; ++i)
+        if (! pointer.waitUntil ([&] { return menusShown() > before; }, menuTimeoutMs))
+            return false;
+        for (int i = 0; i < step.numbers[4]; ++i)
             pointer.key ("Down");
         pointer.key ("Return");
+        return pointer.waitUntil ([&] { return menusShown() <= before; }, menuTimeoutMs);
     }
+    return true;
 }
 } // namespace editordrive

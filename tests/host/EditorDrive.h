@@ -7,6 +7,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
 #include <vector>
 
 namespace editordrive
@@ -16,8 +17,8 @@ struct Step
 {
     juce::StringArray parameters; // empty for a step that only opens a view
     juce::String control;
-    juce::String gesture;         // click, drag, edit, menu or popup
-    juce::Array<int> numbers;     // x y [x2 y2] or x y item items
+    juce::String gesture;         // click, drag, wheel, edit, menu or popup
+    juce::Array<int> numbers;     // x y, x y x2 y2 (drag), x y notches (wheel), x y item items downs (menu, popup)
     juce::String text;            // typed by an edit
 };
 
@@ -32,8 +33,9 @@ struct ControlMap
     when it fails. */
 std::vector<juce::StringArray> runControlMap (const juce::StringArray& arguments);
 
-/** A gesture line of the map ("step" or "road" and its fields) as a step. */
-Step parseStep (const juce::StringArray& fields);
+/** A gesture line of the map ("step" or "road" and its fields) as a step; nothing for
+    a line this reader does not understand. */
+std::optional<Step> parseStep (const juce::StringArray& fields);
 
 /** Runs OrvanthControlMap at `scale` and reads what it prints; empty on failure. */
 ControlMap readControlMap (float scale = 1.0f);
@@ -48,6 +50,6 @@ ParameterList readParameterList();
 
 /** Performs one step on the window whose top-left corner is at `origin` (root pixels).
     A menu is opened by a click (a popup by a secondary click) and its item picked with
-    the keyboard. */
-void perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& step);
+    the keyboard once its window is up. False when a menu did not open or close. */
+bool perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& step);
 } // namespace editordrive

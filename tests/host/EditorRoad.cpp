@@ -37,8 +37,8 @@ RoadMap readRoadMap (float scale)
         }
         else if (fields[0] == "road" && fields.size() >= 6)
         {
-            const auto step = parseStep (fields);
-            map.points[step.control] = step;
+            if (const auto step = parseStep (fields))
+                map.points[step->control] = *step;
         }
         else if (fields[0] == "fact" && fields.size() >= 3)
         {
@@ -81,7 +81,7 @@ bool driveRoad (xdrive::XPointer& pointer, juce::Point<int> origin, const RoadMa
     if (! map.isComplete())
         return false;
 
-    const auto at = [&] (const char* point) { perform (pointer, origin, map.points.at (point)); };
+    const auto at = [&] (const char* point) { return perform (pointer, origin, map.points.at (point)); };
     const auto reached = [&] (RoadStage stage) { return check == nullptr || check (stage); };
 
     at ("browse");
@@ -112,8 +112,7 @@ bool driveRoad (xdrive::XPointer& pointer, juce::Point<int> origin, const RoadMa
     if (! reached (RoadStage::renamed))
         return false;
 
-    at ("save");
-    if (! reached (RoadStage::saved))
+    if (! at ("save") || ! reached (RoadStage::saved))
         return false;
 
     at ("knob");
@@ -122,7 +121,8 @@ bool driveRoad (xdrive::XPointer& pointer, juce::Point<int> origin, const RoadMa
         return false;
 
     // The file dialog opens in the user preset folder: the file is picked by its name.
-    at ("load file");
+    if (! at ("load file"))
+        return false;
     const auto dialog = pointer.waitForWindow (map.dialogTitle.toStdString(), dialogTimeoutMs);
     if (! dialog)
     {

@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 
 namespace xdrive
@@ -15,42 +16,53 @@ namespace
 {
 constexpr int eventPauseMs = 15;
 constexpr int clickPauseMs = 60;
-constexpr int windowPollMs = 20;
+constexpr int pollMs = 10;
+
+/** A pixel's channel by the image's mask, scaled to 0..255. */
+std::uint32_t channel (unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
+    const auto maximum = mask >> shift;
+    return (std::uint32_t) (((pixel & mask) >> shift) * 255 / maximum);
+}
 
 /** Keeps the test alive through protocol errors from windows that vanish while being read. */
 int ignoreErrors (Display*, XErrorEvent*) { return 0; }
 
+/** A text property of a window as its bytes (STRING or UTF8_STRING; the names this
+    code looks for are ASCII), or empty. */
+std::string textProperty (Display* display, Window window, Atom property)
+{
+    if (property == None)
+        return {};
+
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty (display, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after, &data) == Success
+        && data != nullptr)
+    {
+        if (format == 8)
+            text.assign (reinterpret_cast<char*> (data), count);
+        XFree (data);
+    }
+    return text;
+}
+
+/** A window's title: _NET_WM_NAME, else WM_NAME, which JUCE writes as UTF8_STRING
+    (so XFetchName, which reads only STRING, does not see it). */
 std::string windowName (Display* display, Window window)
 {
-    const Atom netName = XInternAtom (display, "_NET_WM_NAME", True);
-    const Atom utf8 = XInternAtom (display, "UTF8_STRING", True);
-    if (netName != None && utf8 != None)
-    {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty (display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success
-            && data != nullptr)
-        {
-            std::string name (reinterpret_cast<char*> (data), count);
-            XFree (data);
-            if (! name.empty())
-                return name;
-        }
-    }
-
-    // WM_NAME as JUCE sets it is UTF8_STRING, which XFetchName does not return.
-    XTextProperty property {};
-    if (XGetWMName (display, window, &property) != 0 && property.value != nullptr)
-    {
-        std::string result;
-        if (property.format == 8)
-            result.assign (reinterpret_cast<char*> (property.value), property.nitems);
-        XFree (property.value);
-        return result;
-    }
-    return {};
+    auto name = textProperty (display, window, XInternAtom (display, "_NET_WM_NAME", True));
+    if (name.empty())
+        name = textProperty (display, window, XA_WM_NAME);
+    return name;
 }
 } // namespace
 
@@ -211,18 +223,6 @@ std::optional<WindowBox> XPointer::findWindow (const std::string& name)
     return std::nullopt;
 }
 
-std::optional<WindowBox> XPointer::waitForWindow (const std::string& name, int timeoutMs)
-{
-    for (int waited = 0;; waited += windowPollMs)
-    {
-        if (auto box = findWindow (name))
-            return box;
-        if (display == nullptr || waited >= timeoutMs)
-            return std::nullopt;
-        flushAndSettle (windowPollMs);
-    }
-}
-
 std::optional<WindowBox> XPointer::locate (unsigned long window)
 {
     if (display == nullptr)
@@ -242,5 +242,50 @@ std::optional<WindowBox> XPointer::locate (unsigned long window)
     XSync (display, False);
     XSetErrorHandler (previous);
     return result;
+}
+
+std::optional<WindowBox> XPointer::waitForWindow (const std::string& name, int timeoutMs)
+{
+    std::optional<WindowBox> found;
+    waitUntil ([&] { return (found = findWindow (name)).has_value(); }, timeoutMs);
+    return found;
+}
+
+bool XPointer::waitUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        if (settle)
+            settle (pollMs);
+    }
+    return true;
+}
+
+std::vector<std::uint32_t> XPointer::capture (int x, int y, int width, int height)
+{
+    std::vector<std::uint32_t> pixels;
+    if (display == nullptr || width <= 0 || height <= 0)
+        return pixels;
+
+    auto* previous = XSetErrorHandler (ignoreErrors);
+    if (auto* image = XGetImage (display, DefaultRootWindow (display), x, y, (unsigned int) width, (unsigned int) height,
+                                 AllPlanes, ZPixmap))
+    {
+        pixels.reserve ((size_t) width * (size_t) height);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+            {
+                const auto pixel = XGetPixel (image, column, row);
+                pixels.push_back ((channel (pixel, image->red_mask) << 16) | (channel (pixel, image->green_mask) << 8)
+                                  | channel (pixel, image->blue_mask));
+            }
+        XDestroyImage (image);
+    }
+    XSync (display, False);
+    XSetErrorHandler (previous);
+    return pixels;
 }
 } // namespace xdrive

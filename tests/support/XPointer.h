@@ -4,6 +4,7 @@
 // module or another process: the pointer and the keyboard through the X test
 // extension, and the desktop's top-level windows by name. Plain Xlib, no JUCE, so a
 // program with its own JUCE can use it.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -61,6 +62,12 @@ public:
     std::optional<WindowBox> locate (unsigned long window);
     /** Waits (settling in steps) until a top-level window of this name is mapped. */
     std::optional<WindowBox> waitForWindow (const std::string& name, int timeoutMs);
+
+    /** Waits through `settle` until `condition` holds; false when it did not within the time. */
+    bool waitUntil (const std::function<bool()>& condition, int timeoutMs);
+
+    /** The pixels of a screen area, row by row, as 0xRRGGBB; empty when they cannot be read. */
+    std::vector<std::uint32_t> capture (int x, int y, int width, int height);
 
 private:
     void flushAndSettle (int milliseconds);

@@ -2,15 +2,17 @@
 // the editor from outside its module or process (the hosted VST3 bundle, the standalone
 // program) with real window-system events.
 //
-//   OrvanthControlMap [scale] [road]
+//   OrvanthControlMap [scale] [road | parameters]
 //
 // Builds the editor at the given display scale and prints one step per line, fields
 // separated by tabs, coordinates in the window's pixels from its top-left corner:
 //   size    <width> <height>
 //   step    <parameters> <control> click <x> <y>
 //   step    <parameters> <control> drag <x1> <y1> <x2> <y2>
+//   step    <parameters> <control> wheel <x> <y> <notches>  mouse wheel, positive turns up
 //   step    <parameters> <control> edit <x> <y> <text>      double-click, type, Return
-//   step    <parameters> <control> menu <x> <y> <item> <items>  click, pick item (0-based)
+//   step    <parameters> <control> menu <x> <y> <item> <items> <downs>
+//           click, pick item (0-based, of <items>) by pressing Down <downs> times and Return
 // <parameters> is a comma-separated list of the identifiers the step must move (the
 // first is the one the control edits), or "-" for a step that only opens a view.
 // The steps are in the order they are to be taken: the filter model is turned to the
@@ -18,8 +20,8 @@
 // turned again after its unit has switched to hertz.
 //
 // With "road", it prints the preset road's map instead (see RoadPoints.h): "size", then
-//   road    <parameters> <point> click|drag <numbers>
-//   road    - <point> popup <x> <y> <item> <items>     secondary click, pick item (0-based)
+//   road    <parameters> <point> click|drag|wheel <numbers>
+//   road    - <point> popup <x> <y> <item> <items> <downs>   secondary click, then as a menu
 //   fact    <name> <values...>
 // "dialog file name" is in the pixels of the file dialog (fact "dialog": title, size).
 //
@@ -57,17 +59,21 @@ juce::String parametersOf (const juce::String& control)
     return ids.isEmpty() ? juce::String ("-") : ids.joinIntoString (",");
 }
 
+/** The filter model turned to the phase model, from the model the editor shows at the start. */
+void writeFilterModelStep (MapWriter& out, Editor& editor)
+{
+    for (auto& control : pagecontrols::pageControls (editor))
+        if (control.name == "FILTER / Filter model dropdown")
+            if (auto* dropdown = dynamic_cast<kivrel::widgets::ChoiceDropdown*> (control.component))
+                out.pickInCombo (parametersOf (control.name), control.name, dropdown->getComboBox(), 3);
+}
+
+/** The cards' controls, measured with the phase model chosen. */
 void writePageSteps (MapWriter& out, Editor& editor)
 {
     using namespace kivrel::widgets;
     using namespace orvanth::ui::widgets;
     const auto controls = pagecontrols::pageControls (editor);
-
-    // The filter model first: the positions below are those of the phase model.
-    for (auto& control : controls)
-        if (control.name == "FILTER / Filter model dropdown")
-            if (auto* dropdown = dynamic_cast<ChoiceDropdown*> (control.component))
-                out.pickInCombo (parametersOf (control.name), control.name, dropdown->getComboBox(), 3);
 
     juce::StringArray waveCellsDone;
     for (auto& control : controls)
@@ -131,11 +137,11 @@ void writeMatrixSteps (MapWriter& out, Editor& editor)
 
         // The first source that is neither the current one nor OFF.
         auto sources = row.createSourceMenu();
-        int item = 0, items = 0, pick = -1;
-        for (juce::PopupMenu::MenuItemIterator it (sources); it.next(); ++item, ++items)
+        int item = 0, pick = -1;
+        for (juce::PopupMenu::MenuItemIterator it (sources); it.next(); ++item)
             if (pick < 0 && ! it.getItem().isTicked && it.getItem().text != "OFF")
                 pick = item;
-        out.menu (slotParameterId (slot, SlotField::source), prefix + "source pill", row.getSourcePill(), pick, items);
+        out.menu (slotParameterId (slot, SlotField::source), prefix + "source pill", row.getSourcePill(), sources, pick, 0);
 
         out.pickInCombo (slotParameterId (slot, SlotField::destination), prefix + "destination dropdown",
                          row.getDestinationDropdown().getComboBox());
@@ -187,10 +193,11 @@ int main (int argc, char** argv)
                 writeParameters (processor);
             else
             {
-                pagecontrols::choosePhaseFilterModel (*editor, processor);
-
+                // The filter model first: the positions of the other steps are those of the phase model.
                 MapWriter out { *editor };
                 std::cout << "size\t" << editor->getWidth() << "\t" << editor->getHeight() << "\n";
+                writeFilterModelStep (out, *editor);
+                pagecontrols::choosePhaseFilterModel (*editor, processor);
                 writePageSteps (out, *editor);
                 writeHeaderSteps (out, *editor);
                 writeMatrixSteps (out, *editor);

@@ -35,10 +35,12 @@ void presetFact (const char* what, const orvanth::presets::Catalogue& catalogue,
 }
 
 /** A popup menu opened with the secondary button: the item to pick, 0-based among
-    the menu's items (separators not counted). */
+    the menu's items (separators not counted). It opens with nothing highlighted, so
+    the first Down reaches the first item. */
 void popup (MapWriter& out, const juce::String& control, juce::Point<int> at, int item, int items)
 {
-    out.step ("-", control, "popup\t" + MapWriter::xy (at) + "\t" + juce::String (item) + "\t" + juce::String (items));
+    out.step ("-", control, "popup\t" + MapWriter::xy (at) + "\t" + juce::String (item) + "\t" + juce::String (items) + "\t"
+                                + juce::String (item + 1));
 }
 
 /** The index of a nav strip menu item among the menu's selectable items. */
