@@ -22,14 +22,6 @@ constexpr int moveTimeoutMs = 2000;
 /** Time for late changes to arrive before nothing else is said to have moved. */
 constexpr int settleMs = 40;
 
-std::vector<float> valuesOf (juce::AudioPluginInstance& instance)
-{
-    std::vector<float> result;
-    for (auto* p : instance.getParameters())
-        result.push_back (p->getValue());
-    return result;
-}
-
 /** The controls whose step must move nothing but the parameters it names. */
 bool movesOnlyItsOwn (const editordrive::Step& step)
 {
@@ -75,7 +67,7 @@ TEST_F (HostedParameterWalk, EveryControlTurnedInTheHostedWindowMovesItsParamete
     for (const auto& step : map.steps)
     {
         SCOPED_TRACE (step.control.toStdString());
-        const auto before = valuesOf (instance);
+        const auto before = hosted::parameterValues (instance);
         const auto hasMoved = [&] (int index)
         {
             return index >= 0 && std::abs (hostedParameters[index]->getValue() - before[(size_t) index]) > sameValue;

@@ -41,6 +41,14 @@ std::unique_ptr<juce::AudioPluginInstance> createInstance (double rate, int bloc
     return format().createInstanceFromDescription (*description, rate, block, error);
 }
 
+std::vector<float> parameterValues (juce::AudioProcessor& instance)
+{
+    std::vector<float> values;
+    for (auto* parameter : instance.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
 void pumpMessages (int milliseconds)
 {
     const auto end = juce::Time::currentTimeMillis() + milliseconds;

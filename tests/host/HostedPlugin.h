@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 namespace hosted
 {
@@ -14,6 +15,9 @@ const juce::PluginDescription* bundleDescription();
 
 /** A new instance of the bundle's plug-in; null (with the reason in `error`) on failure. */
 std::unique_ptr<juce::AudioPluginInstance> createInstance (double rate, int block, juce::String& error);
+
+/** The normalised values of an instance's parameters, in the host's order. */
+std::vector<float> parameterValues (juce::AudioProcessor& instance);
 
 /** Runs the message loop for a while so that the plug-in's posted calls and the
     window system's events arrive. */

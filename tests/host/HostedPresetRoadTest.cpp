@@ -35,6 +35,7 @@ public:
     bool load (const juce::File& file)
     {
         auto xml = juce::parseXML (file);
+        EXPECT_NE (xml, nullptr) << "no preset in " << file.getFullPathName();
         if (xml == nullptr)
             return false;
         juce::MemoryBlock state;
@@ -46,25 +47,11 @@ public:
 
     bool loadFactory (const juce::String& xmlFileName) { return load (juce::File (ORVANTH_PRESET_FOLDER).getChildFile (xmlFileName)); }
 
-    std::vector<float> values() const
-    {
-        std::vector<float> result;
-        for (auto* p : plugin->getParameters())
-            result.push_back (p->getValue());
-        return result;
-    }
+    std::vector<float> values() const { return hosted::parameterValues (*plugin); }
 
 private:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
-
-std::vector<float> valuesOf (juce::AudioPluginInstance& instance)
-{
-    std::vector<float> result;
-    for (auto* p : instance.getParameters())
-        result.push_back (p->getValue());
-    return result;
-}
 
 bool sameValues (const std::vector<float>& a, const std::vector<float>& b)
 {
@@ -111,7 +98,7 @@ protected:
     /** Waits until the driven plug-in holds these values, then checks them. */
     bool expectValues (const std::vector<float>& expected)
     {
-        const bool same = host->waitFor ([&] { return sameValues (valuesOf (host->instance()), expected); });
+        const bool same = host->waitFor ([&] { return sameValues (hosted::parameterValues (host->instance()), expected); });
         EXPECT_TRUE (same) << differences (host->instance(), expected).toStdString();
         return same;
     }
@@ -119,19 +106,15 @@ protected:
     /** Waits until the state names this preset, then checks it. */
     bool expectPreset (const juce::String& name, bool dirty, const juce::String& source = {})
     {
-        host->waitFor ([&]
-                       {
-                           const auto s = presetState();
-                           return s.name == name && s.dirty == dirty && (source.isEmpty() || s.source == source);
-                       });
+        const auto matches = [&] (const PresetState& s)
+        { return s.name == name && s.dirty == dirty && (source.isEmpty() || s.source == source); };
+        if (host->waitFor ([&] { return matches (presetState()); }))
+            return true;
+
         const auto s = presetState();
-        EXPECT_EQ (s.name, name);
-        EXPECT_EQ (s.dirty, dirty);
-        if (source.isNotEmpty())
-        {
-            EXPECT_EQ (s.source, source);
-        }
-        return s.name == name && s.dirty == dirty && (source.isEmpty() || s.source == source);
+        ADD_FAILURE() << "the state names \"" << s.name << "\"" << (s.dirty ? " (changed)" : "") << " from " << s.source
+                      << "; expected \"" << name << "\"" << (dirty ? " (changed)" : "") << (source.isEmpty() ? "" : " from " + source);
+        return false;
     }
 
     // The plug-in writes its settings and user presets under HOME: a fresh one, set
@@ -200,7 +183,7 @@ TEST_F (HostedPresetRoad, FindAuditionLoadStepRenameSaveEditAndLoadBack)
                 auto xml = juce::parseXML (userFile);
                 EXPECT_TRUE (xml != nullptr && xml->hasTagName ("PARAMS"));
                 EXPECT_EQ (xml != nullptr ? xml->getStringAttribute ("displayName") : juce::String(), map.userPresetName);
-                saved = valuesOf (host->instance());
+                saved = hosted::parameterValues (host->instance());
                 return expectValues (reference.values()) && xml != nullptr;
             }
 
@@ -210,12 +193,12 @@ TEST_F (HostedPresetRoad, FindAuditionLoadStepRenameSaveEditAndLoadBack)
                 auto expected = saved;
                 const bool moved = host->waitFor ([&]
                                                   {
-                                                      const auto now = valuesOf (host->instance());
+                                                      const auto now = hosted::parameterValues (host->instance());
                                                       return std::abs (now[(size_t) cutoff] - saved[(size_t) cutoff]) > sameValue
                                                           && std::abs (now[(size_t) master] - saved[(size_t) master]) > sameValue;
                                                   });
                 EXPECT_TRUE (moved) << "cutoff and master level";
-                const auto now = valuesOf (host->instance());
+                const auto now = hosted::parameterValues (host->instance());
                 expected[(size_t) cutoff] = now[(size_t) cutoff];
                 expected[(size_t) master] = now[(size_t) master];
                 return moved && expectValues (expected) && expectPreset (map.userPresetName, true, userSource);
