@@ -9,20 +9,53 @@ namespace
 constexpr int menuTimeoutMs = 5000;
 }
 
-ControlMap readControlMap (float scale)
+std::vector<juce::StringArray> runControlMap (const juce::StringArray& arguments)
 {
-    ControlMap map;
     juce::ChildProcess tool;
-    if (! tool.start (juce::StringArray { ORVANTH_CONTROL_MAP_PROGRAM, juce::String (scale) }))
-        return map;
+    juce::StringArray command { ORVANTH_CONTROL_MAP_PROGRAM };
+    command.addArray (arguments);
+    if (! tool.start (command))
+        return {};
 
     const auto output = tool.readAllProcessOutput();
     if (! tool.waitForProcessToFinish (60000) || tool.getExitCode() != 0)
-        return map;
+        return {};
 
+    std::vector<juce::StringArray> lines;
     for (auto& line : juce::StringArray::fromLines (output))
+        if (line.isNotEmpty())
+            lines.push_back (juce::StringArray::fromTokens (line, "\t", {}));
+    return lines;
+}
+
+std::optional<Step> parseStep (const juce::StringArray& fields)
+{
+    if (fields.size() < 6)
+        return std::nullopt;
+
+    Step step;
+    if (fields[1] != "-")
+        step.parameters = juce::StringArray::fromTokens (fields[1], ",", {});
+    step.control = fields[2];
+    step.gesture = fields[3];
+    const int numberCount = step.gesture == "drag" ? 4
+                          : step.gesture == "menu" || step.gesture == "popup" ? 5
+                          : step.gesture == "wheel" ? 3
+                                                    : 2;
+    for (int i = 0; i < numberCount && 4 + i < fields.size(); ++i)
+        step.numbers.add (fields[4 + i].getIntValue());
+    if (step.numbers.size() != numberCount)
+        return std::nullopt; // a line this reader does not understand
+    if (step.gesture == "edit" && fields.size() > 6)
+        step.text = fields[6];
+    return step;
+}
+
+ControlMap readControlMap (float scale)
+{
+    ControlMap map;
+    for (auto& fields : runControlMap ({ juce::String (scale) }))
     {
-        auto fields = juce::StringArray::fromTokens (line, "\t", {});
         if (fields.size() >= 3 && fields[0] == "size")
         {
             map.width = fields[1].getIntValue();
@@ -30,22 +63,25 @@ ControlMap readControlMap (float scale)
         }
         else if (fields.size() >= 6 && fields[0] == "step")
         {
-            Step step;
-            if (fields[1] != "-")
-                step.parameters = juce::StringArray::fromTokens (fields[1], ",", {});
-            step.control = fields[2];
-            step.gesture = fields[3];
-            const int numberCount = step.gesture == "drag" ? 4 : step.gesture == "menu" ? 5 : step.gesture == "wheel" ? 3 : 2;
-            for (int i = 0; i < numberCount && 4 + i < fields.size(); ++i)
-                step.numbers.add (fields[4 + i].getIntValue());
-            if (step.numbers.size() != numberCount)
-                return {}; // a line this reader does not understand: no map rather than a wrong one
-            if (step.gesture == "edit" && fields.size() > 6)
-                step.text = fields[6];
-            map.steps.push_back (step);
+            const auto step = parseStep (fields);
+            if (! step)
+                return {}; // no map rather than a wrong one
+            map.steps.push_back (*step);
         }
     }
     return map;
+}
+
+ParameterList readParameterList()
+{
+    ParameterList list;
+    for (auto& fields : runControlMap ({ "1", "parameters" }))
+        if (fields.size() >= 4 && fields[0] == "parameter")
+        {
+            list.ids.add (fields[2]);
+            list.names.add (fields[3]);
+        }
+    return list;
 }
 
 bool perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& step)
@@ -65,7 +101,7 @@ bool perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& st
         pointer.type (step.text.toStdString());
         pointer.key ("Return");
     }
-    else if (step.gesture == "menu")
+    else if (step.gesture == "menu" || step.gesture == "popup")
     {
         // A popup menu is a window of its own, placed by the program without a window
         // manager: a new override-redirect window (tooltips are such windows too, so the
@@ -80,7 +116,7 @@ bool perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& st
         };
         const auto before = popups();
         unsigned long menu = 0;
-        pointer.click (x (0), y (1));
+        pointer.click (x (0), y (1), 1, step.gesture == "popup" ? 3 : 1);
         const bool opened = pointer.waitUntil ([&]
         {
             for (auto id : popups())

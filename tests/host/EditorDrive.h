@@ -7,6 +7,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
 #include <vector>
 
 namespace editordrive
@@ -16,8 +17,8 @@ struct Step
 {
     juce::StringArray parameters; // empty for a step that only opens a view
     juce::String control;
-    juce::String gesture;         // click, drag, wheel, edit or menu
-    juce::Array<int> numbers;     // x y, x y x2 y2 (drag), x y notches (wheel), x y item items downs (menu)
+    juce::String gesture;         // click, drag, wheel, edit, menu or popup
+    juce::Array<int> numbers;     // x y, x y x2 y2 (drag), x y notches (wheel), x y item items downs (menu, popup)
     juce::String text;            // typed by an edit
 };
 
@@ -28,11 +29,27 @@ struct ControlMap
     std::vector<Step> steps;
 };
 
+/** Runs OrvanthControlMap with these arguments; its lines split at tabs, or nothing
+    when it fails. */
+std::vector<juce::StringArray> runControlMap (const juce::StringArray& arguments);
+
+/** A gesture line of the map ("step" or "road" and its fields) as a step; nothing for
+    a line this reader does not understand. */
+std::optional<Step> parseStep (const juce::StringArray& fields);
+
 /** Runs OrvanthControlMap at `scale` and reads what it prints; empty on failure. */
 ControlMap readControlMap (float scale = 1.0f);
 
+/** The processor's parameter identifiers in their order, the order a host sees them
+    in; with their names, read in the same order. Empty on failure. */
+struct ParameterList
+{
+    juce::StringArray ids, names;
+};
+ParameterList readParameterList();
+
 /** Performs one step on the window whose top-left corner is at `origin` (root pixels).
-    A menu is opened by a click and its item picked with the keyboard once its window is
-    up. False when a menu did not open or close. */
+    A menu is opened by a click (a popup by a secondary click) and its item picked with
+    the keyboard once its window is up. False when a menu did not open or close. */
 bool perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& step);
 } // namespace editordrive

@@ -1,5 +1,6 @@
 // The shipped artefact: the built .vst3 bundle loaded through JUCE's own VST3
 // hosting, as a host would load it.
+#include "HostedPlugin.h"
 #include "support/HeadlessDisplay.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,6 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <cmath>
 #include <memory>
 #include <vector>
-
-namespace juce
-{
-// JUCE's Linux message loop step; not in the module headers.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -48,66 +43,25 @@ class Vst3Bundle : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        format = std::make_unique<juce::VST3PluginFormat>();
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, ORVANTH_VST3_BUNDLE);
-        ASSERT_EQ (found.size(), 1) << "no plug-in found in " << ORVANTH_VST3_BUNDLE;
-        description = *found[0];
+        ASSERT_NE (hosted::bundleDescription(), nullptr) << "no plug-in found in " << ORVANTH_VST3_BUNDLE;
+        description = *hosted::bundleDescription();
     }
-
-    static void TearDownTestSuite() { format.reset(); }
 
     std::unique_ptr<juce::AudioPluginInstance> create (double rate = 48000.0, int block = 512)
     {
         juce::String error;
-        auto instance = format->createInstanceFromDescription (description, rate, block, error);
+        auto instance = hosted::createInstance (rate, block, error);
         EXPECT_NE (instance, nullptr) << error;
         return instance;
     }
 
-    static std::unique_ptr<juce::VST3PluginFormat> format;
     static juce::PluginDescription description;
 };
 
-std::unique_ptr<juce::VST3PluginFormat> Vst3Bundle::format;
 juce::PluginDescription Vst3Bundle::description;
 
-/** Runs the message loop for a while so that the plug-in's posted calls and the
-    window system's events arrive. */
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::currentTimeMillis() + milliseconds;
-    while (juce::Time::currentTimeMillis() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
-/** Dispatches every message and window-system event that is ready now. */
-void drainMessages()
-{
-    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
-}
-
-/** Closes a hosted plug-in window the way a careful host does. JUCE 7.0.5's X11
-    embedding posts a call holding a raw pointer to itself for every configure event
-    of the embedded window; one still queued when the window is deleted runs on freed
-    memory. Detaching the plug-in's window first stops new posts, and draining the
-    queue runs the pending ones while their target still exists. */
-void closeEditorWindow (std::unique_ptr<juce::AudioProcessorEditor>& window)
-{
-   #if JUCE_LINUX || JUCE_BSD
-    for (auto* child : window->getChildren())
-        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
-            embedding->removeClient();
-   #endif
-
-    drainMessages();
-    window->removeFromDesktop();
-    drainMessages();
-    window.reset();
-}
+using hosted::closeEditorWindow;
+using hosted::pumpMessages;
 
 juce::Array<juce::AudioProcessorParameter*> firstParameters (juce::AudioPluginInstance& p, int count)
 {
@@ -246,37 +200,8 @@ TEST_F (Vst3Bundle, StateSavedThroughTheHostRestoresEveryParameter)
         EXPECT_EQ (restored[i]->getCurrentValueAsText(), written[i]) << expectedNames[(size_t) i];
 }
 
-namespace
-{
-/** The plug-in's own state inside the host's state blob. */
-std::unique_ptr<juce::XmlElement> pluginStateOf (const juce::MemoryBlock& hostState)
-{
-    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
-        return nullptr;
-
-    juce::MemoryBlock component;
-    if (! component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
-        return nullptr;
-
-    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
-}
-
-/** The host's state blob with the plug-in's own state replaced. */
-juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const juce::XmlElement& pluginState)
-{
-    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    juce::MemoryBlock component;
-    juce::AudioProcessor::copyXmlToBinary (pluginState, component);
-    auto* element = head->getChildByName ("IComponent");
-    element->deleteAllChildElements();
-    element->addTextElement (component.toBase64Encoding());
-
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*head, result);
-    return result;
-}
-} // namespace
+using hosted::pluginStateOf;
+using hosted::withPluginState;
 
 TEST_F (Vst3Bundle, LearnedControllersAndPresetBookkeepingSurviveTheHost)
 {

@@ -119,13 +119,13 @@ void XPointer::release (int button)
     flushAndSettle (eventPauseMs);
 }
 
-void XPointer::click (int x, int y, int clicks)
+void XPointer::click (int x, int y, int clicks, int button)
 {
     moveTo (x, y);
     for (int i = 0; i < clicks; ++i)
     {
-        press();
-        release();
+        press (button);
+        release (button);
     }
     flushAndSettle (clickPauseMs);
 }
@@ -242,6 +242,13 @@ std::optional<WindowBox> XPointer::locate (unsigned long window)
     XSync (display, False);
     XSetErrorHandler (previous);
     return result;
+}
+
+std::optional<WindowBox> XPointer::waitForWindow (const std::string& name, int timeoutMs)
+{
+    std::optional<WindowBox> found;
+    waitUntil ([&] { return (found = findWindow (name)).has_value(); }, timeoutMs);
+    return found;
 }
 
 bool XPointer::waitUntil (const std::function<bool()>& condition, int timeoutMs)

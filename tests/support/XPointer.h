@@ -42,7 +42,8 @@ public:
     void moveTo (int x, int y);
     void press (int button = 1);
     void release (int button = 1);
-    void click (int x, int y, int clicks = 1);
+    /** Clicks a button (1 primary, 3 secondary) once or more at a point. */
+    void click (int x, int y, int clicks = 1, int button = 1);
     /** Presses at the start, moves through `steps` points to the end, releases there. */
     void drag (int x1, int y1, int x2, int y2, int steps = 8);
     /** Wheel notches over a point: positive turns up (away from the user). */
@@ -59,6 +60,8 @@ public:
     std::optional<WindowBox> findWindow (const std::string& name);
     /** Where a window is on the screen now. */
     std::optional<WindowBox> locate (unsigned long window);
+    /** Waits (settling in steps) until a top-level window of this name is mapped. */
+    std::optional<WindowBox> waitForWindow (const std::string& name, int timeoutMs);
 
     /** Waits through `settle` until `condition` holds; false when it did not within the time. */
     bool waitUntil (const std::function<bool()>& condition, int timeoutMs);

@@ -2,7 +2,7 @@
 // the editor from outside its module or process (the hosted VST3 bundle, the standalone
 // program) with real window-system events.
 //
-//   OrvanthControlMap [scale]
+//   OrvanthControlMap [scale] [road | parameters]
 //
 // Builds the editor at the given display scale and prints one step per line, fields
 // separated by tabs, coordinates in the window's pixels from its top-left corner:
@@ -18,6 +18,15 @@
 // The steps are in the order they are to be taken: the filter model is turned to the
 // phase model first (the page's other positions are measured with it), and DETUNE is
 // turned again after its unit has switched to hertz.
+//
+// With "road", it prints the preset road's map instead (see RoadPoints.h): "size", then
+//   road    <parameters> <point> click|drag|wheel <numbers>
+//   road    - <point> popup <x> <y> <item> <items> <downs>   secondary click, then as a menu
+//   fact    <name> <values...>
+// "dialog file name" is in the pixels of the file dialog (fact "dialog": title, size).
+//
+// With "parameters", it prints the processor's parameters in their order (the order a
+// host sees them in): one line "parameter <index> <identifier> <name>" each.
 #include "core/parameters/ParameterFacts.h"
 #include "ui/Editor.h"
 #include "ui/EditorFactory.h"
@@ -27,122 +36,18 @@
 #include "ui/modulation/RoutingRow.h"
 #include "ui/page/SynthPageControlTable.h"
 
+#include "MapWriter.h"
+#include "RoadPoints.h"
+
 #include <iostream>
 #include <map>
 #include <memory>
-#include <vector>
+#include <string>
 
 namespace
 {
 using orvanth::ui::Editor;
-
-/** How far a knob is dragged, in logical pixels. */
-constexpr float knobDragDistance = 40.0f;
-/** Wheel notches that turn a chip: each moves it by at least one step of its parameter. */
-constexpr int chipWheelNotches = 3;
-
-struct MapWriter
-{
-    Editor& editor;
-
-    juce::Point<int> at (juce::Component& c, juce::Point<float> local) const
-    {
-        return editor.getLocalPoint (&c, local).roundToInt();
-    }
-
-    juce::Point<int> centre (juce::Component& c) const { return at (c, c.getLocalBounds().toFloat().getCentre()); }
-
-    void step (const juce::String& parameters, const juce::String& control, const juce::String& gesture)
-    {
-        std::cout << "step\t" << parameters << "\t" << control << "\t" << gesture << "\n";
-    }
-
-    static juce::String xy (juce::Point<int> p) { return juce::String (p.x) + "\t" + juce::String (p.y); }
-
-    void click (const juce::String& parameters, const juce::String& control, juce::Point<int> p)
-    {
-        step (parameters, control, "click\t" + xy (p));
-    }
-
-    void drag (const juce::String& parameters, const juce::String& control, juce::Component& c, juce::Point<float> from, juce::Point<float> to)
-    {
-        step (parameters, control, "drag\t" + xy (at (c, from)) + "\t" + xy (at (c, to)));
-    }
-
-    /** A popup menu opened on `c`, its top-level item at `index` picked with the keyboard.
-        The menu opens with the item of `initialId` highlighted (none for 0); Down moves to
-        the next item that can be picked, wrapping at the end, as the menu window does. */
-    void menu (const juce::String& parameters, const juce::String& control, juce::Component& c,
-               const juce::PopupMenu& popup, int index, int initialId)
-    {
-        std::vector<bool> pickable;
-        int start = -1;
-        for (juce::PopupMenu::MenuItemIterator it (popup); it.next();)
-        {
-            const auto& item = it.getItem();
-            if (initialId != 0 && item.itemID == initialId)
-                start = (int) pickable.size();
-            pickable.push_back (item.isEnabled && ((item.itemID != 0 && ! item.isSectionHeader && item.customComponent == nullptr)
-                                                   || (item.subMenu != nullptr && item.subMenu->getNumItems() > 0)));
-        }
-
-        const int count = (int) pickable.size();
-        const int span = start < 0 ? index + 1 : (index - start + count) % count;
-        int downs = 0;
-        for (int k = 1; k <= span; ++k)
-            if (pickable[(size_t) ((start + k + count) % count)])
-                ++downs;
-
-        step (parameters, control, "menu\t" + xy (centre (c)) + "\t" + juce::String (index) + "\t"
-                                       + juce::String ((int) pickable.size()) + "\t" + juce::String (downs));
-    }
-
-    /** A knob dragged up, or down when it already sits in the upper half. A chip moves by
-        the speed of a drag, so a slow one can stay within a step: it is turned by the wheel. */
-    void dragSlider (const juce::String& parameters, const juce::String& control, juce::Slider& slider)
-    {
-        const auto middle = slider.getLocalBounds().toFloat().getCentre();
-        const bool upper = slider.valueToProportionOfLength (slider.getValue()) > 0.5;
-        if (slider.getVelocityBasedMode())
-            step (parameters, control, "wheel\t" + xy (centre (slider)) + "\t" + juce::String (upper ? -chipWheelNotches : chipWheelNotches));
-        else
-            drag (parameters, control, slider, middle, middle.translated (0.0f, upper ? knobDragDistance : -knobDragDistance));
-    }
-
-    /** The last item of a combo box that is not the one selected, or the given item. */
-    void pickInCombo (const juce::String& parameters, const juce::String& control, juce::ComboBox& combo, int item = -1)
-    {
-        if (item < 0)
-            for (int i = combo.getNumItems(); --i >= 0;)
-                if (combo.getItemId (i) != combo.getSelectedId())
-                {
-                    item = i;
-                    break;
-                }
-
-        // The item's place among the menu's entries, which may hold headings and separators.
-        auto& popup = *combo.getRootMenu();
-        int index = 0;
-        for (juce::PopupMenu::MenuItemIterator it (popup); it.next(); ++index)
-            if (it.getItem().itemID == combo.getItemId (item))
-                break;
-        menu (parameters, control, combo, popup, index, combo.getSelectedId());
-    }
-
-    /** The cell a click changes to: the first one not on (the last one for `fromEnd`). */
-    void clickCell (const juce::String& parameters, const juce::String& control, kivrel::widgets::SegmentedControl& segments, bool fromEnd)
-    {
-        for (int n = 0; n < segments.getNumCells(); ++n)
-        {
-            const int i = fromEnd ? segments.getNumCells() - 1 - n : n;
-            if (! segments.getCell (i).getToggleState())
-            {
-                click (parameters, control, centre (segments.getCell (i)));
-                return;
-            }
-        }
-    }
-};
+using controlmap::MapWriter;
 
 /** The identifiers a page control moves, by the page's table (first the one it edits). */
 juce::String parametersOf (const juce::String& control)
@@ -249,11 +154,22 @@ void writeMatrixSteps (MapWriter& out, Editor& editor)
             out.clickCell (slotParameterId (slot, SlotField::curve), prefix + "curve cells", *curve, true);
     }
 }
+void writeParameters (OrvanthAudioProcessor& processor)
+{
+    int index = 0;
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+        std::cout << "parameter\t" << index++ << "\t" << (withId != nullptr ? withId->getParameterID() : juce::String ("-")) << "\t"
+                  << parameter->getName (256) << "\n";
+    }
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     const float scale = argc > 1 ? (float) std::atof (argv[1]) : 1.0f;
+    const std::string mode = argc > 2 ? argv[2] : "";
 
     // The editor reads and may write its settings: keep them away from the user's own.
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvanth-map", "");
@@ -271,15 +187,21 @@ int main (int argc, char** argv)
         else
         {
             editor->setDisplayScale (scale);
-
-            // The filter model first: the positions of the other steps are those of the phase model.
-            MapWriter out { *editor };
-            std::cout << "size\t" << editor->getWidth() << "\t" << editor->getHeight() << "\n";
-            writeFilterModelStep (out, *editor);
-            pagecontrols::choosePhaseFilterModel (*editor, processor);
-            writePageSteps (out, *editor);
-            writeHeaderSteps (out, *editor);
-            writeMatrixSteps (out, *editor);
+            if (mode == "road")
+                controlmap::writeRoadPoints (*editor);
+            else if (mode == "parameters")
+                writeParameters (processor);
+            else
+            {
+                // The filter model first: the positions of the other steps are those of the phase model.
+                MapWriter out { *editor };
+                std::cout << "size\t" << editor->getWidth() << "\t" << editor->getHeight() << "\n";
+                writeFilterModelStep (out, *editor);
+                pagecontrols::choosePhaseFilterModel (*editor, processor);
+                writePageSteps (out, *editor);
+                writeHeaderSteps (out, *editor);
+                writeMatrixSteps (out, *editor);
+            }
             editor.reset();
         }
     }
