@@ -137,9 +137,38 @@ protected:
     ProgramHome home;
 };
 
-// Every step of the map, on the program's window. The values are checked once, at the
-// end: the program shows them only in the state it saves when it quits, and a quit and
-// a start after each of some eighty steps would take minutes.
+/** The map's steps cut into runs of one card or bar each (named by the control's first
+    part: "OSC 1", "header", "matrix row 2"), with the steps that only open a view (the
+    matrix) taken again before each later run. */
+struct StepRun
+{
+    juce::String card;
+    std::vector<const editordrive::Step*> steps;
+};
+
+std::vector<StepRun> runsOf (const editordrive::ControlMap& map)
+{
+    std::vector<StepRun> runs;
+    std::vector<const editordrive::Step*> viewOpeners;
+    for (auto& step : map.steps)
+    {
+        if (step.parameters.isEmpty())
+        {
+            viewOpeners.push_back (&step);
+            continue;
+        }
+        const auto card = step.control.upToFirstOccurrenceOf (" / ", false, false);
+        if (runs.empty() || runs.back().card != card)
+            runs.push_back ({ card, viewOpeners });
+        runs.back().steps.push_back (&step);
+    }
+    return runs;
+}
+
+// Every step of the map, on the program's window. The program shows its values only in
+// the state it saves when it quits, so the steps run card by card, each card in a run of
+// the program of its own that starts from the state the one before kept: the parameters a
+// card's steps name move, and no other does. (A run per step would take about a minute.)
 TEST_F (StandaloneEditorDrive, EveryControlTurnedInTheWindowMovesItsParameters)
 {
     ASSERT_TRUE (pointer.isOpen()) << "no X display with the test extension";
@@ -157,18 +186,20 @@ TEST_F (StandaloneEditorDrive, EveryControlTurnedInTheWindowMovesItsParameters)
         ASSERT_FALSE (before.empty());
     }
 
-    std::set<juce::String> turned;
+    for (auto& run : runsOf (map))
     {
+        SCOPED_TRACE (run.card.toStdString());
         Session program (home);
         const auto origin = startAndFindEditor (program, map.width, map.height);
         ASSERT_TRUE (origin.has_value());
-        for (auto& step : map.steps)
+
+        std::set<juce::String> named;
+        for (auto* step : run.steps)
         {
-            SCOPED_TRACE (step.control.toStdString());
-            for (auto& id : step.parameters)
-                turned.insert (id);
-            ASSERT_TRUE (editordrive::perform (pointer, *origin, step))
-                << step.control << ": " << saveScreenshot (pointer, window, "drive").getFullPathName();
+            for (auto& id : step->parameters)
+                named.insert (id);
+            ASSERT_TRUE (editordrive::perform (pointer, *origin, *step))
+                << step->control << ": " << saveScreenshot (pointer, window, "drive").getFullPathName();
         }
 
         auto state = quitAndReadState (program);
@@ -177,13 +208,14 @@ TEST_F (StandaloneEditorDrive, EveryControlTurnedInTheWindowMovesItsParameters)
         for (auto& [id, value] : before)
         {
             ASSERT_EQ (after.count (id), 1u) << id << " saved";
-            if (turned.count (id) > 0)
-                EXPECT_NE (after.at (id), value) << id << " is turned by a control and did not move";
+            if (named.count (id) > 0)
+                EXPECT_NE (after.at (id), value) << id << " is turned by a control of " << run.card << " and did not move";
             else
-                EXPECT_EQ (after.at (id), value) << id << " has no step and moved";
+                EXPECT_EQ (after.at (id), value) << id << " moved, and no control of " << run.card << " names it";
         }
-        for (auto& id : turned)
+        for (auto& id : named)
             EXPECT_EQ (before.count (id), 1u) << id << " is not a saved parameter";
+        before = after;
     }
 }
 
