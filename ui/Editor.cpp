@@ -289,16 +289,16 @@ void Editor::chooseThemeJson()
     const auto folder = themesFolder();
     ensureThemesFolder (folder);
 
-    auto chooser = std::make_shared<juce::FileChooser> ("Import Orvanth theme", folder, themeFilePatterns, true);
+    themeChooser = std::make_unique<juce::FileChooser> ("Import Orvanth theme", folder, themeFilePatterns, true);
     auto onChosen = guardedCallback (*this, [] (Editor& editor, const juce::File& file) { editor.importThemeFile (file); });
 
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [chooser, onChosen] (const juce::FileChooser& fc) mutable
-                          {
-                              const auto file = fc.getResult();
-                              if (file != juce::File())
-                                  onChosen (file);
-                          });
+    themeChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                               [onChosen] (const juce::FileChooser& fc) mutable
+                               {
+                                   const auto file = fc.getResult();
+                                   if (file != juce::File())
+                                       onChosen (file);
+                               });
 }
 
 void Editor::importThemeFile (const juce::File& file)

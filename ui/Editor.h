@@ -152,6 +152,8 @@ private:
     DesktopOpener desktopOpener;
     SnapScaleConstrainer constrainer;
     Status status;
+    /** The theme file dialog, if open: it closes with the window. */
+    std::unique_ptr<juce::FileChooser> themeChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -41,8 +41,14 @@ HostedEditor::HostedEditor()
 HostedEditor::~HostedEditor()
 {
     hands.reset();
-    if (editorWindow != nullptr)
-        closeEditorWindow (editorWindow);
+    closeWindow();
+}
+
+void HostedEditor::closeWindow()
+{
+    if (editorWindow == nullptr)
+        return;
+    closeEditorWindow (editorWindow);
     pumpMessages (50);
 }
 

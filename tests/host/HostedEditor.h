@@ -28,6 +28,9 @@ public:
     /** The editor's top-left corner on the screen (root pixels). */
     juce::Point<int> origin();
 
+    /** Closes the editor's window as a careful host does; the instance stays. */
+    void closeWindow();
+
     /** The plug-in's own state as the host would save it. */
     std::unique_ptr<juce::XmlElement> pluginState();
 

@@ -231,3 +231,22 @@ TEST_F (HostedPresetRoad, FindAuditionLoadStepRenameSaveEditAndLoadBack)
 
     EXPECT_TRUE (editordrive::driveRoad (host->pointer(), host->origin(), map, check));
 }
+
+TEST_F (HostedPresetRoad, TheFileDialogClosesWithTheWindowAndThePluginCanBeRemoved)
+{
+    // A dialog left open after its window closed would outlive the plug-in removed
+    // from the host, and bring the host down with it.
+    const auto map = editordrive::readRoadMap (1.0f);
+    ASSERT_TRUE (map.isComplete()) << "OrvanthControlMap 1.0 road gave an incomplete map";
+    host = std::make_unique<hosted::HostedEditor>();
+    ASSERT_TRUE (host->error().isEmpty()) << host->error();
+
+    ASSERT_TRUE (editordrive::perform (host->pointer(), host->origin(), map.points.at ("load file")));
+    ASSERT_TRUE (host->pointer().waitForWindow (map.dialogTitle.toStdString(), 5000).has_value());
+
+    host->closeWindow();
+    EXPECT_TRUE (host->pointer().waitUntil ([&] { return ! host->pointer().findWindow (map.dialogTitle.toStdString()); }, 2000))
+        << "the dialog outlived its window";
+    host.reset();
+    hosted::pumpMessages (100);
+}

@@ -549,12 +549,14 @@ TEST_F (EditorTest, ClosingTheEditorWhileTheThemeChooserIsOpenIsHarmless)
     editor->chooseTheme ("dark");
     const auto dark = orvanth::ui::Palette[orvanth::ui::bgGround];
 
-    // Closed before the user answers: the answer changes nothing.
+    // Closed before the user answers: the dialog closes with the window (in a host, a
+    // dialog left behind outlives the plug-in that drew it) and nothing changes.
     editor->chooseThemeJson();
     widgettest::runMessages (100);
+    ASSERT_NE (dialogs::findFileChooser(), nullptr);
     editor.reset();
-    ASSERT_TRUE (pickInDialog ("mine.json"));
+    widgettest::runMessages (100);
+    EXPECT_EQ (dialogs::findFileChooser(), nullptr);
     EXPECT_EQ (orvanth::ui::Palette[orvanth::ui::bgGround], dark);
     EXPECT_EQ (storedSettings().getValue ("themeName"), "dark");
-    EXPECT_EQ (dialogs::findFileChooser(), nullptr);
 }

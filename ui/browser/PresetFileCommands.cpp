@@ -104,6 +104,7 @@ PresetFileCommands::~PresetFileCommands()
     // A dialog still open would answer a window that is gone.
     for (auto& dialog : openDialogs)
         delete dialog.getComponent();
+    fileChooser.reset();
 }
 
 void PresetFileCommands::selectFactoryPreset (int index)
@@ -261,14 +262,13 @@ bool PresetFileCommands::writeUserPreset (const juce::File& folder, const juce::
 void PresetFileCommands::loadPresetFromFile()
 {
     const auto folder = ensureUserPresetFolder();
-    auto chooser = std::make_shared<juce::FileChooser> ("Load Orvanth preset", folder, "*.xml", true);
-
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [chooser, weak = juce::WeakReference<PresetFileCommands> (this)] (const juce::FileChooser& finished)
-                          {
-                              if (auto* self = weak.get())
-                                  self->loadUserPresetFile (finished.getResult());
-                          });
+    fileChooser = std::make_unique<juce::FileChooser> ("Load Orvanth preset", folder, "*.xml", true);
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [weak = juce::WeakReference<PresetFileCommands> (this)] (const juce::FileChooser& finished)
+                              {
+                                  if (auto* self = weak.get())
+                                      self->loadUserPresetFile (finished.getResult());
+                              });
 }
 
 bool PresetFileCommands::loadUserPresetFile (const juce::File& file)

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 class OrvanthAudioProcessor;
 
@@ -94,6 +95,9 @@ private:
     juce::Component& dialogOwner;
     int factoryIndex = 1;
     juce::Array<juce::Component::SafePointer<juce::AlertWindow>> openDialogs;
+    /** The open file dialog, if any: it closes with this object, so that no dialog
+        outlives the window it belongs to (or the plug-in that drew it). */
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetFileCommands)
     JUCE_DECLARE_NON_COPYABLE (PresetFileCommands)

@@ -333,4 +333,16 @@ TEST_F (PresetFileCommandsTest, ClosingTheWindowWithADialogOpenIsHarmless)
     widgettest::runMessages (50);
     EXPECT_EQ (dialogs::findAlert(), nullptr) << "the dialog went with its owner";
     EXPECT_FALSE (folder().getChildFile ("pending.xml").exists());
+
+    // The file dialog too: left behind, it would outlive a plug-in removed from its host.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        return; // the system's own dialog is another program
+    {
+        PresetFileCommands shortLived (processor, catalogue, owner);
+        shortLived.loadPresetFromFile();
+        widgettest::runMessages (50);
+        ASSERT_NE (dialogs::findFileChooser(), nullptr);
+    }
+    widgettest::runMessages (50);
+    EXPECT_EQ (dialogs::findFileChooser(), nullptr) << "the file dialog went with its owner";
 }
