@@ -1,5 +1,7 @@
 #include "EditorDrive.h"
 
+#include <set>
+
 namespace editordrive
 {
 namespace
@@ -101,22 +103,33 @@ bool perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& st
     }
     else if (step.gesture == "menu" || step.gesture == "popup")
     {
-        // A popup menu is a window of its own, placed by the program without a window manager.
-        const auto menusShown = [&pointer]
+        // A popup menu is a window of its own, placed by the program without a window
+        // manager: a new override-redirect window (tooltips are such windows too, so the
+        // one that opens is told apart by its id).
+        const auto popups = [&pointer]
         {
-            int n = 0;
+            std::set<unsigned long> ids;
             for (auto& box : pointer.topLevelWindows())
-                n += box.overrideRedirect ? 1 : 0;
-            return n;
+                if (box.overrideRedirect)
+                    ids.insert (box.id);
+            return ids;
         };
-        const int before = menusShown();
+        const auto before = popups();
+        unsigned long menu = 0;
         pointer.click (x (0), y (1), 1, step.gesture == "popup" ? 3 : 1);
-        if (! pointer.waitUntil ([&] { return menusShown() > before; }, menuTimeoutMs))
+        const bool opened = pointer.waitUntil ([&]
+        {
+            for (auto id : popups())
+                if (before.count (id) == 0)
+                    menu = id;
+            return menu != 0;
+        }, menuTimeoutMs);
+        if (! opened)
             return false;
         for (int i = 0; i < step.numbers[4]; ++i)
             pointer.key ("Down");
         pointer.key ("Return");
-        return pointer.waitUntil ([&] { return menusShown() <= before; }, menuTimeoutMs);
+        return pointer.waitUntil ([&] { return popups().count (menu) == 0; }, menuTimeoutMs);
     }
     return true;
 }
