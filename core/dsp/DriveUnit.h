@@ -50,6 +50,40 @@ public:
         return processShaped (x);
     }
 
+    /** For a stretch without a mode fade: calls fn (kernel) once, `kernel` being a copyable
+        value with `float operator() (float)` that gives what process() would, sample after
+        sample; what fn leaves in it is kept. */
+    template <typename Fn>
+    void runSteady (Fn&& fn) noexcept
+    {
+        if (gain <= unityGainThreshold || mode < soft || mode > fold)
+        {
+            PassKernel k { previousInput };
+            fn (k);
+            previousInput = k.previous;
+        }
+        else if (mode == soft)
+        {
+            SoftKernel k { previousInput, gain, inverseGain };
+            fn (k);
+            previousInput = k.previous;
+        }
+        else if (mode == diode)
+        {
+            DiodeKernel k { previousInput, gain, diodeOutputScale };
+            fn (k);
+            previousInput = k.previous;
+        }
+        else
+        {
+            FoldKernel k { previousInput, foldFactor, foldCosArgument, foldCos };
+            fn (k);
+            previousInput = k.previous;
+            foldCosArgument = k.cosArgument;
+            foldCos = k.cosValue;
+        }
+    }
+
     int getMode() const noexcept { return mode; }
     int getPreviousMode() const noexcept { return previousMode; }
     float getGain() const noexcept { return gain; }
@@ -60,6 +94,34 @@ public:
 
 private:
     float processShaped (float x) noexcept;
+
+    // The steady kernels: one mode's transfer with the running state as plain values.
+    struct PassKernel
+    {
+        float previous;
+        [[gnu::always_inline]] float operator() (float x) noexcept { previous = x; return x; }
+    };
+    struct SoftKernel
+    {
+        float previous, g, inverse;
+        [[gnu::always_inline]] float operator() (float x) noexcept { previous = x; return softCurve (g, inverse, x); }
+    };
+    struct DiodeKernel
+    {
+        float previous, g, scale;
+        [[gnu::always_inline]] float operator() (float x) noexcept { previous = x; return diodeCurve (g, scale, x); }
+    };
+    struct FoldKernel
+    {
+        float previous, factor, cosArgument, cosValue;
+        [[gnu::always_inline]] float operator() (float x) noexcept
+        {
+            const float y = foldStep (factor, previous, x, cosArgument, cosValue);
+            previous = x;
+            return y;
+        }
+    };
+
     /** The values each curve derives from the gain, computed once per gain change. */
     struct GainTerms
     {
@@ -70,6 +132,9 @@ private:
     static float softCurve (float gainToUse, float inverseGainToUse, float x) noexcept;
     static float diodeCurve (float gainToUse, float outputScale, float x) noexcept;
     static float foldCurve (float foldFactorToUse, float x) noexcept;
+    /** The fold's anti-aliased quotient from the previous input to x; the cos cache carries
+        this sample's cos to the next. */
+    static float foldStep (float foldFactorToUse, float previous, float x, float& cosArgument, float& cosValue) noexcept;
 
     float shapeSoft (float x) const noexcept;
     float shapeDiode (float x) const noexcept;

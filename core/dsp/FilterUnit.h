@@ -147,6 +147,16 @@ public:
     /** One sample of one model, updating that model's state only; other indices pass x through. */
     float processModel (int modelIndex, float x) noexcept;
 
+    /** True while a model cross-fade runs. */
+    bool isFading() const noexcept { return fadeCounter > 0; }
+
+    /** For a stretch without a model fade: calls fn (kernel) once, `kernel` being a copyable
+        value with `float operator() (float)` that gives what process() would, sample after
+        sample; what fn leaves in it is kept. A loop that copies the kernel into a local and back
+        keeps the model's state in registers. */
+    template <typename Fn>
+    void runSteady (Fn&& fn) noexcept;
+
 private:
     /** 2 pi x 30 Hz: the diode model's low cut, as a one-pole coefficient times the rate. */
     static constexpr float diodeLowCutRadians = 188.49556f;
@@ -157,15 +167,28 @@ private:
     static constexpr float diodeNegativeKnee = 0.85f;
     static constexpr float stateOutputGain = 0.85f;
 
-    static float runStages (float v, float a, float& s1, float& s2, float& s3, float& s4) noexcept;
-    float processLadder (float x) noexcept;
-    float processDiode (float x) noexcept;
-    float processState (float x) noexcept;
-    float processPhase (float x) noexcept;
+    [[gnu::always_inline]] static float runStages (float v, float a, float& s1, float& s2, float& s3, float& s4) noexcept;
+    [[gnu::always_inline]] static float ladderStep (LadderBlock& b, float x) noexcept;
+    [[gnu::always_inline]] static float diodeStep (DiodeBlock& b, float x) noexcept;
+    [[gnu::always_inline]] static float stateStep (StateBlock& b, float x) noexcept;
+    [[gnu::always_inline]] static float phaseStep (PhaseBlock& b, float x) noexcept;
 
     void retune (float fc) noexcept;
     void refreshModel (int modelIndex) noexcept;
     float tangentAt (double sampleRate) noexcept;
+
+    /** One model's block and its step, as a value. */
+    template <typename Block, float (*step) (Block&, float) noexcept>
+    struct SteadyKernel
+    {
+        Block block;
+        [[gnu::always_inline]] float operator() (float x) noexcept { return step (block, x); }
+    };
+
+    struct PassKernel
+    {
+        [[gnu::always_inline]] float operator() (float x) const noexcept { return x; }
+    };
 
     static constexpr std::uint8_t allModelsStale = 0x0f;
 
@@ -208,10 +231,25 @@ inline float FilterUnit::processModel (int modelIndex, float x) noexcept
 
     switch (modelIndex)
     {
-        case ladderModel: return processLadder (x);
-        case diodeModel:  return processDiode (x);
-        case stateModel:  return processState (x);
-        default:          return processPhase (x);
+        case ladderModel: return ladderStep (ladder, x);
+        case diodeModel:  return diodeStep (diode, x);
+        case stateModel:  return stateStep (state, x);
+        default:          return phaseStep (phase, x);
+    }
+}
+
+template <typename Fn>
+void FilterUnit::runSteady (Fn&& fn) noexcept
+{
+    refreshModel (model);
+
+    switch (model)
+    {
+        case ladderModel: { SteadyKernel<LadderBlock, &FilterUnit::ladderStep> k { ladder }; fn (k); ladder = k.block; return; }
+        case diodeModel:  { SteadyKernel<DiodeBlock, &FilterUnit::diodeStep> k { diode };    fn (k); diode = k.block;  return; }
+        case stateModel:  { SteadyKernel<StateBlock, &FilterUnit::stateStep> k { state };    fn (k); state = k.block;  return; }
+        case phaseModel:  { SteadyKernel<PhaseBlock, &FilterUnit::phaseStep> k { phase };    fn (k); phase = k.block;  return; }
+        default:          { PassKernel k; fn (k); return; }
     }
 }
 
@@ -236,9 +274,8 @@ inline float FilterUnit::runStages (float v, float a, float& s1, float& s2, floa
 // Without resonance the feedback term is k x tanh (...) = 0 and drops out exactly, so the
 // models skip the estimate and its tanh then.
 
-inline float FilterUnit::processLadder (float x) noexcept
+inline float FilterUnit::ladderStep (LadderBlock& b, float x) noexcept
 {
-    auto& b = ladder;
     float u = x - b.s1;
     if (b.k != 0.0f)
     {
@@ -248,9 +285,8 @@ inline float FilterUnit::processLadder (float x) noexcept
     return runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
 }
 
-inline float FilterUnit::processDiode (float x) noexcept
+inline float FilterUnit::diodeStep (DiodeBlock& b, float x) noexcept
 {
-    auto& b = diode;
     float u = x - b.s1;
     if (b.k != 0.0f)
     {
@@ -264,16 +300,14 @@ inline float FilterUnit::processDiode (float x) noexcept
     return (y4 - diodeLowCutDepth * b.lowState) * diodeOutputGain;
 }
 
-inline float FilterUnit::processState (float x) noexcept
+inline float FilterUnit::stateStep (StateBlock& b, float x) noexcept
 {
-    auto& b = state;
     const float u = b.k != 0.0f ? x - b.k * fastTanh (b.s4) - b.s1 : x - b.s1;
     return stateOutputGain * runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
 }
 
-inline float FilterUnit::processPhase (float x) noexcept
+inline float FilterUnit::phaseStep (PhaseBlock& b, float x) noexcept
 {
-    auto& b = phase;
     float u = x - b.k * b.feedbackState;
     for (size_t i = 0; i < (size_t) numAllpassStages; ++i)
     {

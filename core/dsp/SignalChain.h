@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 /** Factor applied to the "drive" amount for a note's velocity (0..1) and the "velToDrive"
     amount (0..1): 1 at full velocity, down to 1 - amount at velocity 0. */
@@ -75,6 +76,30 @@ template <typename Filter>
 void clearFilterStage (Filter& filter)
 {
     filter.clearState();
+}
+
+/** Whether a filter stage can run a steady stretch (no fade of its own), and the stretch
+    itself: fn (kernel) with `kernel` a copyable value whose `float operator() (float)` gives
+    what `process` gives. The defaults always can and pass `process`; the voice filter hands
+    its model's state as a value. */
+template <typename Filter>
+bool isFilterStageSteady (const Filter&)
+{
+    return true;
+}
+
+template <typename Filter>
+struct FilterStageKernel
+{
+    Filter* filter;
+    float operator() (float x) { return filter->process (x); }
+};
+
+template <typename Filter, typename Fn>
+void runFilterStageSteadily (Filter& filter, Fn&& fn)
+{
+    FilterStageKernel<Filter> kernel { &filter };
+    fn (kernel);
 }
 
 /** The stereo signal chain between the oscillator mix and the output, run once per oversampled
@@ -316,6 +341,44 @@ public:
         return recovered;
     }
 
+    /** True when nothing cross-fades: no order or routing fade, and neither drive mode nor
+        filter model fades in the first pair. */
+    bool isSteady() const noexcept
+    {
+        const Pair& pair = pairs[first];
+        return positionFadeCounter == 0 && routingFadeCounter == 0
+            && ! pair.driveLeft.isFading() && ! pair.driveRight.isFading()
+            && isFilterStageSteady (pair.filterLeft) && isFilterStageSteady (pair.filterRight);
+    }
+
+    /** numSteps oversampled steps of one channel in one go, while isSteady() holds and the
+        host-sample settings stay: the same samples as process() step by step, the channel's
+        DC blocker `blocker` (a OnePoleHighPass) in front. A step whose output is not finite or
+        beyond `runawayLimit` restarts the channel and its blocker and gives 0, as the engine
+        does around process(); a blocker gone non-finite restarts. */
+    template <typename Blocker>
+    void processSteadyChannel (int channel, Blocker& blocker, const float* mix, const float* sub,
+                               float* out, int numSteps, float runawayLimit) noexcept
+    {
+        for (int s = 0; s < numSteps; ++s)
+        {
+            s = runSteadyStretch (channel, blocker, mix, sub, out, s, numSteps, runawayLimit);
+            if (s >= numSteps)
+                break;
+
+            if (! (std::abs (out[s]) <= runawayLimit))
+            {
+                recoverChannel (channel);
+                out[s] = 0.0f;
+                blocker.reset();
+            }
+            else if (! std::isfinite (blocker.y1))
+            {
+                blocker.reset();
+            }
+        }
+    }
+
     Pair& firstPair() noexcept { return pairs[first]; }
     Pair& secondPair() noexcept { return pairs[first ^ 1]; }
     const ChainControls& getControls() const noexcept { return controls; }
@@ -378,6 +441,77 @@ private:
         return y + sub * postShare;
     }
 
+    /** Steps begin.. of one channel with every state in locals; stops after the first step
+        that needs a recovery and returns its index (numSteps when none did). */
+    template <typename Blocker>
+    int runSteadyStretch (int channel, Blocker& blocker, const float* mix, const float* sub, float* out,
+                          int begin, int numSteps, float runawayLimit) noexcept
+    {
+        Pair& pair = firstPair();
+        const bool postFilter = drivePosition == drivePostFilter;
+        const float send = routingSend (subRouting);
+        const float postShare = 1.0f - send;
+        const ChainControls c = controls;
+        float feedback = feedbackState[channel];
+        Blocker mixBlocker = blocker;
+        int stop = numSteps;
+
+        runFilterStageSteadily (pair.filter (channel), [&] (auto& filterKernel)
+        {
+            pair.drive (channel).runSteady ([&] (auto& driveKernel)
+            {
+                // Everything the loop changes in locals of its own, so the stores to `out` cannot
+                // be taken for stores to the states.
+                auto filterStep = filterKernel;
+                auto driveStep = driveKernel;
+                auto dcBlocker = mixBlocker;
+                float fb = feedback;
+
+                for (int s = begin; s < numSteps; ++s)
+                {
+                    const float x = dcBlocker.process (mix[s]);
+                    const float fedBack = c.feedback * fb;
+                    float in = sub[s] * send + x;
+                    if (! c.feedbackAfterChain)
+                        in += fedBack;
+
+                    float y;
+                    if (postFilter)
+                    {
+                        const float f = (filterStep (in) - in) * c.filterWet + in;
+                        y = (driveStep (f) * c.makeup - f) * c.mix + f;
+                    }
+                    else
+                    {
+                        const float d = (driveStep (in) * c.makeup - in) * c.mix + in;
+                        y = (filterStep (d) - d) * c.filterWet + d;
+                    }
+
+                    if (c.feedbackAfterChain)
+                        y += fedBack;
+
+                    fb = std::clamp (fb + (y - fb) * c.toneCoefficient, -feedbackLimit, feedbackLimit);
+                    const float o = y + sub[s] * postShare;
+                    out[s] = o;
+                    if (! (std::abs (o) <= runawayLimit) || ! std::isfinite (dcBlocker.y1))
+                    {
+                        stop = s;
+                        break;
+                    }
+                }
+
+                filterKernel = filterStep;
+                driveKernel = driveStep;
+                mixBlocker = dcBlocker;
+                feedback = fb;
+            });
+        });
+
+        feedbackState[channel] = feedback;
+        blocker = mixBlocker;
+        return stop;
+    }
+
     void exchangePairs()
     {
         first ^= 1;
@@ -413,6 +547,18 @@ private:
 };
 
 #include "core/dsp/FilterUnit.h"
+
+/** The voice filter's steady stretches: its model on a local copy, while no model fade runs. */
+inline bool isFilterStageSteady (const FilterUnit& filter)
+{
+    return ! filter.isFading();
+}
+
+template <typename Fn>
+void runFilterStageSteadily (FilterUnit& filter, Fn&& fn)
+{
+    filter.runSteady (std::forward<Fn> (fn));
+}
 
 /** The voice's chain, with the voice filter as its filter stage. */
 using VoiceSignalChain = SignalChain<FilterUnit>;

@@ -1191,6 +1191,14 @@ void SynthEngine::renderChain (float* upLeft, float* upRight, int n) noexcept
     const float* subLeft = modes.subSilent ? stepBuffer (stepZero) : stepBuffer (stepSubLeft);
     const float* subRight = modes.subSilent ? stepBuffer (stepZero) : stepBuffer (stepSubRight);
 
+    // Nothing fades and no setting moves: each channel runs the whole chunk with its states in locals.
+    if (! modes.filterMoving && ! modes.chainMoving && chain.isSteady())
+    {
+        chain.processSteadyChannel (0, mixBlockerLeft, mixLeft, subLeft, upLeft, 2 * n, runawayLimit);
+        chain.processSteadyChannel (1, mixBlockerRight, mixRight, subRight, upRight, 2 * n, runawayLimit);
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
         if (modes.filterMoving)
