@@ -107,7 +107,7 @@ void FilterUnit::setStereoOffset (float offset) noexcept
 
 void FilterUnit::setResonance (float resonance) noexcept
 {
-    const float q = resonance > 1.0f ? 1.0f : (resonance >= 0.0f ? resonance : 0.0f);
+    const float q = clampResonance (resonance);
     ladder.k = ladderResonanceScale * q;
     diode.k = diodeResonanceScale * q;
     state.k = stateResonanceScale * q;
@@ -145,7 +145,7 @@ void FilterUnit::refreshModel (int modelIndex) noexcept
             break;
         case diodeModel:
             diode.tune (tangentAt (diode.sampleRate));
-            diode.lowCoefficient = std::clamp (diodeLowCutRadians / (float) diode.sampleRate, 0.0f, 1.0f);
+            diode.lowCoefficient = diodeLowCoefficient (diode.sampleRate);
             break;
         case stateModel:
             state.g = tangentAt (state.sampleRate);
@@ -157,6 +157,12 @@ void FilterUnit::refreshModel (int modelIndex) noexcept
         default:
             break;
     }
+}
+
+float FilterUnit::tangentFor (float fc) const noexcept
+{
+    const double sampleRate = ladder.sampleRate;
+    return std::tan (pi * limitCutoff (fc, sampleRate) / (float) sampleRate);
 }
 
 float FilterUnit::tangentAt (double sampleRate) noexcept

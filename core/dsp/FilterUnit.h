@@ -147,13 +147,20 @@ public:
     /** One sample of one model, updating that model's state only; other indices pass x through. */
     float processModel (int modelIndex, float x) noexcept;
 
+    /** tan (pi fc / rate) with fc limited as setCutoff limits it: the tuning a steady kernel's
+        retune takes. */
+    float tangentFor (float fc) const noexcept;
+
     /** True while a model cross-fade runs. */
     bool isFading() const noexcept { return fadeCounter > 0; }
 
     /** For a stretch without a model fade: calls fn (kernel) once, `kernel` being a copyable
         value with `float operator() (float)` that gives what process() would, sample after
         sample; what fn leaves in it is kept. A loop that copies the kernel into a local and back
-        keeps the model's state in registers. */
+        keeps the model's state in registers. `kernel.retune (tangentFor (fc), resonance)` gives
+        the model what setCutoff (fc) and setResonance (resonance) would; the phase model's
+        allpass spread needs the unit, so its kernel does not retune: keep it on process()
+        while its settings move. */
     template <typename Fn>
     void runSteady (Fn&& fn) noexcept;
 
@@ -177,17 +184,46 @@ private:
     void refreshModel (int modelIndex) noexcept;
     float tangentAt (double sampleRate) noexcept;
 
+    static float diodeLowCoefficient (double sampleRate) noexcept
+    {
+        return std::clamp (diodeLowCutRadians / (float) sampleRate, 0.0f, 1.0f);
+    }
+    static float clampResonance (float resonance) noexcept
+    {
+        return resonance > 1.0f ? 1.0f : (resonance >= 0.0f ? resonance : 0.0f);
+    }
+    static void retuneBlock (LadderBlock& b, float tangent, float resonance) noexcept
+    {
+        b.tune (tangent);
+        b.k = ladderResonanceScale * clampResonance (resonance);
+    }
+    static void retuneBlock (DiodeBlock& b, float tangent, float resonance) noexcept
+    {
+        b.tune (tangent);
+        b.lowCoefficient = diodeLowCoefficient (b.sampleRate);
+        b.k = diodeResonanceScale * clampResonance (resonance);
+    }
+    static void retuneBlock (StateBlock& b, float tangent, float resonance) noexcept
+    {
+        b.g = tangent;
+        b.a = b.g / (1.0f + b.g);
+        b.k = stateResonanceScale * clampResonance (resonance);
+    }
+    static void retuneBlock (PhaseBlock&, float, float) noexcept {}
+
     /** One model's block and its step, as a value. */
     template <typename Block, float (*step) (Block&, float) noexcept>
     struct SteadyKernel
     {
         Block block;
         [[gnu::always_inline]] float operator() (float x) noexcept { return step (block, x); }
+        void retune (float tangent, float resonance) noexcept { retuneBlock (block, tangent, resonance); }
     };
 
     struct PassKernel
     {
         [[gnu::always_inline]] float operator() (float x) const noexcept { return x; }
+        void retune (float, float) const noexcept {}
     };
 
     static constexpr std::uint8_t allModelsStale = 0x0f;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 /** Factor applied to the "drive" amount for a note's velocity (0..1) and the "velToDrive"
@@ -351,18 +352,26 @@ public:
             && isFilterStageSteady (pair.filterLeft) && isFilterStageSteady (pair.filterRight);
     }
 
+    /** The filter kernel left as it is from one host sample to the next. */
+    struct KeepFilterTuning
+    {
+        template <typename Kernel>
+        void operator() (Kernel&, int) const noexcept {}
+    };
+
     /** numSteps oversampled steps of one channel in one go, while isSteady() holds and the
-        host-sample settings stay: the same samples as process() step by step, the channel's
-        DC blocker `blocker` (a OnePoleHighPass) in front. A step whose output is not finite or
-        beyond `runawayLimit` restarts the channel and its blocker and gives 0, as the engine
-        does around process(); a blocker gone non-finite restarts. */
-    template <typename Blocker>
+        chain's host-sample settings stay: the same samples as process() step by step, the
+        channel's DC blocker `blocker` (a OnePoleHighPass) in front. `retune (kernel, i)` runs
+        before the first step of host sample i, for a filter whose settings move. A step whose
+        output is not finite or beyond `runawayLimit` restarts the channel and its blocker and
+        gives 0, as the engine does around process(); a blocker gone non-finite restarts. */
+    template <typename Blocker, typename Retune = KeepFilterTuning>
     void processSteadyChannel (int channel, Blocker& blocker, const float* mix, const float* sub,
-                               float* out, int numSteps, float runawayLimit) noexcept
+                               float* out, int numSteps, float runawayLimit, Retune&& retune = {}) noexcept
     {
         for (int s = 0; s < numSteps; ++s)
         {
-            s = runSteadyStretch (channel, blocker, mix, sub, out, s, numSteps, runawayLimit);
+            s = runSteadyStretch (channel, blocker, mix, sub, out, s, numSteps, runawayLimit, retune);
             if (s >= numSteps)
                 break;
 
@@ -443,9 +452,9 @@ private:
 
     /** Steps begin.. of one channel with every state in locals; stops after the first step
         that needs a recovery and returns its index (numSteps when none did). */
-    template <typename Blocker>
+    template <typename Blocker, typename Retune>
     int runSteadyStretch (int channel, Blocker& blocker, const float* mix, const float* sub, float* out,
-                          int begin, int numSteps, float runawayLimit) noexcept
+                          int begin, int numSteps, float runawayLimit, Retune& retune) noexcept
     {
         Pair& pair = firstPair();
         const bool postFilter = drivePosition == drivePostFilter;
@@ -469,6 +478,10 @@ private:
 
                 for (int s = begin; s < numSteps; ++s)
                 {
+                    if constexpr (! std::is_same_v<std::decay_t<Retune>, KeepFilterTuning>)
+                        if ((s & 1) == 0)
+                            retune (filterStep, s >> 1);
+
                     const float x = dcBlocker.process (mix[s]);
                     const float fedBack = c.feedback * fb;
                     float in = sub[s] * send + x;

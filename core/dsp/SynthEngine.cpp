@@ -1199,6 +1199,26 @@ void SynthEngine::renderChain (float* upLeft, float* upRight, int n) noexcept
         return;
     }
 
+    // Nothing fades and only the filter's cutoff and resonance move: the same, the filter model
+    // retuned at each host sample from one tangent for both channels. The units then take the
+    // chunk's last settings, as the step-by-step path leaves them.
+    auto& first = chain.firstPair();
+    if (! modes.chainMoving && chain.isSteady() && first.filterLeft.model != FilterUnit::phaseModel
+        && ! lane (lanePhaseStereo).moving && ! lane (lanePhaseMix).moving && ! lane (lanePhaseNotch).moving)
+    {
+        const auto& cutoffs = lane (laneCutoff);
+        const auto& resonances = lane (laneResonance);
+        float* tangents = lane (laneFilterTangent).beginMoving();
+        for (int i = 0; i < n; ++i)
+            tangents[i] = i > 0 && sameBits (cutoffs.at (i), cutoffs.at (i - 1)) ? tangents[i - 1]
+                                                                                  : first.filterLeft.tangentFor (cutoffs.at (i));
+        auto retune = [tangents, &resonances] (auto& kernel, int i) { kernel.retune (tangents[i], resonances.at (i)); };
+        chain.processSteadyChannel (0, mixBlockerLeft, mixLeft, subLeft, upLeft, 2 * n, runawayLimit, retune);
+        chain.processSteadyChannel (1, mixBlockerRight, mixRight, subRight, upRight, 2 * n, runawayLimit, retune);
+        applyFilterSettings (n - 1);
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
         if (modes.filterMoving)

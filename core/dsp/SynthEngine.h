@@ -192,7 +192,7 @@ private:
         laneOsc1Gain, laneOsc2Gain, laneSubGain, laneNoiseRouting, laneNoiseLevel, lanePreNoiseGain,
         lanePostNoiseLeft, lanePostNoiseRight,
         laneEnvelopeAmount, laneCutoff, laneResonance, lanePhaseMix, lanePhaseNotch, lanePhaseStereo,
-        laneOutputGain, laneZero,
+        laneOutputGain, laneZero, laneFilterTangent,
         numLanes
     };
     std::array<ControlLane, numLanes> lanes;
