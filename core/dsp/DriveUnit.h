@@ -84,6 +84,13 @@ public:
         }
     }
 
+    /** True when process() passes its input as it is (no drive, no fade). */
+    bool passesThrough() const noexcept { return fadeCounter < 1 && gain <= unityGainThreshold; }
+
+    /** After a stretch in which the unit passed its input through outside process(): the last
+        input, which process() would have kept. */
+    void passedThrough (float lastInput) noexcept { previousInput = lastInput; }
+
     int getMode() const noexcept { return mode; }
     int getPreviousMode() const noexcept { return previousMode; }
     float getGain() const noexcept { return gain; }

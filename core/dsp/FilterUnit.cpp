@@ -159,6 +159,21 @@ void FilterUnit::refreshModel (int modelIndex) noexcept
     }
 }
 
+bool FilterUnit::canRunAsPair (const FilterUnit& left, const FilterUnit& right) noexcept
+{
+    if (left.model != right.model || left.fadeCounter > 0 || right.fadeCounter > 0)
+        return false;
+
+    switch (left.model)
+    {
+        case ladderModel: return left.ladder.k == 0.0f && right.ladder.k == 0.0f;
+        case diodeModel:  return left.diode.k == 0.0f && right.diode.k == 0.0f;
+        case stateModel:  return left.state.k == 0.0f && right.state.k == 0.0f;
+        case phaseModel:  return true;
+        default:          return false;
+    }
+}
+
 float FilterUnit::tangentFor (float fc) const noexcept
 {
     const double sampleRate = ladder.sampleRate;

@@ -2,6 +2,7 @@
 
 #include "core/dsp/EqualPowerFade.h"
 #include "core/dsp/FastTanh.h"
+#include "core/dsp/StereoPair.h"
 
 #include <algorithm>
 #include <array>
@@ -147,6 +148,17 @@ public:
     /** One sample of one model, updating that model's state only; other indices pass x through. */
     float processModel (int modelIndex, float x) noexcept;
 
+    /** True when a left and a right unit can run a steady stretch as one SIMD pair: the same
+        model, no fade, and for the ladder, diode and state models no resonance (their
+        feedback goes through tanh, which has no pair form here). */
+    static bool canRunAsPair (const FilterUnit& left, const FilterUnit& right) noexcept;
+
+    /** runSteady for a left and a right unit at once, when canRunAsPair: fn (kernel) with
+        `kernel` a copyable value whose `StereoPair operator() (StereoPair)` gives both units'
+        process() to the bit; what fn leaves in it is kept. */
+    template <typename Fn>
+    static void runSteadyPair (FilterUnit& left, FilterUnit& right, Fn&& fn) noexcept;
+
     /** tan (pi fc / rate) with fc limited as setCutoff limits it: the tuning a steady kernel's
         retune takes. */
     float tangentFor (float fc) const noexcept;
@@ -174,7 +186,8 @@ private:
     static constexpr float diodeNegativeKnee = 0.85f;
     static constexpr float stateOutputGain = 0.85f;
 
-    [[gnu::always_inline]] static float runStages (float v, float a, float& s1, float& s2, float& s3, float& s4) noexcept;
+    template <typename T>
+    [[gnu::always_inline]] static T runStages (T v, T a, T& s1, T& s2, T& s3, T& s4) noexcept;
     [[gnu::always_inline]] static float ladderStep (LadderBlock& b, float x) noexcept;
     [[gnu::always_inline]] static float diodeStep (DiodeBlock& b, float x) noexcept;
     [[gnu::always_inline]] static float stateStep (StateBlock& b, float x) noexcept;
@@ -224,6 +237,48 @@ private:
     {
         [[gnu::always_inline]] float operator() (float x) const noexcept { return x; }
         void retune (float, float) const noexcept {}
+    };
+
+    // The models without resonance feedback for both channels at once: the scalar steps'
+    // operations in the same order on each lane.
+    struct PairCascade
+    {
+        StereoPair s1, s2, s3, s4, a;
+        StereoPair operator() (StereoPair x) noexcept { return runStages ((x - s1) * a, a, s1, s2, s3, s4); }
+        void load (const CascadeBlock& l, const CascadeBlock& r) noexcept;
+        void store (CascadeBlock& l, CascadeBlock& r) const noexcept;
+    };
+    struct PairLadder : PairCascade {};
+    struct PairDiode : PairCascade
+    {
+        StereoPair low, lowCoefficient;
+        StereoPair operator() (StereoPair x) noexcept
+        {
+            const StereoPair y4 = PairCascade::operator() (x);
+            low = low + (y4 - low) * lowCoefficient;
+            return (y4 - StereoPair::both (diodeLowCutDepth) * low) * StereoPair::both (diodeOutputGain);
+        }
+    };
+    struct PairState : PairCascade
+    {
+        StereoPair operator() (StereoPair x) noexcept { return StereoPair::both (stateOutputGain) * PairCascade::operator() (x); }
+    };
+    struct PairPhase
+    {
+        StereoPair k, mix, notch, feedback;
+        StereoPair c[numAllpassStages], z[numAllpassStages];
+        StereoPair operator() (StereoPair x) noexcept
+        {
+            StereoPair u = x - k * feedback;
+            for (int i = 0; i < numAllpassStages; ++i)
+            {
+                const StereoPair y = z[i] - c[i] * u;
+                z[i] = c[i] * y + u;
+                u = y;
+            }
+            feedback = u;
+            return x + mix * notch * (u - x);
+        }
     };
 
     static constexpr std::uint8_t allModelsStale = 0x0f;
@@ -289,20 +344,113 @@ void FilterUnit::runSteady (Fn&& fn) noexcept
     }
 }
 
+inline void FilterUnit::PairCascade::load (const CascadeBlock& l, const CascadeBlock& r) noexcept
+{
+    s1 = StereoPair::of (l.s1, r.s1);
+    s2 = StereoPair::of (l.s2, r.s2);
+    s3 = StereoPair::of (l.s3, r.s3);
+    s4 = StereoPair::of (l.s4, r.s4);
+    a = StereoPair::of (l.a, r.a);
+}
+
+inline void FilterUnit::PairCascade::store (CascadeBlock& l, CascadeBlock& r) const noexcept
+{
+    l.s1 = s1.left(); r.s1 = s1.right();
+    l.s2 = s2.left(); r.s2 = s2.right();
+    l.s3 = s3.left(); r.s3 = s3.right();
+    l.s4 = s4.left(); r.s4 = s4.right();
+}
+
+template <typename Fn>
+void FilterUnit::runSteadyPair (FilterUnit& left, FilterUnit& right, Fn&& fn) noexcept
+{
+    left.refreshModel (left.model);
+    right.refreshModel (right.model);
+
+    switch (left.model)
+    {
+        case ladderModel:
+        {
+            PairLadder k;
+            k.load (left.ladder, right.ladder);
+            fn (k);
+            k.store (left.ladder, right.ladder);
+            return;
+        }
+        case diodeModel:
+        {
+            PairDiode k;
+            k.load (left.diode, right.diode);
+            k.low = StereoPair::of (left.diode.lowState, right.diode.lowState);
+            k.lowCoefficient = StereoPair::of (left.diode.lowCoefficient, right.diode.lowCoefficient);
+            fn (k);
+            k.store (left.diode, right.diode);
+            left.diode.lowState = k.low.left();
+            right.diode.lowState = k.low.right();
+            return;
+        }
+        case stateModel:
+        {
+            PairState k;
+            CascadeBlock l, r;
+            for (auto [unit, block] : { std::pair { &left, &l }, std::pair { &right, &r } })
+            {
+                block->s1 = unit->state.s1; block->s2 = unit->state.s2;
+                block->s3 = unit->state.s3; block->s4 = unit->state.s4;
+                block->a = unit->state.a;
+            }
+            k.load (l, r);
+            fn (k);
+            k.store (l, r);
+            for (auto [unit, block] : { std::pair { &left, &l }, std::pair { &right, &r } })
+            {
+                unit->state.s1 = block->s1; unit->state.s2 = block->s2;
+                unit->state.s3 = block->s3; unit->state.s4 = block->s4;
+            }
+            return;
+        }
+        default:
+        {
+            PairPhase k;
+            const auto& l = left.phase;
+            const auto& r = right.phase;
+            k.k = StereoPair::of (l.k, r.k);
+            k.mix = StereoPair::of (l.mix, r.mix);
+            k.notch = StereoPair::of (l.notch, r.notch);
+            k.feedback = StereoPair::of (l.feedbackState, r.feedbackState);
+            for (size_t i = 0; i < (size_t) numAllpassStages; ++i)
+            {
+                k.c[i] = StereoPair::of (l.c[i], r.c[i]);
+                k.z[i] = StereoPair::of (l.z[i], r.z[i]);
+            }
+            fn (k);
+            left.phase.feedbackState = k.feedback.left();
+            right.phase.feedbackState = k.feedback.right();
+            for (size_t i = 0; i < (size_t) numAllpassStages; ++i)
+            {
+                left.phase.z[i] = k.z[i].left();
+                right.phase.z[i] = k.z[i].right();
+            }
+            return;
+        }
+    }
+}
+
 /** Four trapezoidal one-pole low-pass stages in series; v is the first stage's
     already scaled input. Returns the last stage's output. */
-inline float FilterUnit::runStages (float v, float a, float& s1, float& s2, float& s3, float& s4) noexcept
+template <typename T>
+inline T FilterUnit::runStages (T v, T a, T& s1, T& s2, T& s3, T& s4) noexcept
 {
-    const float y1 = v + s1;
+    const T y1 = v + s1;
     s1 = y1 + v;
-    const float v2 = (y1 - s2) * a;
-    const float y2 = v2 + s2;
+    const T v2 = (y1 - s2) * a;
+    const T y2 = v2 + s2;
     s2 = y2 + v2;
-    const float v3 = (y2 - s3) * a;
-    const float y3 = v3 + s3;
+    const T v3 = (y2 - s3) * a;
+    const T y3 = v3 + s3;
     s3 = y3 + v3;
-    const float v4 = (y3 - s4) * a;
-    const float y4 = v4 + s4;
+    const T v4 = (y3 - s4) * a;
+    const T y4 = v4 + s4;
     s4 = y4 + v4;
     return y4;
 }

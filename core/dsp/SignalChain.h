@@ -2,10 +2,12 @@
 
 #include "core/dsp/DriveUnit.h"
 #include "core/dsp/EqualPowerFade.h"
+#include "core/dsp/StereoPair.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -87,6 +89,30 @@ template <typename Filter>
 bool isFilterStageSteady (const Filter&)
 {
     return true;
+}
+
+/** Whether a left and a right filter stage can run a steady stretch as one SIMD pair, and the
+    stretch itself: fn (kernel) with `kernel` a copyable value whose `StereoPair operator()
+    (StereoPair)` gives both stages' `process`. By default they cannot. */
+template <typename Filter>
+bool canRunFilterStagesAsPair (const Filter&, const Filter&)
+{
+    return false;
+}
+
+template <typename Filter>
+struct FilterStagePairKernel
+{
+    Filter* left;
+    Filter* right;
+    StereoPair operator() (StereoPair x) { return StereoPair::of (left->process (x.left()), right->process (x.right())); }
+};
+
+template <typename Filter, typename Fn>
+void runFilterStagesAsPair (Filter& left, Filter& right, Fn&& fn)
+{
+    FilterStagePairKernel<Filter> kernel { &left, &right };
+    fn (kernel);
 }
 
 template <typename Filter>
@@ -352,6 +378,48 @@ public:
             && isFilterStageSteady (pair.filterLeft) && isFilterStageSteady (pair.filterRight);
     }
 
+    /** True when isSteady() holds, neither first-pair drive unit drives and the filter stages
+        can run as one SIMD pair: then processSteadyPair may take both channels at once. */
+    bool canRunAsPair() const noexcept
+    {
+        const Pair& pair = pairs[first];
+        return isSteady() && pair.driveLeft.passesThrough() && pair.driveRight.passesThrough()
+            && canRunFilterStagesAsPair (pair.filterLeft, pair.filterRight);
+    }
+
+    /** processSteadyChannel for both channels at once, as one SIMD pair, while canRunAsPair()
+        holds and the settings stay: the same samples to the bit. */
+    template <typename Blocker>
+    void processSteadyPair (Blocker& blockerLeft, Blocker& blockerRight, const float* mixLeft, const float* mixRight,
+                            const float* subLeft, const float* subRight, float* outLeft, float* outRight,
+                            int numSteps, float runawayLimit) noexcept
+    {
+        Blocker* blockers[2] = { &blockerLeft, &blockerRight };
+        float* outs[2] = { outLeft, outRight };
+
+        for (int s = 0; s < numSteps; ++s)
+        {
+            s = runPairStretch (blockerLeft, blockerRight, mixLeft, mixRight, subLeft, subRight, outLeft, outRight,
+                                s, numSteps, runawayLimit);
+            if (s >= numSteps)
+                break;
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                if (! (std::abs (outs[ch][s]) <= runawayLimit))
+                {
+                    recoverChannel (ch);
+                    outs[ch][s] = 0.0f;
+                    blockers[ch]->reset();
+                }
+                else if (! std::isfinite (blockers[ch]->y1))
+                {
+                    blockers[ch]->reset();
+                }
+            }
+        }
+    }
+
     /** The filter kernel left as it is from one host sample to the next. */
     struct KeepFilterTuning
     {
@@ -525,6 +593,98 @@ private:
         return stop;
     }
 
+    /** Steps begin.. of both channels as one pair; stops after the first step in which either
+        channel needs a recovery and returns its index (numSteps when none did). */
+    template <typename Blocker>
+    int runPairStretch (Blocker& blockerLeft, Blocker& blockerRight, const float* mixLeft, const float* mixRight,
+                        const float* subLeft, const float* subRight, float* outLeft, float* outRight,
+                        int begin, int numSteps, float runawayLimit) noexcept
+    {
+        using P = StereoPair;
+        Pair& pair = firstPair();
+        const bool postFilter = drivePosition == drivePostFilter;
+        const bool feedbackAfter = controls.feedbackAfterChain;
+        const float sendAmount = routingSend (subRouting);
+        const ChainControls c = controls;
+
+        P feedback = P::of (feedbackState[0], feedbackState[1]);
+        P x1 = P::of (blockerLeft.x1, blockerRight.x1), y1 = P::of (blockerLeft.y1, blockerRight.y1);
+        const P coefficient = P::of (blockerLeft.coefficient, blockerRight.coefficient);
+        P driveInput = P::of (pair.driveLeft.getPreviousInput(), pair.driveRight.getPreviousInput());
+        int stop = numSteps;
+
+        runFilterStagesAsPair (pair.filterLeft, pair.filterRight, [&] (auto& filterKernel)
+        {
+            // Everything in locals of the loop, so the stores to the outputs cannot be taken for
+            // stores to them.
+            auto filterStep = filterKernel;
+            P fb = feedback, bx = x1, by = y1, lastDriveInput = driveInput;
+            const P blockerCoefficient = coefficient;
+            const P send = P::both (sendAmount), postShare = P::both (1.0f - sendAmount);
+            const P feedbackGain = P::both (c.feedback), makeup = P::both (c.makeup), mix = P::both (c.mix);
+            const P wet = P::both (c.filterWet), tone = P::both (c.toneCoefficient);
+            const P lowest = P::both (-feedbackLimit), highest = P::both (feedbackLimit);
+            const float limit = runawayLimit;
+
+            for (int s = begin; s < numSteps; ++s)
+            {
+                const P m = P::of (mixLeft[s], mixRight[s]);
+                const P x = (m + by - bx) * blockerCoefficient;
+                bx = m;
+                by = x;
+
+                const P sub = P::of (subLeft[s], subRight[s]);
+                const P fedBack = feedbackGain * fb;
+                P in = sub * send + x;
+                if (! feedbackAfter)
+                    in = in + fedBack;
+
+                P y;
+                if (postFilter)
+                {
+                    const P f = (filterStep (in) - in) * wet + in;
+                    lastDriveInput = f;
+                    y = (f * makeup - f) * mix + f;
+                }
+                else
+                {
+                    lastDriveInput = in;
+                    const P d = (in * makeup - in) * mix + in;
+                    y = (filterStep (d) - d) * wet + d;
+                }
+
+                if (feedbackAfter)
+                    y = y + fedBack;
+
+                fb = P::clamp (fb + (y - fb) * tone, lowest, highest);
+                const P o = y + sub * postShare;
+                outLeft[s] = o.left();
+                outRight[s] = o.right();
+                if (! P::bothWithin (o, limit, by, std::numeric_limits<float>::max()))
+                {
+                    stop = s;
+                    break;
+                }
+            }
+
+            filterKernel = filterStep;
+            feedback = fb;
+            x1 = bx;
+            y1 = by;
+            driveInput = lastDriveInput;
+        });
+
+        feedbackState[0] = feedback.left();
+        feedbackState[1] = feedback.right();
+        blockerLeft.x1 = x1.left();
+        blockerRight.x1 = x1.right();
+        blockerLeft.y1 = y1.left();
+        blockerRight.y1 = y1.right();
+        pair.driveLeft.passedThrough (driveInput.left());
+        pair.driveRight.passedThrough (driveInput.right());
+        return stop;
+    }
+
     void exchangePairs()
     {
         first ^= 1;
@@ -571,6 +731,17 @@ template <typename Fn>
 void runFilterStageSteadily (FilterUnit& filter, Fn&& fn)
 {
     filter.runSteady (std::forward<Fn> (fn));
+}
+
+inline bool canRunFilterStagesAsPair (const FilterUnit& left, const FilterUnit& right)
+{
+    return FilterUnit::canRunAsPair (left, right);
+}
+
+template <typename Fn>
+void runFilterStagesAsPair (FilterUnit& left, FilterUnit& right, Fn&& fn)
+{
+    FilterUnit::runSteadyPair (left, right, std::forward<Fn> (fn));
 }
 
 /** The voice's chain, with the voice filter as its filter stage. */

@@ -1191,7 +1191,14 @@ void SynthEngine::renderChain (float* upLeft, float* upRight, int n) noexcept
     const float* subLeft = modes.subSilent ? stepBuffer (stepZero) : stepBuffer (stepSubLeft);
     const float* subRight = modes.subSilent ? stepBuffer (stepZero) : stepBuffer (stepSubRight);
 
-    // Nothing fades and no setting moves: each channel runs the whole chunk with its states in locals.
+    // Nothing fades and no setting moves: each channel runs the whole chunk with its states in
+    // locals, both as one SIMD pair when nothing drives and the filter needs no tanh.
+    if (! modes.filterMoving && ! modes.chainMoving && chain.canRunAsPair())
+    {
+        chain.processSteadyPair (mixBlockerLeft, mixBlockerRight, mixLeft, mixRight, subLeft, subRight, upLeft, upRight,
+                                 2 * n, runawayLimit);
+        return;
+    }
     if (! modes.filterMoving && ! modes.chainMoving && chain.isSteady())
     {
         chain.processSteadyChannel (0, mixBlockerLeft, mixLeft, subLeft, upLeft, 2 * n, runawayLimit);
