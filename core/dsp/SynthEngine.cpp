@@ -1072,8 +1072,7 @@ void SynthEngine::renderSubAndNoise (int n) noexcept
     }
 
     float* raw[2] = { stepBuffer (stepNoiseRawLeft), stepBuffer (stepNoiseRawRight) };
-    for (int ch = 0; ch < 2; ++ch)
-        noises[(size_t) ch].fill (raw[ch], 3 * n);
+    NoiseSource::fillPair (noises[0], noises[1], raw[0], raw[1], 3 * n);
 
     const float* routing = lane (laneNoiseRouting).spread (n);
     const float* level = lane (laneNoiseLevel).spread (n);
