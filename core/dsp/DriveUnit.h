@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/dsp/FastTanh.h"
+#include "core/dsp/StereoPair.h"
+
 #include <cstdint>
 
 /** One channel of the drive stage: a waveshaper with three modes (soft, diode, fold)
@@ -50,46 +53,52 @@ public:
         return processShaped (x);
     }
 
-    /** For a stretch without a mode fade: calls fn (kernel) once, `kernel` being a copyable
-        value with `float operator() (float)` that gives what process() would, sample after
-        sample; what fn leaves in it is kept. */
-    template <typename Fn>
-    void runSteady (Fn&& fn) noexcept
+    /** True when a left and a right unit can run a steady stretch as one SIMD pair: the same
+        mode and gain, and no fade. */
+    static bool canRunAsPair (const DriveUnit& left, const DriveUnit& right) noexcept
     {
-        if (gain <= unityGainThreshold || mode < soft || mode > fold)
+        return left.fadeCounter < 1 && right.fadeCounter < 1 && left.mode == right.mode && left.gain == right.gain;
+    }
+
+    /** For a stretch without a mode fade, when canRunAsPair: calls fn (kernel) once, `kernel`
+        being a copyable value whose `StereoPair operator() (StereoPair)` gives both units'
+        process() to the bit, sample after sample; what fn leaves in it is kept. */
+    template <typename Fn>
+    static void runSteadyPair (DriveUnit& left, DriveUnit& right, Fn&& fn) noexcept
+    {
+        const StereoPair previous = StereoPair::of (left.previousInput, right.previousInput);
+        StereoPair last = previous;
+        if (left.gain <= unityGainThreshold || left.mode < soft || left.mode > fold)
         {
-            PassKernel k { previousInput };
+            PairPass k { previous };
             fn (k);
-            previousInput = k.previous;
+            last = k.previous;
         }
-        else if (mode == soft)
+        else if (left.mode == soft)
         {
-            SoftKernel k { previousInput, gain, inverseGain };
+            PairSoft k { previous, StereoPair::both (left.gain), StereoPair::both (left.inverseGain) };
             fn (k);
-            previousInput = k.previous;
+            last = k.previous;
         }
-        else if (mode == diode)
+        else if (left.mode == diode)
         {
-            DiodeKernel k { previousInput, gain, diodeOutputScale };
+            PairDiode k { previous, left.gain, left.diodeOutputScale };
             fn (k);
-            previousInput = k.previous;
+            last = k.previous;
         }
         else
         {
-            FoldKernel k { previousInput, foldFactor, foldCosArgument, foldCos };
+            PairFold k { previous, left.foldFactor, { left.foldCosArgument, right.foldCosArgument }, { left.foldCos, right.foldCos } };
             fn (k);
-            previousInput = k.previous;
-            foldCosArgument = k.cosArgument;
-            foldCos = k.cosValue;
+            last = k.previous;
+            left.foldCosArgument = k.cosArgument[0];
+            right.foldCosArgument = k.cosArgument[1];
+            left.foldCos = k.cosValue[0];
+            right.foldCos = k.cosValue[1];
         }
+        left.previousInput = last.left();
+        right.previousInput = last.right();
     }
-
-    /** True when process() passes its input as it is (no drive, no fade). */
-    bool passesThrough() const noexcept { return fadeCounter < 1 && gain <= unityGainThreshold; }
-
-    /** After a stretch in which the unit passed its input through outside process(): the last
-        input, which process() would have kept. */
-    void passedThrough (float lastInput) noexcept { previousInput = lastInput; }
 
     int getMode() const noexcept { return mode; }
     int getPreviousMode() const noexcept { return previousMode; }
@@ -102,28 +111,41 @@ public:
 private:
     float processShaped (float x) noexcept;
 
-    // The steady kernels: one mode's transfer with the running state as plain values.
-    struct PassKernel
+    // The pair kernels: one mode's transfer for both channels, the running state as values;
+    // the curves have no pair form, so each channel takes its own.
+    struct PairPass
     {
-        float previous;
-        [[gnu::always_inline]] float operator() (float x) noexcept { previous = x; return x; }
+        StereoPair previous;
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept { previous = x; return x; }
     };
-    struct SoftKernel
+    struct PairSoft
     {
-        float previous, g, inverse;
-        [[gnu::always_inline]] float operator() (float x) noexcept { previous = x; return softCurve (g, inverse, x); }
-    };
-    struct DiodeKernel
-    {
-        float previous, g, scale;
-        [[gnu::always_inline]] float operator() (float x) noexcept { previous = x; return diodeCurve (g, scale, x); }
-    };
-    struct FoldKernel
-    {
-        float previous, factor, cosArgument, cosValue;
-        [[gnu::always_inline]] float operator() (float x) noexcept
+        StereoPair previous, g, inverse;
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
         {
-            const float y = foldStep (factor, previous, x, cosArgument, cosValue);
+            previous = x;
+            return StereoPair::eachChannel (g * x, fastTanh) * inverse;
+        }
+    };
+    struct PairDiode
+    {
+        StereoPair previous;
+        float g, scale;
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
+        {
+            previous = x;
+            return StereoPair::of (diodeCurve (g, scale, x.left()), diodeCurve (g, scale, x.right()));
+        }
+    };
+    struct PairFold
+    {
+        StereoPair previous;
+        float factor;
+        float cosArgument[2], cosValue[2];
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
+        {
+            const StereoPair y = StereoPair::of (foldStep (factor, previous.left(), x.left(), cosArgument[0], cosValue[0]),
+                                                 foldStep (factor, previous.right(), x.right(), cosArgument[1], cosValue[1]));
             previous = x;
             return y;
         }

@@ -166,9 +166,9 @@ bool FilterUnit::canRunAsPair (const FilterUnit& left, const FilterUnit& right) 
 
     switch (left.model)
     {
-        case ladderModel: return left.ladder.k == 0.0f && right.ladder.k == 0.0f;
-        case diodeModel:  return left.diode.k == 0.0f && right.diode.k == 0.0f;
-        case stateModel:  return left.state.k == 0.0f && right.state.k == 0.0f;
+        case ladderModel: return left.ladder.k == right.ladder.k;
+        case diodeModel:  return left.diode.k == right.diode.k;
+        case stateModel:  return left.state.k == right.state.k;
         case phaseModel:  return true;
         default:          return false;
     }

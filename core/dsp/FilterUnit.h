@@ -149,13 +149,15 @@ public:
     float processModel (int modelIndex, float x) noexcept;
 
     /** True when a left and a right unit can run a steady stretch as one SIMD pair: the same
-        model, no fade, and for the ladder, diode and state models no resonance (their
-        feedback goes through tanh, which has no pair form here). */
+        model and resonance, and no fade. */
     static bool canRunAsPair (const FilterUnit& left, const FilterUnit& right) noexcept;
 
-    /** runSteady for a left and a right unit at once, when canRunAsPair: fn (kernel) with
-        `kernel` a copyable value whose `StereoPair operator() (StereoPair)` gives both units'
-        process() to the bit; what fn leaves in it is kept. */
+    /** For a stretch without a model fade, when canRunAsPair: calls fn (kernel) once, `kernel`
+        being a copyable value whose `StereoPair operator() (StereoPair)` gives both units'
+        process() to the bit, sample after sample; what fn leaves in it is kept. A loop that
+        copies the kernel into a local and back keeps both models' states in registers.
+        `kernel.retune (tangentFor (fc), resonance)` gives the model what setCutoff (fc) and
+        setResonance (resonance) would, except the phase model's (see PairPhase). */
     template <typename Fn>
     static void runSteadyPair (FilterUnit& left, FilterUnit& right, Fn&& fn) noexcept;
 
@@ -166,15 +168,6 @@ public:
     /** True while a model cross-fade runs. */
     bool isFading() const noexcept { return fadeCounter > 0; }
 
-    /** For a stretch without a model fade: calls fn (kernel) once, `kernel` being a copyable
-        value with `float operator() (float)` that gives what process() would, sample after
-        sample; what fn leaves in it is kept. A loop that copies the kernel into a local and back
-        keeps the model's state in registers. `kernel.retune (tangentFor (fc), resonance)` gives
-        the model what setCutoff (fc) and setResonance (resonance) would; the phase model's
-        allpass spread needs the unit, so its kernel does not retune: keep it on process()
-        while its settings move. */
-    template <typename Fn>
-    void runSteady (Fn&& fn) noexcept;
 
 private:
     /** 2 pi x 30 Hz: the diode model's low cut, as a one-pole coefficient times the rate. */
@@ -205,69 +198,91 @@ private:
     {
         return resonance > 1.0f ? 1.0f : (resonance >= 0.0f ? resonance : 0.0f);
     }
-    static void retuneBlock (LadderBlock& b, float tangent, float resonance) noexcept
+    /** The diode model's feedback curve: tanh, softer below zero. */
+    static float diodeFeedback (float estimate) noexcept
     {
-        b.tune (tangent);
-        b.k = ladderResonanceScale * clampResonance (resonance);
+        return estimate >= 0.0f ? fastTanh (estimate) : diodeNegativeKnee * fastTanh (estimate / diodeNegativeKnee);
     }
-    static void retuneBlock (DiodeBlock& b, float tangent, float resonance) noexcept
-    {
-        b.tune (tangent);
-        b.lowCoefficient = diodeLowCoefficient (b.sampleRate);
-        b.k = diodeResonanceScale * clampResonance (resonance);
-    }
-    static void retuneBlock (StateBlock& b, float tangent, float resonance) noexcept
-    {
-        b.g = tangent;
-        b.a = b.g / (1.0f + b.g);
-        b.k = stateResonanceScale * clampResonance (resonance);
-    }
-    static void retuneBlock (PhaseBlock&, float, float) noexcept {}
 
-    /** One model's block and its step, as a value. */
-    template <typename Block, float (*step) (Block&, float) noexcept>
-    struct SteadyKernel
-    {
-        Block block;
-        [[gnu::always_inline]] float operator() (float x) noexcept { return step (block, x); }
-        void retune (float tangent, float resonance) noexcept { retuneBlock (block, tangent, resonance); }
-    };
-
-    struct PassKernel
-    {
-        [[gnu::always_inline]] float operator() (float x) const noexcept { return x; }
-        void retune (float, float) const noexcept {}
-    };
-
-    // The models without resonance feedback for both channels at once: the scalar steps'
-    // operations in the same order on each lane.
+    // The models for a left and a right unit at once: the scalar steps' operations in the same
+    // order on each lane; tanh, which has no pair form, on each lane by itself.
     struct PairCascade
     {
-        StereoPair s1, s2, s3, s4, a;
-        StereoPair operator() (StereoPair x) noexcept { return runStages ((x - s1) * a, a, s1, s2, s3, s4); }
+        StereoPair s1, s2, s3, s4, a, a2, a3, estimateScale, k;
+        bool resonant = false;   ///< k != 0 (the same k on both lanes)
+
+        [[gnu::always_inline]] StereoPair estimate() const noexcept { return (a3 * s1 + a2 * s2 + a * s3 + s4) * estimateScale; }
         void load (const CascadeBlock& l, const CascadeBlock& r) noexcept;
         void store (CascadeBlock& l, CascadeBlock& r) const noexcept;
+        void setK (float newK) noexcept { k = StereoPair::both (newK); resonant = newK != 0.0f; }
+        void tune (float tangent) noexcept
+        {
+            CascadeBlock b;
+            b.tune (tangent);
+            a = StereoPair::both (b.a);
+            a2 = StereoPair::both (b.a2);
+            a3 = StereoPair::both (b.a3);
+            estimateScale = StereoPair::both (b.estimateScale);
+        }
     };
-    struct PairLadder : PairCascade {};
+    struct PairLadder : PairCascade
+    {
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
+        {
+            StereoPair u = x - s1;
+            if (resonant)
+                u = x * (StereoPair::both (1.0f) + StereoPair::both (0.5f) * k)
+                    - k * StereoPair::eachChannel (estimate(), fastTanh) - s1;
+            return runStages (u * a, a, s1, s2, s3, s4);
+        }
+        void retune (float tangent, float resonance) noexcept
+        {
+            tune (tangent);
+            setK (ladderResonanceScale * clampResonance (resonance));
+        }
+    };
     struct PairDiode : PairCascade
     {
         StereoPair low, lowCoefficient;
-        StereoPair operator() (StereoPair x) noexcept
+        double sampleRate = defaultSampleRate;
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
         {
-            const StereoPair y4 = PairCascade::operator() (x);
+            StereoPair u = x - s1;
+            if (resonant)
+                u = x - k * StereoPair::eachChannel (estimate(), diodeFeedback) - s1;
+            const StereoPair y4 = runStages (u * a, a, s1, s2, s3, s4);
             low = low + (y4 - low) * lowCoefficient;
             return (y4 - StereoPair::both (diodeLowCutDepth) * low) * StereoPair::both (diodeOutputGain);
+        }
+        void retune (float tangent, float resonance) noexcept
+        {
+            tune (tangent);
+            setK (diodeResonanceScale * clampResonance (resonance));
+            lowCoefficient = StereoPair::both (diodeLowCoefficient (sampleRate));
         }
     };
     struct PairState : PairCascade
     {
-        StereoPair operator() (StereoPair x) noexcept { return StereoPair::both (stateOutputGain) * PairCascade::operator() (x); }
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
+        {
+            const StereoPair u = resonant ? x - k * StereoPair::eachChannel (s4, fastTanh) - s1 : x - s1;
+            return StereoPair::both (stateOutputGain) * runStages (u * a, a, s1, s2, s3, s4);
+        }
+        void retune (float tangent, float resonance) noexcept
+        {
+            const float g = tangent;
+            a = StereoPair::both (g / (1.0f + g));
+            setK (stateResonanceScale * clampResonance (resonance));
+        }
     };
+    /** The phase model's allpass spread needs the unit: its pair does not retune (retune is
+        for models whose cutoff moves within a stretch; the engine keeps a moving phase model
+        on the step-by-step path). */
     struct PairPhase
     {
         StereoPair k, mix, notch, feedback;
         StereoPair c[numAllpassStages], z[numAllpassStages];
-        StereoPair operator() (StereoPair x) noexcept
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
         {
             StereoPair u = x - k * feedback;
             for (int i = 0; i < numAllpassStages; ++i)
@@ -279,6 +294,7 @@ private:
             feedback = u;
             return x + mix * notch * (u - x);
         }
+        void retune (float, float) noexcept {}
     };
 
     static constexpr std::uint8_t allModelsStale = 0x0f;
@@ -329,21 +345,6 @@ inline float FilterUnit::processModel (int modelIndex, float x) noexcept
     }
 }
 
-template <typename Fn>
-void FilterUnit::runSteady (Fn&& fn) noexcept
-{
-    refreshModel (model);
-
-    switch (model)
-    {
-        case ladderModel: { SteadyKernel<LadderBlock, &FilterUnit::ladderStep> k { ladder }; fn (k); ladder = k.block; return; }
-        case diodeModel:  { SteadyKernel<DiodeBlock, &FilterUnit::diodeStep> k { diode };    fn (k); diode = k.block;  return; }
-        case stateModel:  { SteadyKernel<StateBlock, &FilterUnit::stateStep> k { state };    fn (k); state = k.block;  return; }
-        case phaseModel:  { SteadyKernel<PhaseBlock, &FilterUnit::phaseStep> k { phase };    fn (k); phase = k.block;  return; }
-        default:          { PassKernel k; fn (k); return; }
-    }
-}
-
 inline void FilterUnit::PairCascade::load (const CascadeBlock& l, const CascadeBlock& r) noexcept
 {
     s1 = StereoPair::of (l.s1, r.s1);
@@ -351,6 +352,10 @@ inline void FilterUnit::PairCascade::load (const CascadeBlock& l, const CascadeB
     s3 = StereoPair::of (l.s3, r.s3);
     s4 = StereoPair::of (l.s4, r.s4);
     a = StereoPair::of (l.a, r.a);
+    a2 = StereoPair::of (l.a2, r.a2);
+    a3 = StereoPair::of (l.a3, r.a3);
+    estimateScale = StereoPair::of (l.estimateScale, r.estimateScale);
+    setK (l.k);
 }
 
 inline void FilterUnit::PairCascade::store (CascadeBlock& l, CascadeBlock& r) const noexcept
@@ -381,6 +386,7 @@ void FilterUnit::runSteadyPair (FilterUnit& left, FilterUnit& right, Fn&& fn) no
         {
             PairDiode k;
             k.load (left.diode, right.diode);
+            k.sampleRate = left.diode.sampleRate;
             k.low = StereoPair::of (left.diode.lowState, right.diode.lowState);
             k.lowCoefficient = StereoPair::of (left.diode.lowCoefficient, right.diode.lowCoefficient);
             fn (k);
@@ -398,6 +404,7 @@ void FilterUnit::runSteadyPair (FilterUnit& left, FilterUnit& right, Fn&& fn) no
                 block->s1 = unit->state.s1; block->s2 = unit->state.s2;
                 block->s3 = unit->state.s3; block->s4 = unit->state.s4;
                 block->a = unit->state.a;
+                block->k = unit->state.k;
             }
             k.load (l, r);
             fn (k);
@@ -475,9 +482,7 @@ inline float FilterUnit::diodeStep (DiodeBlock& b, float x) noexcept
     if (b.k != 0.0f)
     {
         const float estimate = (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
-        const float t = estimate >= 0.0f ? fastTanh (estimate)
-                                         : diodeNegativeKnee * fastTanh (estimate / diodeNegativeKnee);
-        u = x - b.k * t - b.s1;
+        u = x - b.k * diodeFeedback (estimate) - b.s1;
     }
     const float y4 = runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
     b.lowState += (y4 - b.lowState) * b.lowCoefficient;

@@ -81,10 +81,7 @@ void clearFilterStage (Filter& filter)
     filter.clearState();
 }
 
-/** Whether a filter stage can run a steady stretch (no fade of its own), and the stretch
-    itself: fn (kernel) with `kernel` a copyable value whose `float operator() (float)` gives
-    what `process` gives. The defaults always can and pass `process`; the voice filter hands
-    its model's state as a value. */
+/** Whether a filter stage is steady: no fade of its own. By default it always is. */
 template <typename Filter>
 bool isFilterStageSteady (const Filter&)
 {
@@ -93,7 +90,8 @@ bool isFilterStageSteady (const Filter&)
 
 /** Whether a left and a right filter stage can run a steady stretch as one SIMD pair, and the
     stretch itself: fn (kernel) with `kernel` a copyable value whose `StereoPair operator()
-    (StereoPair)` gives both stages' `process`. By default they cannot. */
+    (StereoPair)` gives both stages' `process`, plus `retune (tangent, resonance)` for a stage
+    whose settings move within the stretch. By default they cannot. */
 template <typename Filter>
 bool canRunFilterStagesAsPair (const Filter&, const Filter&)
 {
@@ -112,20 +110,6 @@ template <typename Filter, typename Fn>
 void runFilterStagesAsPair (Filter& left, Filter& right, Fn&& fn)
 {
     FilterStagePairKernel<Filter> kernel { &left, &right };
-    fn (kernel);
-}
-
-template <typename Filter>
-struct FilterStageKernel
-{
-    Filter* filter;
-    float operator() (float x) { return filter->process (x); }
-};
-
-template <typename Filter, typename Fn>
-void runFilterStageSteadily (Filter& filter, Fn&& fn)
-{
-    FilterStageKernel<Filter> kernel { &filter };
     fn (kernel);
 }
 
@@ -378,21 +362,33 @@ public:
             && isFilterStageSteady (pair.filterLeft) && isFilterStageSteady (pair.filterRight);
     }
 
-    /** True when isSteady() holds, neither first-pair drive unit drives and the filter stages
-        can run as one SIMD pair: then processSteadyPair may take both channels at once. */
+    /** True when isSteady() holds and the first pair's left and right drive and filter units
+        can run as one SIMD pair: then processSteadyPair may take a stretch of steps. */
     bool canRunAsPair() const noexcept
     {
         const Pair& pair = pairs[first];
-        return isSteady() && pair.driveLeft.passesThrough() && pair.driveRight.passesThrough()
+        return isSteady() && DriveUnit::canRunAsPair (pair.driveLeft, pair.driveRight)
             && canRunFilterStagesAsPair (pair.filterLeft, pair.filterRight);
     }
 
-    /** processSteadyChannel for both channels at once, as one SIMD pair, while canRunAsPair()
-        holds and the settings stay: the same samples to the bit. */
-    template <typename Blocker>
+    /** The filter kernel left as it is from one host sample to the next. */
+    struct KeepFilterTuning
+    {
+        template <typename Kernel>
+        void operator() (Kernel&, int) const noexcept {}
+    };
+
+    /** numSteps oversampled steps of both channels in one go, as one SIMD pair with every
+        state in locals, while canRunAsPair() holds and the chain's host-sample settings stay:
+        the same samples to the bit as process() step by step, each channel's DC blocker (a
+        OnePoleHighPass) in front. `retune (kernel, i)` runs before the first step of host
+        sample i, for a filter whose settings move. A step whose output is not finite or beyond
+        `runawayLimit` restarts that channel and its blocker and gives 0, as the engine does
+        around process(); a blocker gone non-finite restarts. */
+    template <typename Blocker, typename Retune = KeepFilterTuning>
     void processSteadyPair (Blocker& blockerLeft, Blocker& blockerRight, const float* mixLeft, const float* mixRight,
                             const float* subLeft, const float* subRight, float* outLeft, float* outRight,
-                            int numSteps, float runawayLimit) noexcept
+                            int numSteps, float runawayLimit, Retune&& retune = {}) noexcept
     {
         Blocker* blockers[2] = { &blockerLeft, &blockerRight };
         float* outs[2] = { outLeft, outRight };
@@ -400,7 +396,7 @@ public:
         for (int s = 0; s < numSteps; ++s)
         {
             s = runPairStretch (blockerLeft, blockerRight, mixLeft, mixRight, subLeft, subRight, outLeft, outRight,
-                                s, numSteps, runawayLimit);
+                                s, numSteps, runawayLimit, retune);
             if (s >= numSteps)
                 break;
 
@@ -416,42 +412,6 @@ public:
                 {
                     blockers[ch]->reset();
                 }
-            }
-        }
-    }
-
-    /** The filter kernel left as it is from one host sample to the next. */
-    struct KeepFilterTuning
-    {
-        template <typename Kernel>
-        void operator() (Kernel&, int) const noexcept {}
-    };
-
-    /** numSteps oversampled steps of one channel in one go, while isSteady() holds and the
-        chain's host-sample settings stay: the same samples as process() step by step, the
-        channel's DC blocker `blocker` (a OnePoleHighPass) in front. `retune (kernel, i)` runs
-        before the first step of host sample i, for a filter whose settings move. A step whose
-        output is not finite or beyond `runawayLimit` restarts the channel and its blocker and
-        gives 0, as the engine does around process(); a blocker gone non-finite restarts. */
-    template <typename Blocker, typename Retune = KeepFilterTuning>
-    void processSteadyChannel (int channel, Blocker& blocker, const float* mix, const float* sub,
-                               float* out, int numSteps, float runawayLimit, Retune&& retune = {}) noexcept
-    {
-        for (int s = 0; s < numSteps; ++s)
-        {
-            s = runSteadyStretch (channel, blocker, mix, sub, out, s, numSteps, runawayLimit, retune);
-            if (s >= numSteps)
-                break;
-
-            if (! (std::abs (out[s]) <= runawayLimit))
-            {
-                recoverChannel (channel);
-                out[s] = 0.0f;
-                blocker.reset();
-            }
-            else if (! std::isfinite (blocker.y1))
-            {
-                blocker.reset();
             }
         }
     }
@@ -518,87 +478,12 @@ private:
         return y + sub * postShare;
     }
 
-    /** Steps begin.. of one channel with every state in locals; stops after the first step
-        that needs a recovery and returns its index (numSteps when none did). */
-    template <typename Blocker, typename Retune>
-    int runSteadyStretch (int channel, Blocker& blocker, const float* mix, const float* sub, float* out,
-                          int begin, int numSteps, float runawayLimit, Retune& retune) noexcept
-    {
-        Pair& pair = firstPair();
-        const bool postFilter = drivePosition == drivePostFilter;
-        const float send = routingSend (subRouting);
-        const float postShare = 1.0f - send;
-        const ChainControls c = controls;
-        float feedback = feedbackState[channel];
-        Blocker mixBlocker = blocker;
-        int stop = numSteps;
-
-        runFilterStageSteadily (pair.filter (channel), [&] (auto& filterKernel)
-        {
-            pair.drive (channel).runSteady ([&] (auto& driveKernel)
-            {
-                // Everything the loop changes in locals of its own, so the stores to `out` cannot
-                // be taken for stores to the states.
-                auto filterStep = filterKernel;
-                auto driveStep = driveKernel;
-                auto dcBlocker = mixBlocker;
-                float fb = feedback;
-
-                for (int s = begin; s < numSteps; ++s)
-                {
-                    if constexpr (! std::is_same_v<std::decay_t<Retune>, KeepFilterTuning>)
-                        if ((s & 1) == 0)
-                            retune (filterStep, s >> 1);
-
-                    const float x = dcBlocker.process (mix[s]);
-                    const float fedBack = c.feedback * fb;
-                    float in = sub[s] * send + x;
-                    if (! c.feedbackAfterChain)
-                        in += fedBack;
-
-                    float y;
-                    if (postFilter)
-                    {
-                        const float f = (filterStep (in) - in) * c.filterWet + in;
-                        y = (driveStep (f) * c.makeup - f) * c.mix + f;
-                    }
-                    else
-                    {
-                        const float d = (driveStep (in) * c.makeup - in) * c.mix + in;
-                        y = (filterStep (d) - d) * c.filterWet + d;
-                    }
-
-                    if (c.feedbackAfterChain)
-                        y += fedBack;
-
-                    fb = std::clamp (fb + (y - fb) * c.toneCoefficient, -feedbackLimit, feedbackLimit);
-                    const float o = y + sub[s] * postShare;
-                    out[s] = o;
-                    if (! (std::abs (o) <= runawayLimit) || ! std::isfinite (dcBlocker.y1))
-                    {
-                        stop = s;
-                        break;
-                    }
-                }
-
-                filterKernel = filterStep;
-                driveKernel = driveStep;
-                mixBlocker = dcBlocker;
-                feedback = fb;
-            });
-        });
-
-        feedbackState[channel] = feedback;
-        blocker = mixBlocker;
-        return stop;
-    }
-
     /** Steps begin.. of both channels as one pair; stops after the first step in which either
         channel needs a recovery and returns its index (numSteps when none did). */
-    template <typename Blocker>
+    template <typename Blocker, typename Retune>
     int runPairStretch (Blocker& blockerLeft, Blocker& blockerRight, const float* mixLeft, const float* mixRight,
                         const float* subLeft, const float* subRight, float* outLeft, float* outRight,
-                        int begin, int numSteps, float runawayLimit) noexcept
+                        int begin, int numSteps, float runawayLimit, Retune& retune) noexcept
     {
         using P = StereoPair;
         Pair& pair = firstPair();
@@ -610,15 +495,17 @@ private:
         P feedback = P::of (feedbackState[0], feedbackState[1]);
         P x1 = P::of (blockerLeft.x1, blockerRight.x1), y1 = P::of (blockerLeft.y1, blockerRight.y1);
         const P coefficient = P::of (blockerLeft.coefficient, blockerRight.coefficient);
-        P driveInput = P::of (pair.driveLeft.getPreviousInput(), pair.driveRight.getPreviousInput());
         int stop = numSteps;
 
         runFilterStagesAsPair (pair.filterLeft, pair.filterRight, [&] (auto& filterKernel)
         {
+          DriveUnit::runSteadyPair (pair.driveLeft, pair.driveRight, [&] (auto& driveKernel)
+          {
             // Everything in locals of the loop, so the stores to the outputs cannot be taken for
             // stores to them.
             auto filterStep = filterKernel;
-            P fb = feedback, bx = x1, by = y1, lastDriveInput = driveInput;
+            auto driveStep = driveKernel;
+            P fb = feedback, bx = x1, by = y1;
             const P blockerCoefficient = coefficient;
             const P send = P::both (sendAmount), postShare = P::both (1.0f - sendAmount);
             const P feedbackGain = P::both (c.feedback), makeup = P::both (c.makeup), mix = P::both (c.mix);
@@ -628,6 +515,10 @@ private:
 
             for (int s = begin; s < numSteps; ++s)
             {
+                if constexpr (! std::is_same_v<std::decay_t<Retune>, KeepFilterTuning>)
+                    if ((s & 1) == 0)
+                        retune (filterStep, s >> 1);
+
                 const P m = P::of (mixLeft[s], mixRight[s]);
                 const P x = (m + by - bx) * blockerCoefficient;
                 bx = m;
@@ -643,13 +534,11 @@ private:
                 if (postFilter)
                 {
                     const P f = (filterStep (in) - in) * wet + in;
-                    lastDriveInput = f;
-                    y = (f * makeup - f) * mix + f;
+                    y = (driveStep (f) * makeup - f) * mix + f;
                 }
                 else
                 {
-                    lastDriveInput = in;
-                    const P d = (in * makeup - in) * mix + in;
+                    const P d = (driveStep (in) * makeup - in) * mix + in;
                     y = (filterStep (d) - d) * wet + d;
                 }
 
@@ -668,10 +557,11 @@ private:
             }
 
             filterKernel = filterStep;
+            driveKernel = driveStep;
             feedback = fb;
             x1 = bx;
             y1 = by;
-            driveInput = lastDriveInput;
+          });
         });
 
         feedbackState[0] = feedback.left();
@@ -680,8 +570,6 @@ private:
         blockerRight.x1 = x1.right();
         blockerLeft.y1 = y1.left();
         blockerRight.y1 = y1.right();
-        pair.driveLeft.passedThrough (driveInput.left());
-        pair.driveRight.passedThrough (driveInput.right());
         return stop;
     }
 
@@ -721,16 +609,10 @@ private:
 
 #include "core/dsp/FilterUnit.h"
 
-/** The voice filter's steady stretches: its model on a local copy, while no model fade runs. */
+/** The voice filter's steady stretches: both channels' models as one SIMD pair. */
 inline bool isFilterStageSteady (const FilterUnit& filter)
 {
     return ! filter.isFading();
-}
-
-template <typename Fn>
-void runFilterStageSteadily (FilterUnit& filter, Fn&& fn)
-{
-    filter.runSteady (std::forward<Fn> (fn));
 }
 
 inline bool canRunFilterStagesAsPair (const FilterUnit& left, const FilterUnit& right)

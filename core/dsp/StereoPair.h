@@ -74,6 +74,10 @@ struct StereoPair
     }
 #endif
 
+    /** fn applied to each channel by itself: for the functions that have no pair form. */
+    template <typename Fn>
+    [[gnu::always_inline]] static StereoPair eachChannel (StereoPair x, Fn&& fn) noexcept { return of (fn (x.left()), fn (x.right())); }
+
     /** True when both channels are finite. */
     bool bothFinite() const noexcept { return bothWithin (std::numeric_limits<float>::max()); }
 };

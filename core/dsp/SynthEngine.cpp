@@ -1190,18 +1190,12 @@ void SynthEngine::renderChain (float* upLeft, float* upRight, int n) noexcept
     const float* subLeft = modes.subSilent ? stepBuffer (stepZero) : stepBuffer (stepSubLeft);
     const float* subRight = modes.subSilent ? stepBuffer (stepZero) : stepBuffer (stepSubRight);
 
-    // Nothing fades and no setting moves: each channel runs the whole chunk with its states in
-    // locals, both as one SIMD pair when nothing drives and the filter needs no tanh.
+    // Nothing fades and no setting moves: both channels run the whole chunk as one SIMD pair
+    // with their states in locals.
     if (! modes.filterMoving && ! modes.chainMoving && chain.canRunAsPair())
     {
         chain.processSteadyPair (mixBlockerLeft, mixBlockerRight, mixLeft, mixRight, subLeft, subRight, upLeft, upRight,
                                  2 * n, runawayLimit);
-        return;
-    }
-    if (! modes.filterMoving && ! modes.chainMoving && chain.isSteady())
-    {
-        chain.processSteadyChannel (0, mixBlockerLeft, mixLeft, subLeft, upLeft, 2 * n, runawayLimit);
-        chain.processSteadyChannel (1, mixBlockerRight, mixRight, subRight, upRight, 2 * n, runawayLimit);
         return;
     }
 
@@ -1209,7 +1203,7 @@ void SynthEngine::renderChain (float* upLeft, float* upRight, int n) noexcept
     // retuned at each host sample from one tangent for both channels. The units then take the
     // chunk's last settings, as the step-by-step path leaves them.
     auto& first = chain.firstPair();
-    if (! modes.chainMoving && chain.isSteady() && first.filterLeft.model != FilterUnit::phaseModel
+    if (! modes.chainMoving && chain.canRunAsPair() && first.filterLeft.model != FilterUnit::phaseModel
         && ! lane (lanePhaseStereo).moving && ! lane (lanePhaseMix).moving && ! lane (lanePhaseNotch).moving)
     {
         const auto& cutoffs = lane (laneCutoff);
@@ -1219,8 +1213,8 @@ void SynthEngine::renderChain (float* upLeft, float* upRight, int n) noexcept
             tangents[i] = i > 0 && sameBits (cutoffs.at (i), cutoffs.at (i - 1)) ? tangents[i - 1]
                                                                                   : first.filterLeft.tangentFor (cutoffs.at (i));
         auto retune = [tangents, &resonances] (auto& kernel, int i) { kernel.retune (tangents[i], resonances.at (i)); };
-        chain.processSteadyChannel (0, mixBlockerLeft, mixLeft, subLeft, upLeft, 2 * n, runawayLimit, retune);
-        chain.processSteadyChannel (1, mixBlockerRight, mixRight, subRight, upRight, 2 * n, runawayLimit, retune);
+        chain.processSteadyPair (mixBlockerLeft, mixBlockerRight, mixLeft, mixRight, subLeft, subRight, upLeft, upRight,
+                                 2 * n, runawayLimit, retune);
         applyFilterSettings (n - 1);
         return;
     }

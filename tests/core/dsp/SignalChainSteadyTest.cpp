@@ -1,6 +1,6 @@
-// The chain's steady stretches (a channel at a time with its states in locals, or both channels
-// as one SIMD pair) must give the samples of process() step by step, to the bit: the voice's
-// recorded renders depend on it. Each case is rendered both ways from identical chains.
+// The chain's steady stretches (both channels as one SIMD pair, their states in locals) must
+// give the samples of process() step by step, to the bit: the voice's recorded renders depend on
+// it. Each case is rendered both ways from identical chains.
 #include "core/dsp/OnePoleHighPass.h"
 #include "core/dsp/SignalChain.h"
 #include "core/dsp/StereoPair.h"
@@ -26,7 +26,7 @@ bool sameBits (float a, float b)
     return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 
-enum class Path { pair, channels, retuned };
+enum class Path { steady, retuned };
 
 struct Case
 {
@@ -108,19 +108,19 @@ ChainSettings settingsFor (const Case& c)
 float cutoffAt (int hostSample) { return 800.0f + 600.0f * (float) std::sin (0.01 * hostSample); }
 
 const Case cases[] = {
-    { "ladder, no drive, pair", FilterUnit::ladderModel, 0.0f, DriveUnit::soft, 0.0f, 0, 0, 0.0f, 0.0f, 0.0f, Path::pair },
-    { "diode, post filter, feedback after, pair", FilterUnit::diodeModel, 0.0f, DriveUnit::diode, 0.0f, 1, 1, 0.5f, 1.0f, 0.0f, Path::pair },
-    { "state, feedback, pair", FilterUnit::stateModel, 0.0f, DriveUnit::fold, 0.0f, 0, 0, 0.8f, 0.0f, 0.0f, Path::pair },
-    { "phase, stereo spread, resonance, pair", FilterUnit::phaseModel, 0.7f, DriveUnit::soft, 0.0f, 1, 0, 0.3f, 0.0f, 0.6f, Path::pair },
-    { "ladder, resonance, soft drive", FilterUnit::ladderModel, 0.9f, DriveUnit::soft, 9.0f, 0, 0, 0.4f, 0.0f, 0.0f, Path::channels },
-    { "diode, resonance, diode drive", FilterUnit::diodeModel, 1.0f, DriveUnit::diode, 12.0f, 1, 1, 0.6f, 1.0f, 0.0f, Path::channels },
-    { "state, resonance, fold drive", FilterUnit::stateModel, 0.5f, DriveUnit::fold, 18.0f, 0, 0, 0.2f, 0.0f, 0.0f, Path::channels },
-    { "phase, fold drive", FilterUnit::phaseModel, 0.4f, DriveUnit::fold, 6.0f, 1, 0, 0.0f, 0.0f, 0.3f, Path::channels },
+    { "ladder, no drive", FilterUnit::ladderModel, 0.0f, DriveUnit::soft, 0.0f, 0, 0, 0.0f, 0.0f, 0.0f, Path::steady },
+    { "diode, post filter, feedback after", FilterUnit::diodeModel, 0.0f, DriveUnit::diode, 0.0f, 1, 1, 0.5f, 1.0f, 0.0f, Path::steady },
+    { "state, feedback", FilterUnit::stateModel, 0.0f, DriveUnit::fold, 0.0f, 0, 0, 0.8f, 0.0f, 0.0f, Path::steady },
+    { "phase, stereo spread, resonance", FilterUnit::phaseModel, 0.7f, DriveUnit::soft, 0.0f, 1, 0, 0.3f, 0.0f, 0.6f, Path::steady },
+    { "ladder, resonance, soft drive", FilterUnit::ladderModel, 0.9f, DriveUnit::soft, 9.0f, 0, 0, 0.4f, 0.0f, 0.0f, Path::steady },
+    { "diode, resonance, diode drive", FilterUnit::diodeModel, 1.0f, DriveUnit::diode, 12.0f, 1, 1, 0.6f, 1.0f, 0.0f, Path::steady },
+    { "state, resonance, fold drive", FilterUnit::stateModel, 0.5f, DriveUnit::fold, 18.0f, 0, 0, 0.2f, 0.0f, 0.0f, Path::steady },
+    { "phase, fold drive", FilterUnit::phaseModel, 0.4f, DriveUnit::fold, 6.0f, 1, 0, 0.0f, 0.0f, 0.3f, Path::steady },
     { "ladder, moving cutoff", FilterUnit::ladderModel, 0.8f, DriveUnit::soft, 3.0f, 0, 0, 0.3f, 0.0f, 0.0f, Path::retuned },
     { "diode, moving cutoff", FilterUnit::diodeModel, 1.0f, DriveUnit::diode, 12.0f, 0, 0, 0.6f, 0.0f, 0.0f, Path::retuned },
     { "state, moving cutoff", FilterUnit::stateModel, 0.3f, DriveUnit::fold, 0.0f, 1, 1, 0.1f, 1.0f, 0.0f, Path::retuned },
-    { "pair recovers from a bad step", FilterUnit::ladderModel, 0.0f, DriveUnit::soft, 0.0f, 0, 0, 0.5f, 0.0f, 0.0f, Path::pair, 301 },
-    { "channels recover from a bad step", FilterUnit::diodeModel, 1.0f, DriveUnit::diode, 12.0f, 0, 0, 0.5f, 0.0f, 0.0f, Path::channels, 140 },
+    { "recovers from a bad step, no drive", FilterUnit::ladderModel, 0.0f, DriveUnit::soft, 0.0f, 0, 0, 0.5f, 0.0f, 0.0f, Path::steady, 301 },
+    { "recovers from a bad step, diode drive", FilterUnit::diodeModel, 1.0f, DriveUnit::diode, 12.0f, 0, 0, 0.5f, 0.0f, 0.0f, Path::steady, 140 },
 };
 } // namespace
 
@@ -173,18 +173,11 @@ TEST (SignalChainSteady, StretchesGiveTheStepByStepSamplesToTheBit)
             }
 
             auto& chain = fast.chain;
-            ASSERT_TRUE (chain.isSteady());
-            ASSERT_EQ (chain.canRunAsPair(), c.path == Path::pair);
-            if (c.path == Path::pair)
+            ASSERT_TRUE (chain.canRunAsPair());
+            if (c.path == Path::steady)
             {
                 chain.processSteadyPair (fast.blockers[0], fast.blockers[1], mix[0].data(), mix[1].data(), sub[0].data(),
                                          sub[1].data(), outFast[0].data(), outFast[1].data(), blockSteps, runawayLimit);
-            }
-            else if (c.path == Path::channels)
-            {
-                for (int ch = 0; ch < 2; ++ch)
-                    chain.processSteadyChannel (ch, fast.blockers[ch], mix[ch].data(), sub[ch].data(), outFast[ch].data(),
-                                                blockSteps, runawayLimit);
             }
             else
             {
@@ -193,9 +186,8 @@ TEST (SignalChainSteady, StretchesGiveTheStepByStepSamplesToTheBit)
                 {
                     kernel.retune (unit.tangentFor (cutoffAt (firstHostSample + i)), c.resonance);
                 };
-                for (int ch = 0; ch < 2; ++ch)
-                    chain.processSteadyChannel (ch, fast.blockers[ch], mix[ch].data(), sub[ch].data(), outFast[ch].data(),
-                                                blockSteps, runawayLimit, retune);
+                chain.processSteadyPair (fast.blockers[0], fast.blockers[1], mix[0].data(), mix[1].data(), sub[0].data(),
+                                         sub[1].data(), outFast[0].data(), outFast[1].data(), blockSteps, runawayLimit, retune);
                 fast.tune (cutoffAt (firstHostSample + blockSteps / 2 - 1), c);
             }
 
@@ -212,7 +204,7 @@ TEST (SignalChainSteady, StretchesGiveTheStepByStepSamplesToTheBit)
     }
 }
 
-TEST (SignalChainSteady, ChainsThatFadeOrDriveTakeTheStepByStepPath)
+TEST (SignalChainSteady, ChainsThatFadeTakeTheStepByStepPath)
 {
     Case c = cases[0];
     Voice v (c);
@@ -231,11 +223,9 @@ TEST (SignalChainSteady, ChainsThatFadeOrDriveTakeTheStepByStepPath)
     v.chain.setDriveMode (DriveUnit::soft, false);
     EXPECT_TRUE (v.chain.canRunAsPair());
 
-    auto driven = settingsFor (c);
-    driven.driveDb = 6.0f;
-    v.chain.setHostSampleSettings (driven);
+    v.chain.firstPair().filterRight.setResonance (0.5f);
     EXPECT_TRUE (v.chain.isSteady());
-    EXPECT_FALSE (v.chain.canRunAsPair()) << "a drive has no pair form";
+    EXPECT_FALSE (v.chain.canRunAsPair()) << "channels that resonate unlike each other";
 }
 
 TEST (StereoPair, EachChannelGetsThePlainFloatResult)
