@@ -165,6 +165,15 @@ public:
         retune takes. */
     float tangentFor (float fc) const noexcept;
 
+    /** Takes another unit's last tangent (a pure function of rate and cutoff), so that a unit
+        tuned to the same cutoff right after it need not compute it again. */
+    void takeTangentOf (const FilterUnit& other) noexcept
+    {
+        tangentRate = other.tangentRate;
+        tangentCutoff = other.tangentCutoff;
+        tangentValue = other.tangentValue;
+    }
+
     /** True while a model cross-fade runs. */
     bool isFading() const noexcept { return fadeCounter > 0; }
 

@@ -1165,9 +1165,14 @@ void SynthEngine::applyFilterSettings (int i) noexcept
     filtersSet = true;
     filterResonanceSet = resonance;
     filterStereoSet = phaseStereo;
+    const FilterUnit* tuned = nullptr;
     chain.forEachLiveFilter ([&] (FilterUnit& filter, int channel)
     {
+        // Every live unit takes the same cutoff: the first one's tangent serves them all.
+        if (tuned != nullptr)
+            filter.takeTangentOf (*tuned);
         filter.setCutoff (cutoff);
+        tuned = &filter;
         if (resonanceMoved)
             filter.setResonance (resonance);
         filter.phase.mix = phaseMix;
