@@ -177,7 +177,6 @@ public:
     /** True while a model cross-fade runs. */
     bool isFading() const noexcept { return fadeCounter > 0; }
 
-
 private:
     /** 2 pi x 30 Hz: the diode model's low cut, as a one-pole coefficient times the rate. */
     static constexpr float diodeLowCutRadians = 188.49556f;

@@ -197,9 +197,13 @@ TEST (SignalChainSteady, StretchesGiveTheStepByStepSamplesToTheBit)
                         << "block " << block << " channel " << ch << " step " << s << ": "
                         << outFast[ch][(size_t) s] << " against " << outRef[ch][(size_t) s];
 
-            if (c.badStep / blockSteps == block)
+            if (c.badStep >= 0 && c.badStep / blockSteps == block)
+            {
                 for (int ch = 0; ch < 2; ++ch)
+                {
                     EXPECT_EQ (outRef[ch][(size_t) (c.badStep % blockSteps)], 0.0f) << "the bad step restarts channel " << ch;
+                }
+            }
         }
     }
 }

@@ -130,7 +130,7 @@ TEST (RealtimeSafety, EveryRenderStageAllocatesNothingAndTakesNoLock)
     // the phase-distortion sub, pink noise, per-sample modulation with the beat phase heard),
     // both oscillators synced to each other, ring mode with the pulse-width wave, silent
     // sources (a white noise that only jumps ahead, a sub that only moves on), and steady chains
-    // (both channels as one pair without drive, one channel at a time with it). Between blocks
+    // (both channels as one pair, without drive and with drive and resonance). Between blocks
     // the switched settings change as raw values, so their cross-fades run under the guard too.
     struct Patch
     {
@@ -147,7 +147,7 @@ TEST (RealtimeSafety, EveryRenderStageAllocatesNothingAndTakesNoLock)
         { "silent sources", false, { { "noiseLevel", -90.0f }, { "subLevel", -120.0f }, { "osc2Level", -90.0f } } },
         { "steady chain as a pair", false, { { "drive", 0.0f }, { "filterReso", 0.0f }, { "filterEnvAmount", 0.0f },
                                              { "feedbackAmount", 0.4f } } },
-        { "steady chain per channel", false, { { "drive", 12.0f }, { "filterReso", 0.8f }, { "filterEnvAmount", 0.0f } } },
+        { "steady driven resonant chain", false, { { "drive", 12.0f }, { "filterReso", 0.8f }, { "filterEnvAmount", 0.0f } } },
     };
     const char* switched[] = { "filterModel", "driveMode", "drivePosition", "subRouting", "noiseColour", "subMode" };
     constexpr int numSwitched = 6;
