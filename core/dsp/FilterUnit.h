@@ -146,7 +146,7 @@ public:
     float process (float x) noexcept;
 
     /** One sample of one model, updating that model's state only; other indices pass x through. */
-    float processModel (int modelIndex, float x) noexcept;
+    [[gnu::always_inline]] float processModel (int modelIndex, float x) noexcept;
 
     /** True when a left and a right unit can run a steady stretch as one SIMD pair: the same
         model and resonance, and no fade. */
