@@ -134,20 +134,25 @@ float DriveUnit::shapeDiode (float x) const noexcept
     return diodeCurve (gain, diodeOutputScale, x);
 }
 
-float DriveUnit::shapeFold (float x) const noexcept
+float DriveUnit::foldStep (float factor, float previous, float x, float& cosArgument, float& cosValue) noexcept
 {
-    const float u = foldFactor * x;
-    const float w = foldFactor * previousInput;
+    const float u = factor * x;
+    const float w = factor * previous;
     const float difference = u - w;
 
     if (std::abs (difference) < foldQuotientThreshold)
-        return foldCurve (foldFactor, x);
+        return foldCurve (factor, x);
 
-    const float cosW = w == foldCosArgument ? foldCos : std::cos (w);
+    const float cosW = w == cosArgument ? cosValue : std::cos (w);
     const float cosU = std::cos (u);
-    foldCosArgument = u;
-    foldCos = cosU;
+    cosArgument = u;
+    cosValue = cosU;
     return foldOutputGain * (cosW - cosU) / difference;
+}
+
+float DriveUnit::shapeFold (float x) const noexcept
+{
+    return foldStep (foldFactor, previousInput, x, foldCosArgument, foldCos);
 }
 
 float DriveUnit::shape (int modeToUse, float x) const noexcept

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/dsp/FastTanh.h"
+#include "core/dsp/StereoPair.h"
+
 #include <cstdint>
 
 /** One channel of the drive stage: a waveshaper with three modes (soft, diode, fold)
@@ -50,6 +53,53 @@ public:
         return processShaped (x);
     }
 
+    /** True when a left and a right unit can run a steady stretch as one SIMD pair: the same
+        mode and gain, and no fade. */
+    static bool canRunAsPair (const DriveUnit& left, const DriveUnit& right) noexcept
+    {
+        return left.fadeCounter < 1 && right.fadeCounter < 1 && left.mode == right.mode && left.gain == right.gain;
+    }
+
+    /** For a stretch without a mode fade, when canRunAsPair: calls fn (kernel) once, `kernel`
+        being a copyable value whose `StereoPair operator() (StereoPair)` gives both units'
+        process() to the bit, sample after sample; what fn leaves in it is kept. */
+    template <typename Fn>
+    static void runSteadyPair (DriveUnit& left, DriveUnit& right, Fn&& fn) noexcept
+    {
+        const StereoPair previous = StereoPair::of (left.previousInput, right.previousInput);
+        StereoPair last = previous;
+        if (left.gain <= unityGainThreshold || left.mode < soft || left.mode > fold)
+        {
+            PairPass k { previous };
+            fn (k);
+            last = k.previous;
+        }
+        else if (left.mode == soft)
+        {
+            PairSoft k { previous, StereoPair::both (left.gain), StereoPair::both (left.inverseGain) };
+            fn (k);
+            last = k.previous;
+        }
+        else if (left.mode == diode)
+        {
+            PairDiode k { previous, left.gain, left.diodeOutputScale };
+            fn (k);
+            last = k.previous;
+        }
+        else
+        {
+            PairFold k { previous, left.foldFactor, { left.foldCosArgument, right.foldCosArgument }, { left.foldCos, right.foldCos } };
+            fn (k);
+            last = k.previous;
+            left.foldCosArgument = k.cosArgument[0];
+            right.foldCosArgument = k.cosArgument[1];
+            left.foldCos = k.cosValue[0];
+            right.foldCos = k.cosValue[1];
+        }
+        left.previousInput = last.left();
+        right.previousInput = last.right();
+    }
+
     int getMode() const noexcept { return mode; }
     int getPreviousMode() const noexcept { return previousMode; }
     float getGain() const noexcept { return gain; }
@@ -60,6 +110,47 @@ public:
 
 private:
     float processShaped (float x) noexcept;
+
+    // The pair kernels: one mode's transfer for both channels, the running state as values;
+    // the curves have no pair form, so each channel takes its own.
+    struct PairPass
+    {
+        StereoPair previous;
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept { previous = x; return x; }
+    };
+    struct PairSoft
+    {
+        StereoPair previous, g, inverse;
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
+        {
+            previous = x;
+            return StereoPair::eachChannel (g * x, fastTanh) * inverse;
+        }
+    };
+    struct PairDiode
+    {
+        StereoPair previous;
+        float g, scale;
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
+        {
+            previous = x;
+            return StereoPair::of (diodeCurve (g, scale, x.left()), diodeCurve (g, scale, x.right()));
+        }
+    };
+    struct PairFold
+    {
+        StereoPair previous;
+        float factor;
+        float cosArgument[2], cosValue[2];
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
+        {
+            const StereoPair y = StereoPair::of (foldStep (factor, previous.left(), x.left(), cosArgument[0], cosValue[0]),
+                                                 foldStep (factor, previous.right(), x.right(), cosArgument[1], cosValue[1]));
+            previous = x;
+            return y;
+        }
+    };
+
     /** The values each curve derives from the gain, computed once per gain change. */
     struct GainTerms
     {
@@ -70,6 +161,9 @@ private:
     static float softCurve (float gainToUse, float inverseGainToUse, float x) noexcept;
     static float diodeCurve (float gainToUse, float outputScale, float x) noexcept;
     static float foldCurve (float foldFactorToUse, float x) noexcept;
+    /** The fold's anti-aliased quotient from the previous input to x; the cos cache carries
+        this sample's cos to the next. */
+    static float foldStep (float foldFactorToUse, float previous, float x, float& cosArgument, float& cosValue) noexcept;
 
     float shapeSoft (float x) const noexcept;
     float shapeDiode (float x) const noexcept;

@@ -107,7 +107,7 @@ void FilterUnit::setStereoOffset (float offset) noexcept
 
 void FilterUnit::setResonance (float resonance) noexcept
 {
-    const float q = resonance > 1.0f ? 1.0f : (resonance >= 0.0f ? resonance : 0.0f);
+    const float q = clampResonance (resonance);
     ladder.k = ladderResonanceScale * q;
     diode.k = diodeResonanceScale * q;
     state.k = stateResonanceScale * q;
@@ -145,7 +145,7 @@ void FilterUnit::refreshModel (int modelIndex) noexcept
             break;
         case diodeModel:
             diode.tune (tangentAt (diode.sampleRate));
-            diode.lowCoefficient = std::clamp (diodeLowCutRadians / (float) diode.sampleRate, 0.0f, 1.0f);
+            diode.lowCoefficient = diodeLowCoefficient (diode.sampleRate);
             break;
         case stateModel:
             state.g = tangentAt (state.sampleRate);
@@ -157,6 +157,27 @@ void FilterUnit::refreshModel (int modelIndex) noexcept
         default:
             break;
     }
+}
+
+bool FilterUnit::canRunAsPair (const FilterUnit& left, const FilterUnit& right) noexcept
+{
+    if (left.model != right.model || left.fadeCounter > 0 || right.fadeCounter > 0)
+        return false;
+
+    switch (left.model)
+    {
+        case ladderModel: return left.ladder.k == right.ladder.k;
+        case diodeModel:  return left.diode.k == right.diode.k;
+        case stateModel:  return left.state.k == right.state.k;
+        case phaseModel:  return true;
+        default:          return false;
+    }
+}
+
+float FilterUnit::tangentFor (float fc) const noexcept
+{
+    const double sampleRate = ladder.sampleRate;
+    return std::tan (pi * limitCutoff (fc, sampleRate) / (float) sampleRate);
 }
 
 float FilterUnit::tangentAt (double sampleRate) noexcept

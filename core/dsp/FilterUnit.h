@@ -2,6 +2,7 @@
 
 #include "core/dsp/EqualPowerFade.h"
 #include "core/dsp/FastTanh.h"
+#include "core/dsp/StereoPair.h"
 
 #include <algorithm>
 #include <array>
@@ -145,7 +146,36 @@ public:
     float process (float x) noexcept;
 
     /** One sample of one model, updating that model's state only; other indices pass x through. */
-    float processModel (int modelIndex, float x) noexcept;
+    [[gnu::always_inline]] float processModel (int modelIndex, float x) noexcept;
+
+    /** True when a left and a right unit can run a steady stretch as one SIMD pair: the same
+        model and resonance, and no fade. */
+    static bool canRunAsPair (const FilterUnit& left, const FilterUnit& right) noexcept;
+
+    /** For a stretch without a model fade, when canRunAsPair: calls fn (kernel) once, `kernel`
+        being a copyable value whose `StereoPair operator() (StereoPair)` gives both units'
+        process() to the bit, sample after sample; what fn leaves in it is kept. A loop that
+        copies the kernel into a local and back keeps both models' states in registers.
+        `kernel.retune (tangentFor (fc), resonance)` gives the model what setCutoff (fc) and
+        setResonance (resonance) would, except the phase model's (see PairPhase). */
+    template <typename Fn>
+    static void runSteadyPair (FilterUnit& left, FilterUnit& right, Fn&& fn) noexcept;
+
+    /** tan (pi fc / rate) with fc limited as setCutoff limits it: the tuning a steady kernel's
+        retune takes. */
+    float tangentFor (float fc) const noexcept;
+
+    /** Takes another unit's last tangent (a pure function of rate and cutoff), so that a unit
+        tuned to the same cutoff right after it need not compute it again. */
+    void takeTangentOf (const FilterUnit& other) noexcept
+    {
+        tangentRate = other.tangentRate;
+        tangentCutoff = other.tangentCutoff;
+        tangentValue = other.tangentValue;
+    }
+
+    /** True while a model cross-fade runs. */
+    bool isFading() const noexcept { return fadeCounter > 0; }
 
 private:
     /** 2 pi x 30 Hz: the diode model's low cut, as a one-pole coefficient times the rate. */
@@ -157,15 +187,123 @@ private:
     static constexpr float diodeNegativeKnee = 0.85f;
     static constexpr float stateOutputGain = 0.85f;
 
-    static float runStages (float v, float a, float& s1, float& s2, float& s3, float& s4) noexcept;
-    float processLadder (float x) noexcept;
-    float processDiode (float x) noexcept;
-    float processState (float x) noexcept;
-    float processPhase (float x) noexcept;
+    template <typename T>
+    [[gnu::always_inline]] static T runStages (T v, T a, T& s1, T& s2, T& s3, T& s4) noexcept;
+    [[gnu::always_inline]] static float ladderStep (LadderBlock& b, float x) noexcept;
+    [[gnu::always_inline]] static float diodeStep (DiodeBlock& b, float x) noexcept;
+    [[gnu::always_inline]] static float stateStep (StateBlock& b, float x) noexcept;
+    [[gnu::always_inline]] static float phaseStep (PhaseBlock& b, float x) noexcept;
 
     void retune (float fc) noexcept;
     void refreshModel (int modelIndex) noexcept;
     float tangentAt (double sampleRate) noexcept;
+
+    static float diodeLowCoefficient (double sampleRate) noexcept
+    {
+        return std::clamp (diodeLowCutRadians / (float) sampleRate, 0.0f, 1.0f);
+    }
+    static float clampResonance (float resonance) noexcept
+    {
+        return resonance > 1.0f ? 1.0f : (resonance >= 0.0f ? resonance : 0.0f);
+    }
+    /** The diode model's feedback curve: tanh, softer below zero. */
+    static float diodeFeedback (float estimate) noexcept
+    {
+        return estimate >= 0.0f ? fastTanh (estimate) : diodeNegativeKnee * fastTanh (estimate / diodeNegativeKnee);
+    }
+
+    // The models for a left and a right unit at once: the scalar steps' operations in the same
+    // order on each lane; tanh, which has no pair form, on each lane by itself.
+    struct PairCascade
+    {
+        StereoPair s1, s2, s3, s4, a, a2, a3, estimateScale, k;
+        bool resonant = false;   ///< k != 0 (the same k on both lanes)
+
+        [[gnu::always_inline]] StereoPair estimate() const noexcept { return (a3 * s1 + a2 * s2 + a * s3 + s4) * estimateScale; }
+        void load (const CascadeBlock& l, const CascadeBlock& r) noexcept;
+        void store (CascadeBlock& l, CascadeBlock& r) const noexcept;
+        void setK (float newK) noexcept { k = StereoPair::both (newK); resonant = newK != 0.0f; }
+        void tune (float tangent) noexcept
+        {
+            CascadeBlock b;
+            b.tune (tangent);
+            a = StereoPair::both (b.a);
+            a2 = StereoPair::both (b.a2);
+            a3 = StereoPair::both (b.a3);
+            estimateScale = StereoPair::both (b.estimateScale);
+        }
+    };
+    struct PairLadder : PairCascade
+    {
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
+        {
+            StereoPair u = x - s1;
+            if (resonant)
+                u = x * (StereoPair::both (1.0f) + StereoPair::both (0.5f) * k)
+                    - k * StereoPair::eachChannel (estimate(), fastTanh) - s1;
+            return runStages (u * a, a, s1, s2, s3, s4);
+        }
+        void retune (float tangent, float resonance) noexcept
+        {
+            tune (tangent);
+            setK (ladderResonanceScale * clampResonance (resonance));
+        }
+    };
+    struct PairDiode : PairCascade
+    {
+        StereoPair low, lowCoefficient;
+        double sampleRate = defaultSampleRate;
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
+        {
+            StereoPair u = x - s1;
+            if (resonant)
+                u = x - k * StereoPair::eachChannel (estimate(), diodeFeedback) - s1;
+            const StereoPair y4 = runStages (u * a, a, s1, s2, s3, s4);
+            low = low + (y4 - low) * lowCoefficient;
+            return (y4 - StereoPair::both (diodeLowCutDepth) * low) * StereoPair::both (diodeOutputGain);
+        }
+        void retune (float tangent, float resonance) noexcept
+        {
+            tune (tangent);
+            setK (diodeResonanceScale * clampResonance (resonance));
+            lowCoefficient = StereoPair::both (diodeLowCoefficient (sampleRate));
+        }
+    };
+    struct PairState : PairCascade
+    {
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
+        {
+            const StereoPair u = resonant ? x - k * StereoPair::eachChannel (s4, fastTanh) - s1 : x - s1;
+            return StereoPair::both (stateOutputGain) * runStages (u * a, a, s1, s2, s3, s4);
+        }
+        void retune (float tangent, float resonance) noexcept
+        {
+            const float g = tangent;
+            a = StereoPair::both (g / (1.0f + g));
+            setK (stateResonanceScale * clampResonance (resonance));
+        }
+    };
+    /** The phase model's allpass spread needs the unit: its pair does not retune (retune is
+        for models whose cutoff moves within a stretch; the engine keeps a moving phase model
+        on the step-by-step path). */
+    struct PairPhase
+    {
+        StereoPair k, mix, notch, feedback;
+        StereoPair c[numAllpassStages], z[numAllpassStages];
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
+        {
+            StereoPair u = x - k * feedback;
+            for (int i = 0; i < numAllpassStages; ++i)
+            {
+                const StereoPair y = z[i] - c[i] * u;
+                z[i] = c[i] * y + u;
+                u = y;
+            }
+            feedback = u;
+            return x + mix * notch * (u - x);
+        }
+        void retune (float, float) noexcept {}
+    };
 
     static constexpr std::uint8_t allModelsStale = 0x0f;
 
@@ -208,27 +346,126 @@ inline float FilterUnit::processModel (int modelIndex, float x) noexcept
 
     switch (modelIndex)
     {
-        case ladderModel: return processLadder (x);
-        case diodeModel:  return processDiode (x);
-        case stateModel:  return processState (x);
-        default:          return processPhase (x);
+        case ladderModel: return ladderStep (ladder, x);
+        case diodeModel:  return diodeStep (diode, x);
+        case stateModel:  return stateStep (state, x);
+        default:          return phaseStep (phase, x);
+    }
+}
+
+inline void FilterUnit::PairCascade::load (const CascadeBlock& l, const CascadeBlock& r) noexcept
+{
+    s1 = StereoPair::of (l.s1, r.s1);
+    s2 = StereoPair::of (l.s2, r.s2);
+    s3 = StereoPair::of (l.s3, r.s3);
+    s4 = StereoPair::of (l.s4, r.s4);
+    a = StereoPair::of (l.a, r.a);
+    a2 = StereoPair::of (l.a2, r.a2);
+    a3 = StereoPair::of (l.a3, r.a3);
+    estimateScale = StereoPair::of (l.estimateScale, r.estimateScale);
+    setK (l.k);
+}
+
+inline void FilterUnit::PairCascade::store (CascadeBlock& l, CascadeBlock& r) const noexcept
+{
+    l.s1 = s1.left(); r.s1 = s1.right();
+    l.s2 = s2.left(); r.s2 = s2.right();
+    l.s3 = s3.left(); r.s3 = s3.right();
+    l.s4 = s4.left(); r.s4 = s4.right();
+}
+
+template <typename Fn>
+void FilterUnit::runSteadyPair (FilterUnit& left, FilterUnit& right, Fn&& fn) noexcept
+{
+    left.refreshModel (left.model);
+    right.refreshModel (right.model);
+
+    switch (left.model)
+    {
+        case ladderModel:
+        {
+            PairLadder k;
+            k.load (left.ladder, right.ladder);
+            fn (k);
+            k.store (left.ladder, right.ladder);
+            return;
+        }
+        case diodeModel:
+        {
+            PairDiode k;
+            k.load (left.diode, right.diode);
+            k.sampleRate = left.diode.sampleRate;
+            k.low = StereoPair::of (left.diode.lowState, right.diode.lowState);
+            k.lowCoefficient = StereoPair::of (left.diode.lowCoefficient, right.diode.lowCoefficient);
+            fn (k);
+            k.store (left.diode, right.diode);
+            left.diode.lowState = k.low.left();
+            right.diode.lowState = k.low.right();
+            return;
+        }
+        case stateModel:
+        {
+            PairState k;
+            CascadeBlock l, r;
+            for (auto [unit, block] : { std::pair { &left, &l }, std::pair { &right, &r } })
+            {
+                block->s1 = unit->state.s1; block->s2 = unit->state.s2;
+                block->s3 = unit->state.s3; block->s4 = unit->state.s4;
+                block->a = unit->state.a;
+                block->k = unit->state.k;
+            }
+            k.load (l, r);
+            fn (k);
+            k.store (l, r);
+            for (auto [unit, block] : { std::pair { &left, &l }, std::pair { &right, &r } })
+            {
+                unit->state.s1 = block->s1; unit->state.s2 = block->s2;
+                unit->state.s3 = block->s3; unit->state.s4 = block->s4;
+            }
+            return;
+        }
+        default:
+        {
+            PairPhase k;
+            const auto& l = left.phase;
+            const auto& r = right.phase;
+            k.k = StereoPair::of (l.k, r.k);
+            k.mix = StereoPair::of (l.mix, r.mix);
+            k.notch = StereoPair::of (l.notch, r.notch);
+            k.feedback = StereoPair::of (l.feedbackState, r.feedbackState);
+            for (size_t i = 0; i < (size_t) numAllpassStages; ++i)
+            {
+                k.c[i] = StereoPair::of (l.c[i], r.c[i]);
+                k.z[i] = StereoPair::of (l.z[i], r.z[i]);
+            }
+            fn (k);
+            left.phase.feedbackState = k.feedback.left();
+            right.phase.feedbackState = k.feedback.right();
+            for (size_t i = 0; i < (size_t) numAllpassStages; ++i)
+            {
+                left.phase.z[i] = k.z[i].left();
+                right.phase.z[i] = k.z[i].right();
+            }
+            return;
+        }
     }
 }
 
 /** Four trapezoidal one-pole low-pass stages in series; v is the first stage's
     already scaled input. Returns the last stage's output. */
-inline float FilterUnit::runStages (float v, float a, float& s1, float& s2, float& s3, float& s4) noexcept
+template <typename T>
+inline T FilterUnit::runStages (T v, T a, T& s1, T& s2, T& s3, T& s4) noexcept
 {
-    const float y1 = v + s1;
+    const T y1 = v + s1;
     s1 = y1 + v;
-    const float v2 = (y1 - s2) * a;
-    const float y2 = v2 + s2;
+    const T v2 = (y1 - s2) * a;
+    const T y2 = v2 + s2;
     s2 = y2 + v2;
-    const float v3 = (y2 - s3) * a;
-    const float y3 = v3 + s3;
+    const T v3 = (y2 - s3) * a;
+    const T y3 = v3 + s3;
     s3 = y3 + v3;
-    const float v4 = (y3 - s4) * a;
-    const float y4 = v4 + s4;
+    const T v4 = (y3 - s4) * a;
+    const T y4 = v4 + s4;
     s4 = y4 + v4;
     return y4;
 }
@@ -236,9 +473,8 @@ inline float FilterUnit::runStages (float v, float a, float& s1, float& s2, floa
 // Without resonance the feedback term is k x tanh (...) = 0 and drops out exactly, so the
 // models skip the estimate and its tanh then.
 
-inline float FilterUnit::processLadder (float x) noexcept
+inline float FilterUnit::ladderStep (LadderBlock& b, float x) noexcept
 {
-    auto& b = ladder;
     float u = x - b.s1;
     if (b.k != 0.0f)
     {
@@ -248,32 +484,27 @@ inline float FilterUnit::processLadder (float x) noexcept
     return runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
 }
 
-inline float FilterUnit::processDiode (float x) noexcept
+inline float FilterUnit::diodeStep (DiodeBlock& b, float x) noexcept
 {
-    auto& b = diode;
     float u = x - b.s1;
     if (b.k != 0.0f)
     {
         const float estimate = (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
-        const float t = estimate >= 0.0f ? fastTanh (estimate)
-                                         : diodeNegativeKnee * fastTanh (estimate / diodeNegativeKnee);
-        u = x - b.k * t - b.s1;
+        u = x - b.k * diodeFeedback (estimate) - b.s1;
     }
     const float y4 = runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
     b.lowState += (y4 - b.lowState) * b.lowCoefficient;
     return (y4 - diodeLowCutDepth * b.lowState) * diodeOutputGain;
 }
 
-inline float FilterUnit::processState (float x) noexcept
+inline float FilterUnit::stateStep (StateBlock& b, float x) noexcept
 {
-    auto& b = state;
     const float u = b.k != 0.0f ? x - b.k * fastTanh (b.s4) - b.s1 : x - b.s1;
     return stateOutputGain * runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
 }
 
-inline float FilterUnit::processPhase (float x) noexcept
+inline float FilterUnit::phaseStep (PhaseBlock& b, float x) noexcept
 {
-    auto& b = phase;
     float u = x - b.k * b.feedbackState;
     for (size_t i = 0; i < (size_t) numAllpassStages; ++i)
     {

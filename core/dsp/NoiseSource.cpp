@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/dsp/StereoPair.h"
+
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
@@ -150,15 +152,64 @@ void NoiseSource::fill (float* out, int numSamples) noexcept
     }
 }
 
+void NoiseSource::fillPair (NoiseSource& left, NoiseSource& right, float* outLeft, float* outRight, int numSamples) noexcept
+{
+#if defined(__SSE2__)
+    if (left.colour == pink && right.colour == pink)
+    {
+        using P = StereoPair;
+        // Both generators in the two low lanes: xorshift is the same shifts and exclusive ors on each.
+        __m128i x = _mm_set_epi32 (0, 0, (int) right.state, (int) left.state);
+        const auto& l = left.pinkFilter;
+        const auto& r = right.pinkFilter;
+        P b0 = P::of (l.b0, r.b0), b1 = P::of (l.b1, r.b1), b2 = P::of (l.b2, r.b2), b3 = P::of (l.b3, r.b3);
+        P b4 = P::of (l.b4, r.b4), b5 = P::of (l.b5, r.b5), b6 = P::of (l.b6, r.b6);
+        const P scale = P::both (whiteScale), gain = P::both (pinkOutputGain);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            x = _mm_xor_si128 (x, _mm_slli_epi32 (x, 13));
+            x = _mm_xor_si128 (x, _mm_srli_epi32 (x, 17));
+            x = _mm_xor_si128 (x, _mm_slli_epi32 (x, 5));
+            const P w = P { _mm_cvtepi32_ps (x) } * scale;
+
+            b0 = P::both (PinkFilter::pole0) * b0 + P::both (PinkFilter::gain0) * w;
+            b1 = P::both (PinkFilter::pole1) * b1 + P::both (PinkFilter::gain1) * w;
+            b2 = P::both (PinkFilter::pole2) * b2 + P::both (PinkFilter::gain2) * w;
+            b3 = P::both (PinkFilter::pole3) * b3 + P::both (PinkFilter::gain3) * w;
+            b4 = P::both (PinkFilter::pole4) * b4 + P::both (PinkFilter::gain4) * w;
+            b5 = P::both (PinkFilter::pole5) * b5 - P::both (PinkFilter::gain5) * w;
+            const P y = gain * (b0 + b1 + b2 + b3 + b4 + b5 + b6 + P::both (PinkFilter::directGain) * w);
+            b6 = P::both (PinkFilter::gain6) * w;
+
+            outLeft[i] = y.left();
+            outRight[i] = y.right();
+        }
+
+        left.state = (std::uint32_t) _mm_cvtsi128_si32 (x);
+        right.state = (std::uint32_t) _mm_cvtsi128_si32 (_mm_shuffle_epi32 (x, _MM_SHUFFLE (1, 1, 1, 1)));
+        for (auto [filter, side] : { std::pair { &left.pinkFilter, 0 }, std::pair { &right.pinkFilter, 1 } })
+        {
+            auto lane = [side] (P v) { return side == 0 ? v.left() : v.right(); };
+            filter->b0 = lane (b0); filter->b1 = lane (b1); filter->b2 = lane (b2); filter->b3 = lane (b3);
+            filter->b4 = lane (b4); filter->b5 = lane (b5); filter->b6 = lane (b6);
+        }
+        return;
+    }
+#endif
+    left.fill (outLeft, numSamples);
+    right.fill (outRight, numSamples);
+}
+
 float NoiseSource::PinkFilter::step (float w) noexcept
 {
-    b0 = 0.99886f * b0 + 0.0555179f * w;
-    b1 = 0.99332f * b1 + 0.0750759f * w;
-    b2 = 0.969f * b2 + 0.153852f * w;
-    b3 = 0.8665f * b3 + 0.3104856f * w;
-    b4 = 0.55f * b4 + 0.5329522f * w;
-    b5 = -0.7616f * b5 - 0.016898f * w;
-    const float y = pinkOutputGain * (b0 + b1 + b2 + b3 + b4 + b5 + b6 + 0.5362f * w);
-    b6 = 0.115926f * w;
+    b0 = pole0 * b0 + gain0 * w;
+    b1 = pole1 * b1 + gain1 * w;
+    b2 = pole2 * b2 + gain2 * w;
+    b3 = pole3 * b3 + gain3 * w;
+    b4 = pole4 * b4 + gain4 * w;
+    b5 = pole5 * b5 - gain5 * w;
+    const float y = pinkOutputGain * (b0 + b1 + b2 + b3 + b4 + b5 + b6 + directGain * w);
+    b6 = gain6 * w;
     return y;
 }

@@ -30,6 +30,10 @@ public:
     /** numSamples successive values of next(), the colour chosen once for the block. */
     void fill (float* out, int numSamples) noexcept;
 
+    /** fill() of a left and a right source at once, the pink filters of both channels side by
+        side in one SIMD register: the same samples to the bit as two fills. */
+    static void fillPair (NoiseSource& left, NoiseSource& right, float* outLeft, float* outRight, int numSamples) noexcept;
+
     /** Moves on as numSamples calls of next() would, without the values: a white noise jumps. */
     void skip (int numSamples) noexcept;
 
@@ -39,6 +43,15 @@ private:
     /** The pink filter: six one-poles and a one-sample term over the white noise. */
     struct PinkFilter
     {
+        // Poles and input gains of the six one-poles, the direct term and the one-sample term.
+        static constexpr float pole0 = 0.99886f, gain0 = 0.0555179f;
+        static constexpr float pole1 = 0.99332f, gain1 = 0.0750759f;
+        static constexpr float pole2 = 0.969f, gain2 = 0.153852f;
+        static constexpr float pole3 = 0.8665f, gain3 = 0.3104856f;
+        static constexpr float pole4 = 0.55f, gain4 = 0.5329522f;
+        static constexpr float pole5 = -0.7616f, gain5 = 0.016898f;
+        static constexpr float directGain = 0.5362f, gain6 = 0.115926f;
+
         float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f, b5 = 0.0f, b6 = 0.0f;
         float step (float white) noexcept;
     };

@@ -2,10 +2,14 @@
 
 #include "core/dsp/DriveUnit.h"
 #include "core/dsp/EqualPowerFade.h"
+#include "core/dsp/StereoPair.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <utility>
 
 /** Factor applied to the "drive" amount for a note's velocity (0..1) and the "velToDrive"
     amount (0..1): 1 at full velocity, down to 1 - amount at velocity 0. */
@@ -75,6 +79,38 @@ template <typename Filter>
 void clearFilterStage (Filter& filter)
 {
     filter.clearState();
+}
+
+/** Whether a filter stage is steady: no fade of its own. By default it always is. */
+template <typename Filter>
+bool isFilterStageSteady (const Filter&)
+{
+    return true;
+}
+
+/** Whether a left and a right filter stage can run a steady stretch as one SIMD pair, and the
+    stretch itself: fn (kernel) with `kernel` a copyable value whose `StereoPair operator()
+    (StereoPair)` gives both stages' `process`, plus `retune (tangent, resonance)` for a stage
+    whose settings move within the stretch. By default they cannot. */
+template <typename Filter>
+bool canRunFilterStagesAsPair (const Filter&, const Filter&)
+{
+    return false;
+}
+
+template <typename Filter>
+struct FilterStagePairKernel
+{
+    Filter* left;
+    Filter* right;
+    StereoPair operator() (StereoPair x) { return StereoPair::of (left->process (x.left()), right->process (x.right())); }
+};
+
+template <typename Filter, typename Fn>
+void runFilterStagesAsPair (Filter& left, Filter& right, Fn&& fn)
+{
+    FilterStagePairKernel<Filter> kernel { &left, &right };
+    fn (kernel);
 }
 
 /** The stereo signal chain between the oscillator mix and the output, run once per oversampled
@@ -316,6 +352,70 @@ public:
         return recovered;
     }
 
+    /** True when nothing cross-fades: no order or routing fade, and neither drive mode nor
+        filter model fades in the first pair. */
+    bool isSteady() const noexcept
+    {
+        const Pair& pair = pairs[first];
+        return positionFadeCounter == 0 && routingFadeCounter == 0
+            && ! pair.driveLeft.isFading() && ! pair.driveRight.isFading()
+            && isFilterStageSteady (pair.filterLeft) && isFilterStageSteady (pair.filterRight);
+    }
+
+    /** True when isSteady() holds and the first pair's left and right drive and filter units
+        can run as one SIMD pair: then processSteadyPair may take a stretch of steps. */
+    bool canRunAsPair() const noexcept
+    {
+        const Pair& pair = pairs[first];
+        return isSteady() && DriveUnit::canRunAsPair (pair.driveLeft, pair.driveRight)
+            && canRunFilterStagesAsPair (pair.filterLeft, pair.filterRight);
+    }
+
+    /** The filter kernel left as it is from one host sample to the next. */
+    struct KeepFilterTuning
+    {
+        template <typename Kernel>
+        void operator() (Kernel&, int) const noexcept {}
+    };
+
+    /** numSteps oversampled steps of both channels in one go, as one SIMD pair with every
+        state in locals, while canRunAsPair() holds and the chain's host-sample settings stay:
+        the same samples to the bit as process() step by step, each channel's DC blocker (a
+        OnePoleHighPass) in front. `retune (kernel, i)` runs before the first step of host
+        sample i, for a filter whose settings move. A step whose output is not finite or beyond
+        `runawayLimit` restarts that channel and its blocker and gives 0, as the engine does
+        around process(); a blocker gone non-finite restarts. */
+    template <typename Blocker, typename Retune = KeepFilterTuning>
+    void processSteadyPair (Blocker& blockerLeft, Blocker& blockerRight, const float* mixLeft, const float* mixRight,
+                            const float* subLeft, const float* subRight, float* outLeft, float* outRight,
+                            int numSteps, float runawayLimit, Retune&& retune = {}) noexcept
+    {
+        Blocker* blockers[2] = { &blockerLeft, &blockerRight };
+        float* outs[2] = { outLeft, outRight };
+
+        for (int s = 0; s < numSteps; ++s)
+        {
+            s = runPairStretch (blockerLeft, blockerRight, mixLeft, mixRight, subLeft, subRight, outLeft, outRight,
+                                s, numSteps, runawayLimit, retune);
+            if (s >= numSteps)
+                break;
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                if (! (std::abs (outs[ch][s]) <= runawayLimit))
+                {
+                    recoverChannel (ch);
+                    outs[ch][s] = 0.0f;
+                    blockers[ch]->reset();
+                }
+                else if (! std::isfinite (blockers[ch]->y1))
+                {
+                    blockers[ch]->reset();
+                }
+            }
+        }
+    }
+
     Pair& firstPair() noexcept { return pairs[first]; }
     Pair& secondPair() noexcept { return pairs[first ^ 1]; }
     const ChainControls& getControls() const noexcept { return controls; }
@@ -378,6 +478,101 @@ private:
         return y + sub * postShare;
     }
 
+    /** Steps begin.. of both channels as one pair; stops after the first step in which either
+        channel needs a recovery and returns its index (numSteps when none did). */
+    template <typename Blocker, typename Retune>
+    int runPairStretch (Blocker& blockerLeft, Blocker& blockerRight, const float* mixLeft, const float* mixRight,
+                        const float* subLeft, const float* subRight, float* outLeft, float* outRight,
+                        int begin, int numSteps, float runawayLimit, Retune& retune) noexcept
+    {
+        using P = StereoPair;
+        Pair& pair = firstPair();
+        const bool postFilter = drivePosition == drivePostFilter;
+        const bool feedbackAfter = controls.feedbackAfterChain;
+        const float sendAmount = routingSend (subRouting);
+        const ChainControls c = controls;
+
+        P feedback = P::of (feedbackState[0], feedbackState[1]);
+        P x1 = P::of (blockerLeft.x1, blockerRight.x1), y1 = P::of (blockerLeft.y1, blockerRight.y1);
+        const P coefficient = P::of (blockerLeft.coefficient, blockerRight.coefficient);
+        int stop = numSteps;
+
+        runFilterStagesAsPair (pair.filterLeft, pair.filterRight, [&] (auto& filterKernel)
+        {
+          DriveUnit::runSteadyPair (pair.driveLeft, pair.driveRight, [&] (auto& driveKernel)
+          {
+            // Everything in locals of the loop, so the stores to the outputs cannot be taken for
+            // stores to them.
+            auto filterStep = filterKernel;
+            auto driveStep = driveKernel;
+            P fb = feedback, bx = x1, by = y1;
+            const P blockerCoefficient = coefficient;
+            const P send = P::both (sendAmount), postShare = P::both (1.0f - sendAmount);
+            const P feedbackGain = P::both (c.feedback), makeup = P::both (c.makeup), mix = P::both (c.mix);
+            const P wet = P::both (c.filterWet), tone = P::both (c.toneCoefficient);
+            const P lowest = P::both (-feedbackLimit), highest = P::both (feedbackLimit);
+            const float limit = runawayLimit;
+
+            for (int s = begin; s < numSteps; ++s)
+            {
+                if constexpr (! std::is_same_v<std::decay_t<Retune>, KeepFilterTuning>)
+                    if ((s & 1) == 0)
+                        retune (filterStep, s >> 1);
+
+                const P m = P::of (mixLeft[s], mixRight[s]);
+                const P x = (m + by - bx) * blockerCoefficient;
+                bx = m;
+                by = x;
+
+                const P sub = P::of (subLeft[s], subRight[s]);
+                const P fedBack = feedbackGain * fb;
+                P in = sub * send + x;
+                if (! feedbackAfter)
+                    in = in + fedBack;
+
+                P y;
+                if (postFilter)
+                {
+                    const P f = (filterStep (in) - in) * wet + in;
+                    y = (driveStep (f) * makeup - f) * mix + f;
+                }
+                else
+                {
+                    const P d = (driveStep (in) * makeup - in) * mix + in;
+                    y = (filterStep (d) - d) * wet + d;
+                }
+
+                if (feedbackAfter)
+                    y = y + fedBack;
+
+                fb = P::clamp (fb + (y - fb) * tone, lowest, highest);
+                const P o = y + sub * postShare;
+                outLeft[s] = o.left();
+                outRight[s] = o.right();
+                if (! P::bothWithin (o, limit, by, std::numeric_limits<float>::max()))
+                {
+                    stop = s;
+                    break;
+                }
+            }
+
+            filterKernel = filterStep;
+            driveKernel = driveStep;
+            feedback = fb;
+            x1 = bx;
+            y1 = by;
+          });
+        });
+
+        feedbackState[0] = feedback.left();
+        feedbackState[1] = feedback.right();
+        blockerLeft.x1 = x1.left();
+        blockerRight.x1 = x1.right();
+        blockerLeft.y1 = y1.left();
+        blockerRight.y1 = y1.right();
+        return stop;
+    }
+
     void exchangePairs()
     {
         first ^= 1;
@@ -413,6 +608,23 @@ private:
 };
 
 #include "core/dsp/FilterUnit.h"
+
+/** The voice filter's steady stretches: both channels' models as one SIMD pair. */
+inline bool isFilterStageSteady (const FilterUnit& filter)
+{
+    return ! filter.isFading();
+}
+
+inline bool canRunFilterStagesAsPair (const FilterUnit& left, const FilterUnit& right)
+{
+    return FilterUnit::canRunAsPair (left, right);
+}
+
+template <typename Fn>
+void runFilterStagesAsPair (FilterUnit& left, FilterUnit& right, Fn&& fn)
+{
+    FilterUnit::runSteadyPair (left, right, std::forward<Fn> (fn));
+}
 
 /** The voice's chain, with the voice filter as its filter stage. */
 using VoiceSignalChain = SignalChain<FilterUnit>;

@@ -11,7 +11,6 @@
 namespace
 {
 constexpr int minimumChunkSize = 64;
-constexpr int oversamplingFactorLog2 = 1;
 constexpr double fadeInSeconds = 0.003;
 constexpr float maxGlideSeconds = 2.0f;
 constexpr int centreOctaveIndex = 2;
@@ -79,34 +78,6 @@ EnvelopeTimes readEnvelope (const EngineParameters::Envelope& e, const EnvelopeF
              readValue (e.sustain, facts.sustain.defaultValue), readValue (e.release, facts.release.defaultValue) };
 }
 
-/** The voice is written straight into the oversampled block, so only the
-    decimation filter delays it: its delay at low frequencies, in host samples,
-    is the centroid of its impulse response. The oversampler's own latency
-    figure also counts the interpolation filter, which the voice never passes. */
-float measureDecimationDelay()
-{
-    constexpr int probeLength = 256;
-    juce::dsp::Oversampling<float> probe (1, oversamplingFactorLog2,
-                                          juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    probe.initProcessing ((size_t) probeLength);
-    probe.reset();
-
-    juce::AudioBuffer<float> buffer (1, probeLength);
-    buffer.clear();
-    juce::dsp::AudioBlock<float> block (buffer);
-    auto up = probe.processSamplesUp (block);
-    up.clear();
-    up.setSample (0, 0, 1.0f);
-    probe.processSamplesDown (block);
-
-    double weighted = 0.0, total = 0.0;
-    for (int n = 0; n < probeLength; ++n)
-    {
-        weighted += n * (double) buffer.getSample (0, n);
-        total += buffer.getSample (0, n);
-    }
-    return total != 0.0 ? (float) (weighted / total) : 0.0f;
-}
 /** True when both floats hold the same bits (unlike ==, which takes -0 for 0 and no NaN for itself). */
 bool sameBits (float a, float b) noexcept
 {
@@ -115,9 +86,7 @@ bool sameBits (float a, float b) noexcept
 } // namespace
 
 SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& tree)
-    : parameterTree (tree),
-      oversampler (std::make_unique<juce::dsp::Oversampling<float>> (
-          2, oversamplingFactorLog2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false))
+    : parameterTree (tree)
 {
     for (auto& v : liveSlotOutputs)
         v.store (0.0f, std::memory_order_relaxed);
@@ -188,9 +157,10 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
 
     // Buffers and the oversampling round trip.
     chunkSize = std::max (maxBlockSize, minimumChunkSize);
-    oversampler->initProcessing ((size_t) chunkSize);
-    oversampler->reset();
-    static const float decimationDelay = measureDecimationDelay();
+    decimator.prepare (chunkSize);
+    // The voice is written straight into the oversampled buffers, so only the decimation
+    // filter delays it.
+    static const float decimationDelay = HalfBandDecimator::lowFrequencyDelay();
     latencySamples = (int) decimationDelay;
 
     // Control lanes, one value per host sample, and the oversampled buffers.
@@ -551,24 +521,16 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     renderSubAndNoise (rendered);
     mixSources (rendered);
 
-    // The voice is written straight into the oversampler's own block: the interpolation
-    // filter only ever saw silence, so it is passed an empty block (its state stays at rest,
-    // as it would for a block of zeros) and the returned block's channels are filled here.
-    for (int ch = 0; ch < 2; ++ch)
-        workBuffer.clear (ch, 0, numSamples);
-    juce::dsp::AudioBlock<float> hostBlock (workBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
-    auto upBlock = oversampler->processSamplesUp (hostBlock.getSubBlock (0, 0));
-    renderChain (upBlock.getChannelPointer (0), upBlock.getChannelPointer (1), rendered);
+    renderChain (decimator.oversampled (0), decimator.oversampled (1), rendered);
 
     // 7. Back to the host rate and through the output stage.
-    auto renderedBlock = hostBlock.getSubBlock (0, (size_t) rendered);
-    oversampler->processSamplesDown (renderedBlock);
+    decimator.process (workBuffer.getWritePointer (0), workBuffer.getWritePointer (1), rendered);
     renderOutputStage (out, start, rendered);
 
-    if (oversamplerNeedsReset)
+    if (decimatorNeedsReset)
     {
-        oversampler->reset();
-        oversamplerNeedsReset = false;
+        decimator.reset();
+        decimatorNeedsReset = false;
     }
 
     // 8. The filter envelope's time slots move once per chunk.
@@ -1110,8 +1072,7 @@ void SynthEngine::renderSubAndNoise (int n) noexcept
     }
 
     float* raw[2] = { stepBuffer (stepNoiseRawLeft), stepBuffer (stepNoiseRawRight) };
-    for (int ch = 0; ch < 2; ++ch)
-        noises[(size_t) ch].fill (raw[ch], 3 * n);
+    NoiseSource::fillPair (noises[0], noises[1], raw[0], raw[1], 3 * n);
 
     const float* routing = lane (laneNoiseRouting).spread (n);
     const float* level = lane (laneNoiseLevel).spread (n);
@@ -1204,9 +1165,14 @@ void SynthEngine::applyFilterSettings (int i) noexcept
     filtersSet = true;
     filterResonanceSet = resonance;
     filterStereoSet = phaseStereo;
+    const FilterUnit* tuned = nullptr;
     chain.forEachLiveFilter ([&] (FilterUnit& filter, int channel)
     {
+        // Every live unit takes the same cutoff: the first one's tangent serves them all.
+        if (tuned != nullptr)
+            filter.takeTangentOf (*tuned);
         filter.setCutoff (cutoff);
+        tuned = &filter;
         if (resonanceMoved)
             filter.setResonance (resonance);
         filter.phase.mix = phaseMix;
@@ -1228,6 +1194,35 @@ void SynthEngine::renderChain (float* upLeft, float* upRight, int n) noexcept
     const float* mixRight = stepBuffer (stepMixRight);
     const float* subLeft = modes.subSilent ? stepBuffer (stepZero) : stepBuffer (stepSubLeft);
     const float* subRight = modes.subSilent ? stepBuffer (stepZero) : stepBuffer (stepSubRight);
+
+    // Nothing fades and no setting moves: both channels run the whole chunk as one SIMD pair
+    // with their states in locals.
+    if (! modes.filterMoving && ! modes.chainMoving && chain.canRunAsPair())
+    {
+        chain.processSteadyPair (mixBlockerLeft, mixBlockerRight, mixLeft, mixRight, subLeft, subRight, upLeft, upRight,
+                                 2 * n, runawayLimit);
+        return;
+    }
+
+    // Nothing fades and only the filter's cutoff and resonance move: the same, the filter model
+    // retuned at each host sample from one tangent for both channels. The units then take the
+    // chunk's last settings, as the step-by-step path leaves them.
+    auto& first = chain.firstPair();
+    if (! modes.chainMoving && chain.canRunAsPair() && first.filterLeft.model != FilterUnit::phaseModel
+        && ! lane (lanePhaseStereo).moving && ! lane (lanePhaseMix).moving && ! lane (lanePhaseNotch).moving)
+    {
+        const auto& cutoffs = lane (laneCutoff);
+        const auto& resonances = lane (laneResonance);
+        float* tangents = lane (laneFilterTangent).beginMoving();
+        for (int i = 0; i < n; ++i)
+            tangents[i] = i > 0 && sameBits (cutoffs.at (i), cutoffs.at (i - 1)) ? tangents[i - 1]
+                                                                                  : first.filterLeft.tangentFor (cutoffs.at (i));
+        auto retune = [tangents, &resonances] (auto& kernel, int i) { kernel.retune (tangents[i], resonances.at (i)); };
+        chain.processSteadyPair (mixBlockerLeft, mixBlockerRight, mixLeft, mixRight, subLeft, subRight, upLeft, upRight,
+                                 2 * n, runawayLimit, retune);
+        applyFilterSettings (n - 1);
+        return;
+    }
 
     for (int i = 0; i < n; ++i)
     {
@@ -1309,7 +1304,7 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, i
                     r = 0.0f;
                 }
                 sideFilter.reset();
-                oversamplerNeedsReset = true;
+                decimatorNeedsReset = true;
             }
 
             const float mid = (l + r) * 0.5f;

@@ -4,6 +4,7 @@
 #include "core/dsp/ControlLane.h"
 #include "core/dsp/EnvelopeSettings.h"
 #include "core/dsp/FilterUnit.h"
+#include "core/dsp/HalfBandDecimator.h"
 #include "core/dsp/Lfo.h"
 #include "core/dsp/ModulationMatrix.h"
 #include "core/dsp/ModulationSources.h"
@@ -141,7 +142,7 @@ private:
     NoteRandomSource noteRandom;
     SmoothRandomSource smoothRandom;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    HalfBandDecimator decimator;
 
     SmoothedParameters smoothed;
     EngineParameters params;
@@ -191,7 +192,7 @@ private:
         laneOsc1Gain, laneOsc2Gain, laneSubGain, laneNoiseRouting, laneNoiseLevel, lanePreNoiseGain,
         lanePostNoiseLeft, lanePostNoiseRight,
         laneEnvelopeAmount, laneCutoff, laneResonance, lanePhaseMix, lanePhaseNotch, lanePhaseStereo,
-        laneOutputGain, laneZero,
+        laneOutputGain, laneZero, laneFilterTangent,
         numLanes
     };
     std::array<ControlLane, numLanes> lanes;
@@ -236,7 +237,7 @@ private:
     bool lfoSynced = false;
     float sideCutoffInput = -1.0f;
     int latencySamples = 0;
-    bool oversamplerNeedsReset = false;
+    bool decimatorNeedsReset = false;
     std::uint64_t renderedChunks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)

@@ -128,8 +128,9 @@ TEST (RealtimeSafety, EveryRenderStageAllocatesNothingAndTakesNoLock)
 {
     // Patches that send the voice down each of its render paths: the busy patch (sync, morph,
     // the phase-distortion sub, pink noise, per-sample modulation with the beat phase heard),
-    // both oscillators synced to each other, ring mode with the pulse-width wave, and silent
-    // sources (a white noise that only jumps ahead, a sub that only moves on). Between blocks
+    // both oscillators synced to each other, ring mode with the pulse-width wave, silent
+    // sources (a white noise that only jumps ahead, a sub that only moves on), and steady chains
+    // (both channels as one pair, without drive and with drive and resonance). Between blocks
     // the switched settings change as raw values, so their cross-fades run under the guard too.
     struct Patch
     {
@@ -144,6 +145,9 @@ TEST (RealtimeSafety, EveryRenderStageAllocatesNothingAndTakesNoLock)
                                  { "mod2Source", 5.0f }, { "mod2Dest", 21.0f }, { "mod2Amount", 0.5f },
                                  { "lfo1Depth", 1.0f }, { "lfo1Rate", 7.0f } } },
         { "silent sources", false, { { "noiseLevel", -90.0f }, { "subLevel", -120.0f }, { "osc2Level", -90.0f } } },
+        { "steady chain as a pair", false, { { "drive", 0.0f }, { "filterReso", 0.0f }, { "filterEnvAmount", 0.0f },
+                                             { "feedbackAmount", 0.4f } } },
+        { "steady driven resonant chain", false, { { "drive", 12.0f }, { "filterReso", 0.8f }, { "filterEnvAmount", 0.0f } } },
     };
     const char* switched[] = { "filterModel", "driveMode", "drivePosition", "subRouting", "noiseColour", "subMode" };
     constexpr int numSwitched = 6;
