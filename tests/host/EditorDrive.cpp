@@ -6,8 +6,40 @@ namespace editordrive
 {
 namespace
 {
-constexpr int menuTimeoutMs = 5000;
+/** How long a menu may take to open or close: a program on a loaded machine can lag far
+    behind the events sent to it. The wait ends as soon as the menu is there. */
+constexpr int menuTimeoutMs = 30000;
+
+/** Opens a menu by a click of `button` at `at` (root pixels), waits for its window, lets
+    `choose` pick or dismiss, and waits for the window to go. A popup menu is a window of
+    its own, placed by the program without a window manager: a new override-redirect
+    window (tooltips are such windows too, so the one that opens is told apart by its id). */
+bool openMenu (xdrive::XPointer& pointer, juce::Point<int> at, int button, const std::function<void()>& choose)
+{
+    const auto popups = [&pointer]
+    {
+        std::set<unsigned long> ids;
+        for (auto& box : pointer.topLevelWindows())
+            if (box.overrideRedirect)
+                ids.insert (box.id);
+        return ids;
+    };
+    const auto before = popups();
+    unsigned long menu = 0;
+    pointer.click (at.x, at.y, 1, button);
+    const bool opened = pointer.waitUntil ([&]
+    {
+        for (auto id : popups())
+            if (before.count (id) == 0)
+                menu = id;
+        return menu != 0;
+    }, menuTimeoutMs);
+    if (! opened)
+        return false;
+    choose();
+    return pointer.waitUntil ([&] { return popups().count (menu) == 0; }, menuTimeoutMs);
 }
+} // namespace
 
 std::vector<juce::StringArray> runControlMap (const juce::StringArray& arguments)
 {
@@ -61,6 +93,11 @@ ControlMap readControlMap (float scale)
             map.width = fields[1].getIntValue();
             map.height = fields[2].getIntValue();
         }
+        else if (const auto sync = parseSyncPoint (fields))
+        {
+            if (sync->view == "main")
+                map.syncPoint = sync->point;
+        }
         else if (fields.size() >= 6 && fields[0] == "step")
         {
             const auto step = parseStep (fields);
@@ -103,34 +140,25 @@ bool perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& st
     }
     else if (step.gesture == "menu" || step.gesture == "popup")
     {
-        // A popup menu is a window of its own, placed by the program without a window
-        // manager: a new override-redirect window (tooltips are such windows too, so the
-        // one that opens is told apart by its id).
-        const auto popups = [&pointer]
+        return openMenu (pointer, { x (0), y (1) }, step.gesture == "popup" ? 3 : 1, [&]
         {
-            std::set<unsigned long> ids;
-            for (auto& box : pointer.topLevelWindows())
-                if (box.overrideRedirect)
-                    ids.insert (box.id);
-            return ids;
-        };
-        const auto before = popups();
-        unsigned long menu = 0;
-        pointer.click (x (0), y (1), 1, step.gesture == "popup" ? 3 : 1);
-        const bool opened = pointer.waitUntil ([&]
-        {
-            for (auto id : popups())
-                if (before.count (id) == 0)
-                    menu = id;
-            return menu != 0;
-        }, menuTimeoutMs);
-        if (! opened)
-            return false;
-        for (int i = 0; i < step.numbers[4]; ++i)
-            pointer.key ("Down");
-        pointer.key ("Return");
-        return pointer.waitUntil ([&] { return popups().count (menu) == 0; }, menuTimeoutMs);
+            for (int i = 0; i < step.numbers[4]; ++i)
+                pointer.key ("Down");
+            pointer.key ("Return");
+        });
     }
     return true;
+}
+
+bool catchUp (xdrive::XPointer& pointer, juce::Point<int> origin, juce::Point<int> syncPoint)
+{
+    return openMenu (pointer, origin + syncPoint, 3, [&pointer] { pointer.key ("Escape"); });
+}
+
+std::optional<SyncPoint> parseSyncPoint (const juce::StringArray& fields)
+{
+    if (fields.size() < 4 || fields[0] != "sync")
+        return std::nullopt;
+    return SyncPoint { fields[1], { fields[2].getIntValue(), fields[3].getIntValue() } };
 }
 } // namespace editordrive

@@ -27,6 +27,8 @@ struct ControlMap
 {
     int width = 0, height = 0;
     std::vector<Step> steps;
+    /** Where `catchUp` opens its menu while the header shows. */
+    juce::Point<int> syncPoint;
 };
 
 /** Runs OrvanthControlMap with these arguments; its lines split at tabs, or nothing
@@ -52,4 +54,20 @@ ParameterList readParameterList();
     A menu is opened by a click (a popup by a secondary click) and its item picked with
     the keyboard once its window is up. False when a menu did not open or close. */
 bool perform (xdrive::XPointer& pointer, juce::Point<int> origin, const Step& step);
+
+/** Waits until a program in another process has handled every event sent so far: a
+    secondary click at `syncPoint` (window pixels) opens a menu that Escape dismisses
+    unused; the program handles events in order, so once that menu has come and gone,
+    so has everything before it. False when the menu did not come and go in time. */
+bool catchUp (xdrive::XPointer& pointer, juce::Point<int> origin, juce::Point<int> syncPoint);
+
+/** Where `catchUp` clicks in one view of the editor. */
+struct SyncPoint
+{
+    juce::String view; // "main" (also matrix and settings) or "browse"
+    juce::Point<int> point;
+};
+
+/** The map tool's "sync" line, if `fields` is one. */
+std::optional<SyncPoint> parseSyncPoint (const juce::StringArray& fields);
 } // namespace editordrive

@@ -21,7 +21,7 @@ bool RoadMap::isComplete() const
     for (auto* point : roadPoints)
         if (points.count (point) == 0)
             return false;
-    return width > 0 && searchText.isNotEmpty() && userPresetName.isNotEmpty() && dialogTitle.isNotEmpty()
+    return width > 0 && syncPoints.count ("main") > 0 && syncPoints.count ("browse") > 0 && searchText.isNotEmpty() && userPresetName.isNotEmpty() && dialogTitle.isNotEmpty()
         && loaded.position > 0 && auditioned.position > 0 && next.position > 0;
 }
 
@@ -35,6 +35,8 @@ RoadMap readRoadMap (float scale)
             map.width = fields[1].getIntValue();
             map.height = fields[2].getIntValue();
         }
+        else if (const auto sync = parseSyncPoint (fields))
+            map.syncPoints[sync->view] = sync->point;
         else if (fields[0] == "road" && fields.size() >= 6)
         {
             if (const auto step = parseStep (fields))
@@ -57,6 +59,11 @@ RoadMap readRoadMap (float scale)
         }
     }
     return map;
+}
+
+bool showsBrowser (RoadStage stage)
+{
+    return stage == RoadStage::browserOpened || stage == RoadStage::searched || stage == RoadStage::auditioned;
 }
 
 const char* nameOf (RoadStage stage)

@@ -24,6 +24,7 @@ struct RoadMap
 {
     int width = 0, height = 0;
     std::map<juce::String, Step> points; // by point name: "browse", "search", "audition", ...
+    std::map<juce::String, juce::Point<int>> syncPoints; // where `catchUp` opens its menu, by view
     juce::String searchText;
     juce::String userPresetName, userPresetFileName;
     juce::String dialogTitle;
@@ -51,6 +52,9 @@ enum class RoadStage
     edited,        // the cutoff knob and the master level dragged: marked changed
     loadedBack     // "Load preset from file" and the saved file picked in the dialog
 };
+
+/** True for the stages at which the browser covers the window. */
+bool showsBrowser (RoadStage stage);
 
 /** A stage's name, for messages. */
 const char* nameOf (RoadStage stage);

@@ -23,7 +23,7 @@ using namespace standalone;
 constexpr int startTimeoutMs = 30000;
 constexpr int windowTimeoutMs = 30000;
 constexpr int quitTimeoutMs = 30000;
-constexpr int fileTimeoutMs = 5000;
+constexpr int fileTimeoutMs = 30000;
 const char* const windowTitle = "Orvanth";
 
 /** The screen area as a picture, for looking at what the test saw when a check fails. */
@@ -82,8 +82,9 @@ std::map<juce::String, double> valuesOfFile (const juce::File& file)
 class StandaloneEditorDrive : public ::testing::Test
 {
 protected:
-    /** Starts the program and waits for its window; the editor's top-left corner on the screen. */
-    std::optional<juce::Point<int>> startAndFindEditor (Session& program, int editorWidth, int editorHeight)
+    /** Starts the program and waits for its window and for the program to handle events
+        there; the editor's top-left corner on the screen. `syncPoint` is the map's. */
+    std::optional<juce::Point<int>> startAndFindEditor (Session& program, int editorWidth, int editorHeight, juce::Point<int> syncPoint)
     {
         EXPECT_TRUE (program.started()) << "could not start " << ORVANTH_STANDALONE_PROGRAM;
         if (! program.waitUntilReady (startTimeoutMs))
@@ -111,15 +112,32 @@ protected:
         EXPECT_EQ (box->width - editorWidth, 2 * frame);
         const int titleBar = box->height - editorHeight - frame;
         EXPECT_TRUE (titleBar >= frame && titleBar <= maximumTitleBar) << "title bar " << titleBar;
-        return juce::Point<int> { box->x + frame, box->y + titleBar };
+        origin = { box->x + frame, box->y + titleBar };
+        sync = syncPoint;
+
+        // A window on the screen may still be on its way: events sent before the program
+        // handles them would be lost. Once a menu opens and closes there, it handles them.
+        if (! catchUp())
+            return std::nullopt;
+        return origin;
+    }
+
+    /** Waits until the program has handled every event sent to it so far, by a menu at
+        `where` (window pixels; the map's point for the start-up view by default). */
+    bool catchUp (std::optional<juce::Point<int>> where = std::nullopt)
+    {
+        const bool caughtUp = editordrive::catchUp (pointer, origin, where.value_or (sync));
+        EXPECT_TRUE (caughtUp) << "the program did not answer a menu click; the window: "
+                               << saveScreenshot (pointer, window, "sync").getFullPathName();
+        return caughtUp;
     }
 
     /** Asks the program to quit as a session manager does and reads the state it saved.
-        First a pause at the program's own pace, so that the events of the last gesture are
-        handled before the signal. */
+        First the program catches up with the events sent to it: a signal is not queued
+        behind them and would overtake events not yet handled. */
     std::unique_ptr<juce::XmlElement> quitAndReadState (Session& program)
     {
-        juce::Thread::sleep (settleBeforeQuitMs);
+        catchUp();
         const int status = program.quit (SIGTERM, quitTimeoutMs);
         const bool inOrder = status != -1 && WIFEXITED (status) && WEXITSTATUS (status) == 0;
         EXPECT_TRUE (inOrder) << "the program did not quit in order; its output:\n" << program.output();
@@ -128,12 +146,12 @@ protected:
         return state;
     }
 
-    static constexpr int settleBeforeQuitMs = 200;
     static constexpr int maximumFrame = 8;
     static constexpr int maximumTitleBar = 60;
 
     xdrive::XPointer pointer { [] (int milliseconds) { juce::Thread::sleep (milliseconds); } };
     xdrive::WindowBox window;
+    juce::Point<int> origin, sync;
     ProgramHome home;
 };
 
@@ -179,7 +197,7 @@ TEST_F (StandaloneEditorDrive, EveryControlTurnedInTheWindowMovesItsParameters)
     std::map<juce::String, double> before;
     {
         Session first (home);
-        ASSERT_TRUE (startAndFindEditor (first, map.width, map.height).has_value());
+        ASSERT_TRUE (startAndFindEditor (first, map.width, map.height, map.syncPoint).has_value());
         auto state = quitAndReadState (first);
         ASSERT_NE (state, nullptr);
         before = valuesOf (*state);
@@ -190,15 +208,15 @@ TEST_F (StandaloneEditorDrive, EveryControlTurnedInTheWindowMovesItsParameters)
     {
         SCOPED_TRACE (run.card.toStdString());
         Session program (home);
-        const auto origin = startAndFindEditor (program, map.width, map.height);
-        ASSERT_TRUE (origin.has_value());
+        const auto editorOrigin = startAndFindEditor (program, map.width, map.height, map.syncPoint);
+        ASSERT_TRUE (editorOrigin.has_value());
 
         std::set<juce::String> named;
         for (auto* step : run.steps)
         {
             for (auto& id : step->parameters)
                 named.insert (id);
-            ASSERT_TRUE (editordrive::perform (pointer, *origin, *step))
+            ASSERT_TRUE (editordrive::perform (pointer, *editorOrigin, *step))
                 << step->control << ": " << saveScreenshot (pointer, window, "drive").getFullPathName();
         }
 
@@ -241,14 +259,16 @@ protected:
         EXPECT_FALSE (stepped.empty()) << map.next.xml;
 
         Session program (home);
-        const auto origin = startAndFindEditor (program, map.width, map.height);
-        if (! origin)
+        const auto editorOrigin = startAndFindEditor (program, map.width, map.height, map.syncPoints.at ("main"));
+        if (! editorOrigin)
             return nullptr;
 
         bool stopped = false;
         const auto check = [&] (RoadStage stage)
         {
             SCOPED_TRACE (editordrive::nameOf (stage));
+            if (! catchUp (map.syncPoints.at (editordrive::showsBrowser (stage) ? "browse" : "main")))
+                return false;
             switch (stage)
             {
                 case RoadStage::browserOpened:
@@ -284,7 +304,7 @@ protected:
             return ! stopped;
         };
 
-        const bool ended = editordrive::driveRoad (pointer, *origin, map, check);
+        const bool ended = editordrive::driveRoad (pointer, *editorOrigin, map, check);
         EXPECT_TRUE (ended || stopped) << "the road broke off; the window: " << saveScreenshot (pointer, window, "road").getFullPathName();
         return quitAndReadState (program);
     }

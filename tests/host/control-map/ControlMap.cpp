@@ -29,6 +29,8 @@
 // host sees them in): one line "parameter <index> <identifier> <name>" each.
 #include "core/parameters/ParameterFacts.h"
 #include "ui/Editor.h"
+#include "ui/browser/BrowseView.h"
+#include "ui/browser/PresetList.h"
 #include "ui/EditorFactory.h"
 #include "ui/chrome/Header.h"
 #include "ui/chrome/StatusFooter.h"
@@ -187,6 +189,18 @@ int main (int argc, char** argv)
         else
         {
             editor->setDisplayScale (scale);
+
+            // Where a secondary click opens a menu that changes nothing when dismissed, in
+            // each view: a driver waits for it to know that the program has handled every
+            // event before. The preset name's menu while the header shows (main, matrix and
+            // settings), the search box's own menu in the browser, which covers the header.
+            const auto& strip = editor->getHeader().getNavStrip();
+            const auto name = editor->getLocalPoint (&strip, strip.getNameArea().toFloat().getCentre()).roundToInt();
+            auto& search = editor->getBrowser().getImpl().getList().getSearchBox();
+            const auto searchCentre = editor->getLocalPoint (&search, search.getLocalBounds().toFloat().getCentre()).roundToInt();
+            std::cout << "sync\tmain\t" << name.x << "\t" << name.y << "\n";
+            std::cout << "sync\tbrowse\t" << searchCentre.x << "\t" << searchCentre.y << "\n";
+
             if (mode == "road")
                 controlmap::writeRoadPoints (*editor);
             else if (mode == "parameters")
