@@ -188,12 +188,13 @@ void NoiseSource::fillPair (NoiseSource& left, NoiseSource& right, float* outLef
 
         left.state = (std::uint32_t) _mm_cvtsi128_si32 (x);
         right.state = (std::uint32_t) _mm_cvtsi128_si32 (_mm_shuffle_epi32 (x, _MM_SHUFFLE (1, 1, 1, 1)));
-        for (auto [filter, side] : { std::pair { &left.pinkFilter, 0 }, std::pair { &right.pinkFilter, 1 } })
+        const auto keep = [&] (PinkFilter& filter, float (P::*lane) () const)
         {
-            auto lane = [side] (P v) { return side == 0 ? v.left() : v.right(); };
-            filter->b0 = lane (b0); filter->b1 = lane (b1); filter->b2 = lane (b2); filter->b3 = lane (b3);
-            filter->b4 = lane (b4); filter->b5 = lane (b5); filter->b6 = lane (b6);
-        }
+            filter.b0 = (b0.*lane)(); filter.b1 = (b1.*lane)(); filter.b2 = (b2.*lane)(); filter.b3 = (b3.*lane)();
+            filter.b4 = (b4.*lane)(); filter.b5 = (b5.*lane)(); filter.b6 = (b6.*lane)();
+        };
+        keep (left.pinkFilter, &P::left);
+        keep (right.pinkFilter, &P::right);
         return;
     }
 #endif

@@ -27,8 +27,6 @@ constexpr float levelFloorDb = -90.0f;
 constexpr float subLevelFloorDb = -110.0f;
 constexpr float monoOutputGain = 0.7071068f;
 
-constexpr float minimumLfoRateHz = ParameterFacts::lfo1Rate.min;
-constexpr float maximumLfoRateHz = ParameterFacts::lfo1Rate.max;
 
 constexpr float minimumPulseWidth = ParameterFacts::osc1PulseWidth.min;
 constexpr float maximumPulseWidth = ParameterFacts::osc1PulseWidth.max;
@@ -68,7 +66,6 @@ struct EnvelopeFacts
 };
 
 constexpr EnvelopeFacts ampEnvelopeFacts { ParameterFacts::ampAttack, ParameterFacts::ampDecay, ParameterFacts::ampSustain, ParameterFacts::ampRelease };
-constexpr EnvelopeFacts filterEnvelopeFacts { ParameterFacts::filterAttack, ParameterFacts::filterDecay, ParameterFacts::filterSustain, ParameterFacts::filterRelease };
 constexpr EnvelopeFacts osc1DcwEnvelopeFacts { ParameterFacts::osc1DcwAttack, ParameterFacts::osc1DcwDecay, ParameterFacts::osc1DcwSustain, ParameterFacts::osc1DcwRelease };
 constexpr EnvelopeFacts osc2DcwEnvelopeFacts { ParameterFacts::osc2DcwAttack, ParameterFacts::osc2DcwDecay, ParameterFacts::osc2DcwSustain, ParameterFacts::osc2DcwRelease };
 
@@ -165,7 +162,7 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
 
     // Control lanes, one value per host sample, and the oversampled buffers.
     const size_t laneLength = (size_t) chunkSize;
-    laneStorage.assign (laneLength * (size_t) (numLanes + numSmoothedSlots + numModulationDestinations), 0.0f);
+    laneStorage.assign (laneLength * ((size_t) numLanes + (size_t) numSmoothedSlots + (size_t) numModulationDestinations), 0.0f);
     float* nextLane = laneStorage.data();
     for (auto* group : { &lanes[0], &smoothedLanes[0], &modulationLanes[0] })
     {

@@ -11,8 +11,6 @@ constexpr float maximumSyncBpm = 240.0f;
 constexpr float fallbackBpm = 120.0f;
 constexpr int pitchWheelCentre = 8192;
 constexpr float pitchBendRangeSemitones = 2.0f;
-constexpr int allSoundOffController = 120;
-constexpr int allNotesOffController = 123;
 constexpr int modWheelController = 1;
 /** Longest message the processor acts on; longer ones (system exclusive) are
     skipped before being copied, as a copy of them would allocate. */
