@@ -173,6 +173,25 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
         morph = lanes.morph[i];
     };
 
+    // The running state back into the fields, with the settings of the block's last step.
+    auto keepState = [&]
+    {
+        phase = ph;
+        effectiveDcw = dcwNow;
+        increment = inc;
+        wrapped = hasWrapped;
+        wrapFraction = wrapAt;
+        fadeCounter = fadeLeft;
+        fadePhase = fadePh;
+        if (numSteps > 0)
+        {
+            const int last = (numSteps - 1) >> 1;
+            frequency = lanes.frequency[last];
+            dcwDepth = lanes.dcwDepth[last];
+            settle (last);
+        }
+    };
+
     if (! syncing && fadeLeft <= 0 && ! pwm)
     {
         // No restart, no fade and no edges to smooth: only the phase and the envelope recur.
@@ -207,18 +226,7 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
         if (numSteps > 0)
             dcwNow = sound ? envelope[numSteps - 1] : dcwAt (numSteps - 1, lastEnvelope);
 
-        phase = ph;
-        effectiveDcw = dcwNow;
-        increment = inc;
-        wrapped = hasWrapped;
-        wrapFraction = wrapAt;
-        if (numSteps > 0)
-        {
-            const int last = (numSteps - 1) >> 1;
-            frequency = lanes.frequency[last];
-            dcwDepth = lanes.dcwDepth[last];
-            settle (last);
-        }
+        keepState();
 
         if (sound)
             shapeSteps (numSteps, lanes, scratch, out, startsInCycle && finiteProbe == 0.0f);
@@ -301,20 +309,7 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
             ownWraps[s] = hasWrapped ? wrapAt : -1.0f;
     }
 
-    phase = ph;
-    effectiveDcw = dcwNow;
-    increment = inc;
-    wrapped = hasWrapped;
-    wrapFraction = wrapAt;
-    fadeCounter = fadeLeft;
-    fadePhase = fadePh;
-    if (numSteps > 0)
-    {
-        const int last = (numSteps - 1) >> 1;
-        frequency = lanes.frequency[last];
-        dcwDepth = lanes.dcwDepth[last];
-        settle (last);
-    }
+    keepState();
 
     if (! sound)
         return;

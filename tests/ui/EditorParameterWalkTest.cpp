@@ -2,6 +2,7 @@
 // control (the synth page's cards, the header bar, the matrix slide-out's rows) is changed
 // through that control and the processor's value moves; every other parameter is named
 // here as changing only through presets, states and the host.
+#include "EditorWindow.h"
 #include "core/parameters/ParameterFacts.h"
 #include "support/HeadlessDisplay.h"
 #include "support/PaletteScope.h"
@@ -57,12 +58,8 @@ class EditorParameterWalk : public ::testing::Test
 protected:
     void SetUp() override
     {
-        tolerateMissingWindowManager();
-        editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
+        editor = editorwindow::openOnDesktop (processor);
         ASSERT_NE (editor, nullptr);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        widgettest::runMessages (50);
     }
 
     void TearDown() override

@@ -1,3 +1,4 @@
+#include "EditorWindow.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/settings/SettingsFile.h"
 #include "support/ModalDialogs.h"
@@ -34,14 +35,7 @@ const juce::ModifierKeys ctrlShift (juce::ModifierKeys::ctrlModifier | juce::Mod
 class EditorTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<Editor> open (OrvanthAudioProcessor& p)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> created (p.createEditor());
-        auto* editor = dynamic_cast<Editor*> (created.get());
-        EXPECT_NE (editor, nullptr) << "createEditor makes the editor window";
-        created.release();
-        return std::unique_ptr<Editor> (editor);
-    }
+    std::unique_ptr<Editor> open (OrvanthAudioProcessor& p) { return editorwindow::make (p); }
 
     std::unique_ptr<Editor> open() { return open (processor); }
 

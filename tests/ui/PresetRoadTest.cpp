@@ -1,6 +1,7 @@
 // A user's road through the real editor window: find a preset in the browser,
 // audition it, load it, step on, rename, save, edit and load the saved preset back.
 // At every step the processor's values and the header's display must agree.
+#include "EditorWindow.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "support/HeadlessDisplay.h"
 #include "support/ModalDialogs.h"
@@ -21,12 +22,8 @@ class PresetRoad : public ::testing::Test
 protected:
     void SetUp() override
     {
-        tolerateMissingWindowManager();
-        editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
+        editor = editorwindow::openOnDesktop (processor);
         ASSERT_NE (editor, nullptr);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        widgettest::runMessages (50);
         peer = editor->getPeer();
         ASSERT_NE (peer, nullptr);
     }
@@ -221,7 +218,8 @@ TEST_F (PresetRoad, AnEditorOpenedLaterFindsTheFactoryPosition)
 {
     editor->getPresetCommands().presetChosen ("tine_ep.xml");
     editor.reset();
-    editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
+    editor = editorwindow::make (processor);
+    ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getPresetCommands().getFactoryIndex(), 34);
     EXPECT_EQ (editor->getHeader().getNavStrip().getCaptionText(), "PRESET 34 / 68");
     EXPECT_EQ (editor->getHeader().getNavStrip().getDisplayText(), "tine ep");

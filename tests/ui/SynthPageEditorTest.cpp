@@ -1,3 +1,4 @@
+#include "EditorWindow.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "support/HeadlessDisplay.h"
 #include "support/PaintProbe.h"
@@ -21,13 +22,8 @@ class SynthPageInEditor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        tolerateMissingWindowManager();
-        std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
-        editor.reset (dynamic_cast<Editor*> (created.release()));
+        editor = editorwindow::openOnDesktop (processor, 30);
         ASSERT_NE (editor, nullptr);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        widgettest::runMessages (30);
     }
 
     void TearDown() override
