@@ -1,5 +1,7 @@
 #include "StandaloneSession.h"
 
+#include "support/UniqueFolder.h"
+
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -30,9 +32,8 @@ bool catchesSignal (pid_t pid, int signalNumber)
 } // namespace
 
 ProgramHome::ProgramHome()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvanth-standalone-home", {}, false))
+    : folder (makeUniqueFolder ("orvanth-standalone-home"))
 {
-    folder.createDirectory();
 }
 
 ProgramHome::~ProgramHome() { folder.deleteRecursively(); }

@@ -1,4 +1,5 @@
 #include "support/TemporaryHome.h"
+#include "support/UniqueFolder.h"
 
 #include <cstdlib>
 
@@ -12,8 +13,8 @@ TemporaryHome::TemporaryHome()
         previousXdg = value;
     }
 
-    home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvanth-home", "");
-    home.createDirectory();
+    home = makeUniqueFolder ("orvanth-home");
+    jassert (home.isDirectory());
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     unsetenv ("XDG_CONFIG_HOME");
 }

@@ -1,6 +1,7 @@
 #include "core/settings/SettingsFile.h"
 #include "support/Fixtures.h"
 #include "support/LogCapture.h"
+#include "support/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,8 @@ protected:
             previousHome = homeNow;
         if (const char* xdg = std::getenv ("XDG_CONFIG_HOME"))
             previousXdg = xdg;
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvanth-home", "");
-        ASSERT_TRUE (home.createDirectory());
+        home = makeUniqueFolder ("orvanth-home");
+        ASSERT_TRUE (home.isDirectory());
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         unsetenv ("XDG_CONFIG_HOME");
     }

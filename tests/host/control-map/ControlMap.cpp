@@ -40,6 +40,7 @@
 
 #include "MapWriter.h"
 #include "RoadPoints.h"
+#include "support/UniqueFolder.h"
 
 #include <iostream>
 #include <map>
@@ -174,8 +175,7 @@ int main (int argc, char** argv)
     const std::string mode = argc > 2 ? argv[2] : "";
 
     // The editor reads and may write its settings: keep them away from the user's own.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvanth-map", "");
-    home.createDirectory();
+    const auto home = makeUniqueFolder ("orvanth-map");
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     unsetenv ("XDG_CONFIG_HOME");
 

@@ -1,6 +1,7 @@
 #include "support/PaintProbe.h"
 #include "support/LogCapture.h"
 #include "support/PaletteScope.h"
+#include "support/UniqueFolder.h"
 #include "ui/style/Palette.h"
 #include "ui/style/ThemeStore.h"
 #include "ui/style/Themes.h"
@@ -71,8 +72,7 @@ juce::Colour darkColour (PaletteSlot slot)
 /** A fresh folder under the temporary directory, removed at the end of the test. */
 struct TempFolder
 {
-    juce::File path = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("orvanth-theme-test", {}, false);
+    juce::File path = makeUniqueFolder ("orvanth-theme-test");
     ~TempFolder() { path.deleteRecursively(); }
 };
 

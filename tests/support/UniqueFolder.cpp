@@ -1,0 +1,15 @@
+#include "support/UniqueFolder.h"
+
+#include <cstdlib>
+#include <vector>
+
+juce::File makeUniqueFolder (const juce::String& prefix)
+{
+    const auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile (prefix + "-XXXXXX")
+                             .getFullPathName();
+    std::vector<char> path (pattern.toRawUTF8(), pattern.toRawUTF8() + pattern.getNumBytesAsUTF8() + 1);
+    if (mkdtemp (path.data()) == nullptr)
+        return {};
+    return juce::File (juce::String::fromUTF8 (path.data()));
+}
