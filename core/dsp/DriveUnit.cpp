@@ -24,10 +24,10 @@ constexpr float foldOutputGain = 0.7f;
 constexpr float foldQuotientThreshold = 0.0001f;
 } // namespace
 
-void DriveUnit::prepare (int modeFadeLength) noexcept
+void DriveUnit::prepare (int modeFadeLength)
 {
     fadeLength = std::max (1, modeFadeLength);
-    inverseFadeLength = 1.0f / (float) fadeLength;
+    fadeSteps = &FadeSteps::forLength (fadeLength);
     clearState();
 }
 
@@ -182,7 +182,7 @@ float DriveUnit::processShaped (float x) noexcept
     const float old = shape (previousMode, x);
     previousInput = x;
 
-    const auto gains = EqualPowerFade::at (1.0f - (float) fadeCounter * inverseFadeLength);
+    const auto gains = fadeSteps->byReciprocal (fadeCounter);
     --fadeCounter;
     return gains.fadeOut * old + gains.fadeIn * next;
 }

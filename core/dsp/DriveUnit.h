@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/dsp/EqualPowerFade.h"
 #include "core/dsp/FastTanh.h"
 #include "core/dsp/StereoPair.h"
 
@@ -17,8 +18,9 @@ public:
     static constexpr float maxDriveDb = 24.0f;
     static constexpr float unityGainThreshold = 1.000001f;
 
-    /** Sets the mode cross-fade length (samples) and clears the running state. */
-    void prepare (int modeFadeLength) noexcept;
+    /** Sets the mode cross-fade length (samples) and clears the running state. Looks up the
+        fade's gains (FadeSteps::forLength): not for the audio thread. */
+    void prepare (int modeFadeLength);
 
     /** Clears the running state (previous input, fade) and keeps mode, gain and fade length. */
     void clearState() noexcept;
@@ -180,7 +182,7 @@ private:
     float inverseGain = 1.0f;
     float diodeOutputScale = 1.8f;
     float foldFactor = 1.0f;
-    float inverseFadeLength = 1.0f;
+    const FadeSteps* fadeSteps = &FadeSteps::forLength (1);
 
     // The fold's cos of this sample's argument is next sample's cos of the previous argument.
     mutable float foldCosArgument = 0.0f;

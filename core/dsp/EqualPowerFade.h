@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 /** Gains of an equal-power cross-fade, read from a quarter-sine table so that running fades
     cost no trigonometry per sample. */
@@ -29,6 +30,40 @@ struct EqualPowerFade
         const float fraction = position - (float) index;
         return quarterSine[(std::size_t) index] + (quarterSine[(std::size_t) index + 1] - quarterSine[(std::size_t) index]) * fraction;
     }
+};
+
+/** The gains of every step of an equal-power fade of a fixed length, worked out once, so a
+    running fade reads its gains instead of computing them. Two readings of the progress are
+    kept, as the units always took them: the filter's model fade divides the steps still to go
+    by the length, the drive's mode fade and the chain's order and routing fades multiply them
+    by the length's reciprocal. The two differ in the last bit now and then, and every render
+    depends on those bits. */
+class FadeSteps
+{
+public:
+    /** The steps of a fade of `length` steps (at least 1). The first request of a length builds
+        its table under a lock and keeps it for the life of the process, so the reference stays
+        valid: ask when preparing, never on the audio thread. Length 1 is always at hand. */
+    static const FadeSteps& forLength (int length);
+
+    /** Gains with `counter` (1..length) steps to go, at a progress of 1 - counter / length. */
+    EqualPowerFade byQuotient (int counter) const noexcept { return quotient[index (counter)]; }
+
+    /** Gains with `counter` (1..length) steps to go, at a progress of 1 - counter x (1 / length). */
+    EqualPowerFade byReciprocal (int counter) const noexcept { return reciprocal[index (counter)]; }
+
+    int length() const noexcept { return steps; }
+
+    explicit FadeSteps (int length);
+
+private:
+    std::size_t index (int counter) const noexcept
+    {
+        return (std::size_t) (counter < 0 ? 0 : (counter > steps ? steps : counter));
+    }
+
+    int steps;
+    std::vector<EqualPowerFade> quotient, reciprocal;
 };
 
 /** The smoothstep fade 3x² − 2x³ for x in 0..1: the gain of the short fades that keep a

@@ -23,13 +23,14 @@ inline float limitCutoff (float fc, double sampleRate) noexcept
 
 } // namespace
 
-void FilterUnit::reset (double sampleRate, int modelFadeLength) noexcept
+void FilterUnit::reset (double sampleRate, int modelFadeLength)
 {
     ladder.sampleRate = sampleRate;
     diode.sampleRate = sampleRate;
     state.sampleRate = sampleRate;
     phase.sampleRate = sampleRate;
     fadeLength = std::max (1, modelFadeLength);
+    fadeSteps = &FadeSteps::forLength (fadeLength);
     clearState();
 
     // The coefficients stay as they are until the next setCutoff, which must retune

@@ -111,10 +111,12 @@ public:
     PhaseBlock phase;
     int fadeLength = 1;               ///< model cross-fade length in samples
     int fadeCounter = 0;              ///< cross-fade samples still to go
+    const FadeSteps* fadeSteps = &FadeSteps::forLength (1); ///< the gains of a fade of fadeLength
 
     /** Sets every model's rate, clears all states and any fade, and sets the
-        model cross-fade length. Coefficients wait for the next `setCutoff`. */
-    void reset (double sampleRate, int modelFadeLength) noexcept;
+        model cross-fade length. Coefficients wait for the next `setCutoff`. Looks up the
+        fade's gains (FadeSteps::forLength): not for the audio thread. */
+    void reset (double sampleRate, int modelFadeLength);
 
     /** Clears every stage, low, feedback and allpass state and any fade, keeping
         all settings and coefficients: cheap enough to recover from a non-finite sample. */
@@ -331,7 +333,7 @@ inline float FilterUnit::process (float x) noexcept
 
     const float newer = processModel (model, x);
     const float older = processModel (previousModel, x);
-    const auto gains = EqualPowerFade::at (1.0f - (float) fadeCounter / (float) std::max (1, fadeLength));
+    const auto gains = fadeSteps->byQuotient (fadeCounter);
     --fadeCounter;
     return gains.fadeOut * older + gains.fadeIn * newer;
 }

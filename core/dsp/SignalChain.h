@@ -152,7 +152,7 @@ public:
     {
         const double oversampledRate = 2.0 * hostSampleRate;
         fadeLength = std::max (1, (int) std::lround (oversampledRate * fadeSeconds));
-        inverseFadeLength = 1.0f / (float) fadeLength;
+        fadeSteps = &FadeSteps::forLength (fadeLength);
 
         for (auto& pair : pairs)
         {
@@ -430,7 +430,7 @@ public:
 private:
     EqualPowerFade fadeAt (int counter) const noexcept
     {
-        return EqualPowerFade::at (1.0f - (float) counter * inverseFadeLength);
+        return fadeSteps->byReciprocal (counter);
     }
 
     float routingSend (int routing) const noexcept
@@ -604,7 +604,7 @@ private:
     std::int32_t subRouting = subPreDrive, previousSubRouting = subPreDrive;
     std::int32_t positionFadeCounter = 0, routingFadeCounter = 0;
     std::int32_t fadeLength = 1;
-    float inverseFadeLength = 1.0f;
+    const FadeSteps* fadeSteps = &FadeSteps::forLength (1);
 };
 
 #include "core/dsp/FilterUnit.h"
