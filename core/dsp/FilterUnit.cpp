@@ -67,6 +67,12 @@ void FilterUnit::updatePhaserCoefficients() noexcept
 {
     staleModels &= (std::uint8_t) ~(1u << phaseModel);
 
+    if (phase.sampleRate == spread.sampleRate && phase.cutoff == spread.cutoff && phase.stereoOffset == spread.stereoOffset)
+    {
+        phase.c = spread.c;
+        return;
+    }
+
     const float rate = (float) phase.sampleRate;
     if (phase.stereoOffset != spreadOffset)
     {
@@ -91,6 +97,8 @@ void FilterUnit::updatePhaserCoefficients() noexcept
         const float t = std::tan (pi * limitCutoff (f, phase.sampleRate) / rate);
         phase.c[(size_t) i] = (1.0f - t) / (1.0f + t);
     }
+
+    spread = { phase.sampleRate, phase.cutoff, phase.stereoOffset, phase.c };
 }
 
 void FilterUnit::setStereoOffset (float offset) noexcept

@@ -167,13 +167,15 @@ public:
         retune takes. */
     float tangentFor (float fc) const noexcept;
 
-    /** Takes another unit's last tangent (a pure function of rate and cutoff), so that a unit
-        tuned to the same cutoff right after it need not compute it again. */
-    void takeTangentOf (const FilterUnit& other) noexcept
+    /** Takes another unit's last tangent and allpass spread (pure functions of rate, cutoff
+        and stereo offset), so that a unit tuned the same way right after it need not compute
+        them again. Only what this unit would compute is used: its coefficients stay its own. */
+    void takeTuningOf (const FilterUnit& other) noexcept
     {
         tangentRate = other.tangentRate;
         tangentCutoff = other.tangentCutoff;
         tangentValue = other.tangentValue;
+        spread = other.spread;
     }
 
     /** True while a model cross-fade runs. */
@@ -315,6 +317,13 @@ private:
     float tangentCutoff = 0.0f;
     float tangentValue = 0.0f;
     float spreadOffset = 0.0f, spreadShift = 1.0f;           // 2^stereoOffset, kept while the offset stays
+    struct AllpassSpread                                     // the last allpass coefficients worked out
+    {
+        double sampleRate = 0.0;
+        float cutoff = std::numeric_limits<float>::quiet_NaN();
+        float stereoOffset = 0.0f;
+        std::array<float, numAllpassStages> c {};
+    } spread;
     float spreadSpan = std::numeric_limits<float>::quiet_NaN(), spreadRatio = 0.0f; // span^0.2, kept while the span stays
 };
 

@@ -1163,13 +1163,15 @@ void SynthEngine::applyFilterSettings (int i) noexcept
     filterResonanceSet = resonance;
     filterStereoSet = phaseStereo;
     const FilterUnit* tuned = nullptr;
+    const FilterUnit* tunedChannel[2] = { nullptr, nullptr };
     chain.forEachLiveFilter ([&] (FilterUnit& filter, int channel)
     {
-        // Every live unit takes the same cutoff: the first one's tangent serves them all.
-        if (tuned != nullptr)
-            filter.takeTangentOf (*tuned);
+        // Every live unit takes the same cutoff: the first one's tangent serves them all, and
+        // the allpass spread of the channel's first unit serves the other pair's unit.
+        if (const auto* twin = tunedChannel[channel] != nullptr ? tunedChannel[channel] : tuned)
+            filter.takeTuningOf (*twin);
         filter.setCutoff (cutoff);
-        tuned = &filter;
+        tuned = tunedChannel[channel] = &filter;
         if (resonanceMoved)
             filter.setResonance (resonance);
         filter.phase.mix = phaseMix;

@@ -148,6 +148,30 @@ TEST (DriveUnit, FadeCurveIsEqualPower)
     EXPECT_EQ (EqualPowerFade::at (-0.5f).fadeIn, 0.0f);
 }
 
+TEST (DriveUnit, FadeStepsHoldTheGainsTheFadesWorkedOutPerStep)
+{
+    // Every render depends on these bits: the table must give, at each step, what the units
+    // computed there before, in both readings of the progress.
+    for (int length : { 1, 2, 3, 7, 441, 480, 960, 1920 })
+    {
+        const auto& steps = FadeSteps::forLength (length);
+        ASSERT_EQ (steps.length(), length);
+        EXPECT_EQ (&FadeSteps::forLength (length), &steps) << "one table per length";
+        const float inverse = 1.0f / (float) length;
+        for (int counter = 1; counter <= length; ++counter)
+        {
+            const auto quotient = EqualPowerFade::at (1.0f - (float) counter / (float) length);
+            const auto reciprocal = EqualPowerFade::at (1.0f - (float) counter * inverse);
+            ASSERT_EQ (steps.byQuotient (counter).fadeIn, quotient.fadeIn) << length << " " << counter;
+            ASSERT_EQ (steps.byQuotient (counter).fadeOut, quotient.fadeOut) << length << " " << counter;
+            ASSERT_EQ (steps.byReciprocal (counter).fadeIn, reciprocal.fadeIn) << length << " " << counter;
+            ASSERT_EQ (steps.byReciprocal (counter).fadeOut, reciprocal.fadeOut) << length << " " << counter;
+        }
+        EXPECT_EQ (steps.byQuotient (length + 5).fadeOut, 1.0f) << "a counter past the length reads the start";
+        EXPECT_EQ (steps.byReciprocal (-3).fadeIn, 1.0f) << "a counter below zero reads the end";
+    }
+}
+
 TEST (DriveUnit, FastTanhMatchesTanh)
 {
     for (double v = -12.0; v <= 12.0; v += 0.0007)

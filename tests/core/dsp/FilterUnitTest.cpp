@@ -226,6 +226,40 @@ TEST (FilterUnitTuning, ModelsRetunedWhileUnselectedSoundAsIfTunedAllAlong)
     }
 }
 
+TEST (FilterUnitTuning, TakingAnotherUnitsTuningNeverChangesWhatAUnitPlays)
+{
+    // A unit tuned right after another takes its tangent and allpass spread; whatever the other
+    // was tuned to, the unit must play exactly what it plays when it works everything out alone.
+    struct Other
+    {
+        const char* name;
+        float cutoff, stereoOffset;
+        double rate;
+    };
+    const Other others[] = { { "the same tuning", 2000.0f, 0.3f, oversampledRate },
+                             { "the other stereo side", 2000.0f, -0.3f, oversampledRate },
+                             { "another cutoff", 700.0f, 0.3f, oversampledRate },
+                             { "another rate", 2000.0f, 0.3f, 2.0 * oversampledRate } };
+    const auto input = noise (2048, 0.5f);
+
+    for (int model = 0; model < FilterUnit::numModels; ++model)
+        for (const auto& o : others)
+        {
+            SCOPED_TRACE (std::string (modelNames[model]) + ", " + o.name);
+            auto other = makeFilter (model, o.cutoff, 0.6f, o.rate);
+            other.setStereoOffset (o.stereoOffset);
+
+            auto alone = makeFilter (model, 500.0f, 0.6f);
+            auto taking = alone;
+            alone.setStereoOffset (0.3f);
+            taking.setStereoOffset (0.3f);
+            alone.setCutoff (2000.0f);
+            taking.takeTuningOf (other);
+            taking.setCutoff (2000.0f);
+            EXPECT_EQ (render (taking, input), render (alone, input));
+        }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Model cross-fades.
 
