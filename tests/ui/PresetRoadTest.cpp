@@ -172,11 +172,19 @@ TEST_F (PresetRoad, FindAuditionLoadStepRenameSaveEditAndLoadBack)
     EXPECT_EQ (editor->getPresetCommands().getFactoryIndex(), loadedPosition + 1);
     expectHeaderAgrees ("stepped");
 
-    // Rename in place.
-    click (presetName);
-    auto* renameBox = editor->getHeader().getNavStrip().getRenameEditor();
-    ASSERT_NE (renameBox, nullptr);
-    EXPECT_TRUE (renameBox->hasKeyboardFocus (false));
+    // Rename in place. The window's first focus event can arrive, on a loaded machine, after
+    // the click: it gives the focus to the window, which ends the edit as it began, the name
+    // unchanged. The click is repeated then; the event comes only once.
+    juce::TextEditor* renameBox = nullptr;
+    for (int attempt = 0; attempt < 3 && renameBox == nullptr; ++attempt)
+    {
+        click (presetName);
+        widgettest::runMessages (100);
+        auto* box = editor->getHeader().getNavStrip().getRenameEditor();
+        if (box != nullptr && box->hasKeyboardFocus (false))
+            renameBox = box;
+    }
+    ASSERT_NE (renameBox, nullptr) << "a click on the name opens a name box with the keyboard focus";
     renameBox->setText ("my acid", true);
     key (juce::KeyPress::returnKey);
     EXPECT_FALSE (editor->getHeader().getNavStrip().isRenaming());
