@@ -1,12 +1,8 @@
 #include "HostedPlugin.h"
 
-#include <juce_gui_extra/juce_gui_extra.h>
+#include "support/MessagePump.h"
 
-namespace juce
-{
-// JUCE's Linux message loop step; not in the module headers.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include <juce_gui_extra/juce_gui_extra.h>
 
 namespace hosted
 {
@@ -51,10 +47,7 @@ std::vector<float> parameterValues (juce::AudioProcessor& instance)
 
 void pumpMessages (int milliseconds)
 {
-    const auto end = juce::Time::currentTimeMillis() + milliseconds;
-    while (juce::Time::currentTimeMillis() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    messagepump::run (milliseconds);
 }
 
 void drainMessages()

@@ -1,11 +1,6 @@
 #include "support/WidgetTestProcessor.h"
 
-namespace juce
-{
-// The message pump step that MessageManager::runDispatchLoopUntil uses; that call itself is
-// compiled out because modal loops are disabled in this build.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include "support/MessagePump.h"
 
 namespace
 {
@@ -134,10 +129,6 @@ int countPixels (const juce::Image& image, juce::Colour colour, int tolerance, j
 
 void runMessages (int milliseconds)
 {
-    const auto end = juce::Time::currentTimeMillis() + milliseconds;
-
-    while (juce::Time::currentTimeMillis() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    messagepump::run (milliseconds);
 }
 } // namespace widgettest

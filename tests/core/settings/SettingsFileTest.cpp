@@ -1,40 +1,19 @@
 #include "core/settings/SettingsFile.h"
 #include "support/Fixtures.h"
 #include "support/LogCapture.h"
-#include "support/UniqueFolder.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace
 {
-/** Points HOME at a fresh folder for one test and puts it back afterwards. */
+/** Each test sees a user account of its own, with no settings yet. */
 class SettingsFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (const char* homeNow = std::getenv ("HOME"))
-            previousHome = homeNow;
-        if (const char* xdg = std::getenv ("XDG_CONFIG_HOME"))
-            previousXdg = xdg;
-        home = makeUniqueFolder ("orvanth-home");
-        ASSERT_TRUE (home.isDirectory());
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_CONFIG_HOME");
-    }
-
-    void TearDown() override
-    {
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-        if (previousXdg.isNotEmpty())
-            setenv ("XDG_CONFIG_HOME", previousXdg.toRawUTF8(), 1);
-        home.deleteRecursively();
-    }
-
-    juce::File home;
-    juce::String previousHome, previousXdg;
+    TemporaryHome temporaryHome;
+    const juce::File& home = temporaryHome.folder();
 };
 } // namespace
 
