@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/dsp/FloatQuad.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,16 +23,20 @@ inline float cycleFraction (float t) noexcept
     return t - std::round (t);
 }
 
-/** cycleFraction for |t| below 2^22 (and not a number), without a branch. */
-inline float boundedCycleFraction (float t) noexcept
+/** cycleFraction for |t| below 2^22 (and not a number), without a branch; for a float or a
+    FloatQuad. */
+template <typename V>
+inline V boundedCycleFraction (V t) noexcept
 {
-    constexpr float roundingShift = 12582912.0f; // 1.5 x 2^23
+    const V roundingShift = 12582912.0f; // 1.5 x 2^23
     return t - ((t + roundingShift) - roundingShift);
 }
 
 /** sin (2 pi s) for s in [-0.25, 0.25]: the odd Taylor series to s^13, whose truncation
-    error there is below 1e-9, kept within [-1, 1] against rounding at the peaks. */
-inline float sinQuarterCycle (float s) noexcept
+    error there is below 1e-9, kept within [-1, 1] against rounding at the peaks. For a float or
+    a FloatQuad. */
+template <typename V>
+inline V sinQuarterCycle (V s) noexcept
 {
     constexpr float c1 = 6.2831853f;
     constexpr float c3 = -41.341702f;
@@ -40,23 +46,26 @@ inline float sinQuarterCycle (float s) noexcept
     constexpr float c11 = -15.094643f;
     constexpr float c13 = 3.8199526f;
 
-    const float s2 = s * s;
-    const float v = s * (c1 + s2 * (c3 + s2 * (c5 + s2 * (c7 + s2 * (c9 + s2 * (c11 + s2 * c13))))));
-    return std::max (std::min (v, 1.0f), -1.0f);   // in this order not a number passes through
+    const V s2 = s * s;
+    const V v = s * (c1 + s2 * (c3 + s2 * (c5 + s2 * (c7 + s2 * (c9 + s2 * (c11 + s2 * c13))))));
+    return maxOf (minOf (v, V (1.0f)), V (-1.0f));   // in this order not a number passes through
 }
 /** sin (2 pi t) for |t| below 2^22, equal to sinCycles there, and free of branches so that
-    loops over blocks of samples vectorise. */
-inline float sinBoundedCycles (float t) noexcept
+    loops over blocks of samples vectorise; for a float or a FloatQuad. */
+template <typename V>
+inline V sinBoundedCycles (V t) noexcept
 {
-    const float r = boundedCycleFraction (t);
-    const float folded = r > 0.25f ? 0.5f - r : (r < -0.25f ? -0.5f - r : r);
+    const V r = boundedCycleFraction (t);
+    const V folded = choose (isBelow (V (0.25f), r), 0.5f - r, choose (isBelow (r, V (-0.25f)), -0.5f - r, r));
     return sinQuarterCycle (folded);
 }
 
-/** cos (2 pi t) for |t| below 2^22, equal to cosCycles there; free of branches. */
-inline float cosBoundedCycles (float t) noexcept
+/** cos (2 pi t) for |t| below 2^22, equal to cosCycles there; free of branches; for a float
+    or a FloatQuad. */
+template <typename V>
+inline V cosBoundedCycles (V t) noexcept
 {
-    return sinQuarterCycle (0.25f - std::abs (boundedCycleFraction (t)));
+    return sinQuarterCycle (0.25f - magnitudeOf (boundedCycleFraction (t)));
 }
 } // namespace cycletrig
 

@@ -20,9 +20,10 @@ constexpr double minWaveLevel = 0.000001;
 inline float clampf (float x, float lo, float hi) noexcept { return std::min (hi, std::max (lo, x)); }
 
 /** Breakpoint warp shared by the saw and the sinepulse: [0, w] -> [0, 0.5], [w, 1] -> [0.5, 1]. */
-inline float breakpointWarp (float p, float w) noexcept
+template <typename V>
+inline V breakpointWarp (V p, V w) noexcept
 {
-    return p + std::min ((0.5f - w) / (1.0f - w) * (1.0f - p), (0.5f - w) / w * p);
+    return p + minOf ((0.5f - w) / (1.0f - w) * (1.0f - p), (0.5f - w) / w * p);
 }
 
 /** The cycle functions the waves are built on, for any argument. */
@@ -33,97 +34,130 @@ struct AnyCycles
 };
 
 /** The same for the arguments the waves give a phase within [0, 1] (below 2^22 in size):
-    free of branches, so a block of samples vectorises. Equal to AnyCycles there. */
+    free of branches, for a float or a FloatQuad. Equal to AnyCycles there. */
 struct BoundedCycles
 {
-    static float cosine (float t) noexcept { return cycletrig::cosBoundedCycles (t); }
-    static float sine (float t) noexcept { return cycletrig::sinBoundedCycles (t); }
+    template <typename V> static V cosine (V t) noexcept { return cycletrig::cosBoundedCycles (t); }
+    template <typename V> static V sine (V t) noexcept { return cycletrig::sinBoundedCycles (t); }
 };
 
-// One sample of each wave at a phase p within [0, 1] and a DCW d within [0, 1]; r is the
-// resonance factor. The single-sample call and the block call share these.
+// Each wave at a phase p within [0, 1] and a DCW d within [0, 1]; r is the resonance factor.
+// Written once for a float and a FloatQuad (see FloatQuad.h): the single-sample call and the
+// block call share these.
 
-template <typename Cycles>
-inline float sawAt (float p, float d, float) noexcept
+struct Saw
 {
-    const float w = clampf (0.5f - 0.5f * d, minBreakpoint, 0.5f);
-    return Cycles::cosine (breakpointWarp (p, w));
+    template <typename Cycles, typename V>
+    static V at (V p, V d, V) noexcept
+    {
+        const V w = clampOf (0.5f - 0.5f * d, V (minBreakpoint), V (0.5f));
+        return Cycles::cosine (breakpointWarp (p, w));
+    }
+};
+
+struct Square
+{
+    template <typename Cycles, typename V>
+    static V at (V p, V d, V) noexcept
+    {
+        // u is the position within the half cycle; written so that p = 1 ends the cycle at +1.
+        const V half = choose (isAtLeast (p, V (0.5f)), V (1.0f), V (0.0f));
+        const V u = 2.0f * p - half;
+        const V k = clampOf (squareRootOf (squareRootOf (d)), V (0.0f), V (maxSquareKnee));   // d^(1/4)
+        const V m = minOf (k / (1.0f - k) * (1.0f - u), u);
+        return Cycles::cosine (0.5f * (u - m + half));
+    }
+};
+
+struct Pulse
+{
+    template <typename Cycles, typename V>
+    static V at (V p, V d, V) noexcept
+    {
+        const V k = clampOf (d, V (0.0f), V (maxPulseHold));
+        return Cycles::cosine (p - minOf (k / (1.0f - k) * (1.0f - p), p));
+    }
+};
+
+struct SinePulse
+{
+    template <typename Cycles, typename V>
+    static V at (V p, V d, V) noexcept
+    {
+        const V w = clampOf (0.5f - sinePulseDepth * d, V (minBreakpoint), V (0.5f));
+        return Cycles::cosine (2.0f * breakpointWarp (p, w));
+    }
+};
+
+struct HalfSine
+{
+    template <typename Cycles, typename V>
+    static V at (V p, V d, V) noexcept
+    {
+        const V w = clampOf (0.5f - 0.5f * d, V (minBreakpoint), V (0.5f));
+        const V falling = minOf (0.5f + (p - 0.5f) * 0.5f / w, V (1.0f));
+        return Cycles::cosine (choose (isBelow (p, V (0.5f)), p, falling));
+    }
+};
+
+template <typename V>
+inline V resonanceAt (V d, V r) noexcept
+{
+    return maxOf (V (1.0f), 1.0f + (r - 1.0f) * d);
 }
 
-template <typename Cycles>
-inline float squareAt (float p, float d, float) noexcept
+struct ResSaw
 {
-    // u is the position within the half cycle; written so that p = 1 ends the cycle at +1.
-    const float half = p >= 0.5f ? 1.0f : 0.0f;
-    const float u = 2.0f * p - half;
-    const float k = clampf (std::sqrt (std::sqrt (d)), 0.0f, maxSquareKnee);   // d^(1/4)
-    const float m = std::min (k / (1.0f - k) * (1.0f - u), u);
-    return Cycles::cosine (0.5f * (u - m + half));
-}
+    template <typename Cycles, typename V>
+    static V at (V p, V d, V r) noexcept
+    {
+        return 1.0f - (1.0f - Cycles::cosine (resonanceAt (d, r) * p)) * (1.0f - p);
+    }
+};
 
-template <typename Cycles>
-inline float pulseAt (float p, float d, float) noexcept
+struct ResTriangle
 {
-    const float k = clampf (d, 0.0f, maxPulseHold);
-    return Cycles::cosine (p - std::min (k / (1.0f - k) * (1.0f - p), p));
-}
+    template <typename Cycles, typename V>
+    static V at (V p, V d, V r) noexcept
+    {
+        const V v = choose (isBelow (p, V (0.5f)), 2.0f * p, 2.0f - 2.0f * p);
+        return 2.0f * v * (0.5f + 0.5f * Cycles::cosine (resonanceAt (d, r) * p)) - 1.0f;
+    }
+};
 
-template <typename Cycles>
-inline float sinePulseAt (float p, float d, float) noexcept
+struct ResTrapezoid
 {
-    const float w = clampf (0.5f - sinePulseDepth * d, minBreakpoint, 0.5f);
-    return Cycles::cosine (2.0f * breakpointWarp (p, w));
-}
+    template <typename Cycles, typename V>
+    static V at (V p, V d, V r) noexcept
+    {
+        return Cycles::sine (resonanceAt (d, r) * p) * minOf (V (1.0f), 2.0f * (1.0f - p));
+    }
+};
 
-template <typename Cycles>
-inline float halfSineAt (float p, float d, float) noexcept
+struct Pwm
 {
-    const float w = clampf (0.5f - 0.5f * d, minBreakpoint, 0.5f);
-    const float falling = std::min (0.5f + (p - 0.5f) * 0.5f / w, 1.0f);
-    return Cycles::cosine (p < 0.5f ? p : falling);
-}
+    template <typename Cycles, typename V>
+    static V at (V p, V, V) noexcept
+    {
+        return choose (isBelow (p, V (0.5f)), V (1.0f), V (-1.0f));
+    }
+};
 
-inline float resonanceAt (float d, float r) noexcept
+struct ResPulse
 {
-    return std::max (1.0f, 1.0f + (r - 1.0f) * d);
-}
-
-template <typename Cycles>
-inline float resSawAt (float p, float d, float r) noexcept
-{
-    return 1.0f - (1.0f - Cycles::cosine (resonanceAt (d, r) * p)) * (1.0f - p);
-}
-
-template <typename Cycles>
-inline float resTriangleAt (float p, float d, float r) noexcept
-{
-    const float v = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
-    return 2.0f * v * (0.5f + 0.5f * Cycles::cosine (resonanceAt (d, r) * p)) - 1.0f;
-}
-
-template <typename Cycles>
-inline float resTrapezoidAt (float p, float d, float r) noexcept
-{
-    return Cycles::sine (resonanceAt (d, r) * p) * std::min (1.0f, 2.0f * (1.0f - p));
-}
-
-template <typename Cycles>
-inline float pwmAt (float p, float, float) noexcept
-{
-    return p < 0.5f ? 1.0f : -1.0f;
-}
-
-template <typename Cycles>
-inline float resPulseAt (float p, float d, float r) noexcept
-{
-    return Cycles::cosine (resonanceAt (d, r) * p) * (p < 0.5f ? 1.0f - 2.0f * p : 2.0f * p - 1.0f);
-}
+    template <typename Cycles, typename V>
+    static V at (V p, V d, V r) noexcept
+    {
+        return Cycles::cosine (resonanceAt (d, r) * p) * choose (isBelow (p, V (0.5f)), 1.0f - 2.0f * p, 2.0f * p - 1.0f);
+    }
+};
 
 /** The element function of one wave as a type, so that a loop over it is inlined whole. */
-template <typename Cycles, float (*at) (float, float, float) noexcept>
+template <typename Cycles, typename Wave>
 struct WaveElement
 {
-    static float value (float p, float d, float r) noexcept { return at (p, d, r); }
+    template <typename V>
+    static V value (V p, V d, V r) noexcept { return Wave::template at<Cycles> (p, d, r); }
 };
 
 /** Calls fn with the element type of a wave (nothing for an unknown wave); false when unknown. */
@@ -132,16 +166,16 @@ bool withWave (int wave, Fn&& fn)
 {
     switch (wave)
     {
-        case waveSaw:          fn (WaveElement<Cycles, sawAt<Cycles>> {}); return true;
-        case waveSquare:       fn (WaveElement<Cycles, squareAt<Cycles>> {}); return true;
-        case wavePulse:        fn (WaveElement<Cycles, pulseAt<Cycles>> {}); return true;
-        case waveSinePulse:    fn (WaveElement<Cycles, sinePulseAt<Cycles>> {}); return true;
-        case waveHalfSine:     fn (WaveElement<Cycles, halfSineAt<Cycles>> {}); return true;
-        case waveResSaw:       fn (WaveElement<Cycles, resSawAt<Cycles>> {}); return true;
-        case waveResTriangle:  fn (WaveElement<Cycles, resTriangleAt<Cycles>> {}); return true;
-        case waveResTrapezoid: fn (WaveElement<Cycles, resTrapezoidAt<Cycles>> {}); return true;
-        case wavePwm:          fn (WaveElement<Cycles, pwmAt<Cycles>> {}); return true;
-        case waveResPulse:     fn (WaveElement<Cycles, resPulseAt<Cycles>> {}); return true;
+        case waveSaw:          fn (WaveElement<Cycles, Saw> {}); return true;
+        case waveSquare:       fn (WaveElement<Cycles, Square> {}); return true;
+        case wavePulse:        fn (WaveElement<Cycles, Pulse> {}); return true;
+        case waveSinePulse:    fn (WaveElement<Cycles, SinePulse> {}); return true;
+        case waveHalfSine:     fn (WaveElement<Cycles, HalfSine> {}); return true;
+        case waveResSaw:       fn (WaveElement<Cycles, ResSaw> {}); return true;
+        case waveResTriangle:  fn (WaveElement<Cycles, ResTriangle> {}); return true;
+        case waveResTrapezoid: fn (WaveElement<Cycles, ResTrapezoid> {}); return true;
+        case wavePwm:          fn (WaveElement<Cycles, Pwm> {}); return true;
+        case waveResPulse:     fn (WaveElement<Cycles, ResPulse> {}); return true;
         default:               return false;
     }
 }
@@ -176,7 +210,18 @@ void pdWaveformBlock (int wave, const float* phases, const float* dcws, float re
     const bool known = withWave<BoundedCycles> (wave, [&] (auto element)
     {
         using Element = decltype (element);
-        for (int i = 0; i < numSamples; ++i)
+        int i = 0;
+#if ORVANTH_HAS_FLOAT_QUAD
+        // Four samples at a time in explicit SSE: the compiler's own vectorising of the min,
+        // max and ?: here takes four instructions for each where one does.
+        const FloatQuad resonances = resonance, gains = gain;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const FloatQuad d = clampOf (FloatQuad::load (dcws + i), FloatQuad (0.0f), FloatQuad (1.0f));
+            (Element::value (FloatQuad::load (phases + i), d, resonances) * gains).store (out + i);
+        }
+#endif
+        for (; i < numSamples; ++i)
             out[i] = Element::value (phases[i], clampf (dcws[i], 0.0f, 1.0f), resonance) * gain;
     });
 

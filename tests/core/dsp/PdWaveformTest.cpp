@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -64,6 +66,38 @@ TEST (PdWaveform, StaysWithinUnitRangeForAnyDcwAndPhase)
                     const float v = pdWaveform (wave, phaseAt (k) + 0.0001f, d, r);
                     ASSERT_TRUE (std::isfinite (v));
                     ASSERT_LE (std::abs (v), 1.0f + 1.0e-5f) << "wave " << wave << " dcw " << d << " k " << k;
+                }
+}
+
+TEST (PdWaveform, BlockMatchesSingleSamplesToTheBit)
+{
+    // The block call runs four samples at a time and the rest one by one: lengths around a
+    // multiple of four, phases on the breakpoints and at the cycle's ends, DCWs outside 0..1
+    // and not a number, and a block with a phase outside the cycle (the checked path).
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> edgePhases { 0.0f, 0.25f, 0.5f, 1.0f, 0.01f, 0.49f, 0.51f, 0.99f, 0.75f, 0.125f, 0.3f };
+    const std::vector<float> dcws { 0.0f, 1.0f, 0.5f, -0.5f, 1.5f, 0.25f, nan, 0.9f, 0.01f, 0.75f, 0.999f };
+
+    auto bitsEqual = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+
+    for (int wave = -1; wave <= numPdWaves; ++wave)
+        for (float r : { 0.25f, 16.0f })
+            for (int length : { 0, 1, 3, 4, 7, 8, 67 })
+                for (bool outside : { false, true })
+                {
+                    std::vector<float> p ((size_t) length), d ((size_t) length), out ((size_t) length);
+                    for (int i = 0; i < length; ++i)
+                    {
+                        p[(size_t) i] = i < (int) edgePhases.size() ? edgePhases[(size_t) i] : phaseAt ((i * 37) % phaseSteps);
+                        d[(size_t) i] = dcws[(size_t) i % dcws.size()];
+                    }
+                    if (outside && length > 0)
+                        p[(size_t) length - 1] = 1.25f;
+
+                    pdWaveformBlock (wave, p.data(), d.data(), r, 0.7f, out.data(), length, ! outside);
+                    for (int i = 0; i < length; ++i)
+                        ASSERT_TRUE (bitsEqual (out[(size_t) i], pdWaveform (wave, p[(size_t) i], d[(size_t) i], r) * 0.7f))
+                            << "wave " << wave << " length " << length << " sample " << i << ": " << out[(size_t) i];
                 }
 }
 

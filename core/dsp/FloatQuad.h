@@ -1,0 +1,68 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+/** Lane-wise operations written once for a plain float and for FloatQuad, so that a formula
+    written with them serves a single sample and four at a time. Each is exactly its scalar
+    form: minOf and maxOf pick the operand std::min and std::max pick (for a NaN and for equal
+    zeros too), isBelow and isAtLeast are < and >=, choose is ?:. */
+inline float minOf (float a, float b) noexcept { return std::min (a, b); }
+inline float maxOf (float a, float b) noexcept { return std::max (a, b); }
+inline float magnitudeOf (float a) noexcept { return std::abs (a); }
+inline float squareRootOf (float a) noexcept { return std::sqrt (a); }
+inline bool isBelow (float a, float b) noexcept { return a < b; }
+inline bool isAtLeast (float a, float b) noexcept { return a >= b; }
+inline float choose (bool condition, float a, float b) noexcept { return condition ? a : b; }
+
+/** std::min (hi, std::max (lo, x)) lane by lane. */
+template <typename V>
+inline V clampOf (V x, V lo, V hi) noexcept
+{
+    return minOf (hi, maxOf (lo, x));
+}
+
+#if defined(__SSE2__)
+ #define ORVANTH_HAS_FLOAT_QUAD 1
+
+/** Four floats in one SSE register. Every operation is the IEEE float operation on each lane,
+    so a loop over quads gives each sample to the bit as the same loop over floats. */
+struct FloatQuad
+{
+    __m128 v;
+
+    FloatQuad (__m128 x) noexcept : v (x) {}
+    FloatQuad (float x) noexcept : v (_mm_set1_ps (x)) {}
+
+    static FloatQuad load (const float* p) noexcept { return _mm_loadu_ps (p); }
+    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+
+    friend FloatQuad operator+ (FloatQuad a, FloatQuad b) noexcept { return _mm_add_ps (a.v, b.v); }
+    friend FloatQuad operator- (FloatQuad a, FloatQuad b) noexcept { return _mm_sub_ps (a.v, b.v); }
+    friend FloatQuad operator* (FloatQuad a, FloatQuad b) noexcept { return _mm_mul_ps (a.v, b.v); }
+    friend FloatQuad operator/ (FloatQuad a, FloatQuad b) noexcept { return _mm_div_ps (a.v, b.v); }
+};
+
+/** The result of a lane-wise comparison: all bits set where it holds. */
+struct QuadMask
+{
+    __m128 bits;
+};
+
+// minps / maxps give their second operand unless the first wins outright, which is what
+// std::min (a, b) = (b < a ? b : a) and std::max (a, b) = (a < b ? b : a) do with b first.
+inline FloatQuad minOf (FloatQuad a, FloatQuad b) noexcept { return _mm_min_ps (b.v, a.v); }
+inline FloatQuad maxOf (FloatQuad a, FloatQuad b) noexcept { return _mm_max_ps (b.v, a.v); }
+inline FloatQuad magnitudeOf (FloatQuad a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v); }
+inline FloatQuad squareRootOf (FloatQuad a) noexcept { return _mm_sqrt_ps (a.v); }
+inline QuadMask isBelow (FloatQuad a, FloatQuad b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
+inline QuadMask isAtLeast (FloatQuad a, FloatQuad b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
+inline FloatQuad choose (QuadMask condition, FloatQuad a, FloatQuad b) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (condition.bits, a.v), _mm_andnot_ps (condition.bits, b.v));
+}
+#endif
