@@ -41,6 +41,13 @@ struct FloatQuad
     static FloatQuad load (const float* p) noexcept { return _mm_loadu_ps (p); }
     void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
 
+    /** Lanes 0 0 1 1 and lanes 2 2 3 3: a value per host sample spread over its two steps. */
+    FloatQuad lowPairs() const noexcept { return _mm_unpacklo_ps (v, v); }
+    FloatQuad highPairs() const noexcept { return _mm_unpackhi_ps (v, v); }
+
+    /** True when every lane is exactly zero (false for a NaN). */
+    bool allZero() const noexcept { return _mm_movemask_ps (_mm_cmpeq_ps (v, _mm_setzero_ps())) == 0xf; }
+
     friend FloatQuad operator+ (FloatQuad a, FloatQuad b) noexcept { return _mm_add_ps (a.v, b.v); }
     friend FloatQuad operator- (FloatQuad a, FloatQuad b) noexcept { return _mm_sub_ps (a.v, b.v); }
     friend FloatQuad operator* (FloatQuad a, FloatQuad b) noexcept { return _mm_mul_ps (a.v, b.v); }

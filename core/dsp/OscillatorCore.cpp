@@ -1,5 +1,6 @@
 #include "core/dsp/OscillatorCore.h"
 #include "core/dsp/EqualPowerFade.h"
+#include "core/dsp/FloatQuad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,48 @@ inline void advancePhase (float& phase, float increment, bool& wrapped, float& w
         wrapFraction = 0.0f;
         phase = p;
     }
+}
+/** The DCW a step plays with: the envelope's value times the depth, capped at high pitch. */
+inline float stepDcw (float frequency, float depth, float rate, float envelopeValue) noexcept
+{
+    const float speed = std::abs (frequency * rate);
+    const float envelopeDcw = clampf (envelopeValue * depth, 0.0f, 1.0f);
+    return std::min (clampf (1.0f - dcwCapSlope * speed, 0.0f, 1.0f), envelopeDcw);
+}
+
+/** Turns the envelope values of numSteps steps into their DCWs in place (step s reads host
+    sample s / 2, as stepDcw). Returns false when a frequency is not finite. */
+bool envelopeToDcw (const OscillatorLanes& lanes, float rate, float* values, int numSteps) noexcept
+{
+    int s = 0;
+    bool finite = true;
+#if ORVANTH_HAS_FLOAT_QUAD
+    // Eight steps (four host samples) at a time, each with stepDcw's operations.
+    const FloatQuad zero = 0.0f, one = 1.0f;
+    FloatQuad probe = zero;   // x - x is 0 for every finite x
+    for (; s + 8 <= numSteps; s += 8)
+    {
+        const int i = s >> 1;
+        const FloatQuad inc = FloatQuad::load (lanes.frequency + i) * rate;
+        probe = probe + (inc - inc);
+        const FloatQuad cap = clampOf (1.0f - dcwCapSlope * magnitudeOf (inc), zero, one);
+        const FloatQuad depth = FloatQuad::load (lanes.dcwDepth + i);
+        const FloatQuad early = clampOf (FloatQuad::load (values + s) * depth.lowPairs(), zero, one);
+        const FloatQuad late = clampOf (FloatQuad::load (values + s + 4) * depth.highPairs(), zero, one);
+        minOf (cap.lowPairs(), early).store (values + s);
+        minOf (cap.highPairs(), late).store (values + s + 4);
+    }
+    finite = probe.allZero();
+#endif
+    float tailProbe = 0.0f;
+    for (; s < numSteps; ++s)
+    {
+        const int i = s >> 1;
+        const float inc = lanes.frequency[i] * rate;
+        tailProbe += inc - inc;
+        values[s] = stepDcw (lanes.frequency[i], lanes.dcwDepth[i], rate, values[s]);
+    }
+    return finite && tailProbe == 0.0f;
 }
 } // namespace
 
@@ -161,10 +204,8 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
     float fadePh = fadePhase;
     const float rate = inverseRate;
 
-    // Phases stay within the cycle while every increment is finite (wrapPhase sees to it); a
-    // sum that is not a number afterwards tells that one was not.
+    // Phases stay within the cycle while every increment is finite (wrapPhase sees to it).
     const bool startsInCycle = ph >= 0.0f && ph <= 1.0f;
-    float finiteProbe = 0.0f;
 
     // Shaping (restarts and fades only) reads the settings of the step from the fields.
     auto settle = [this, &lanes] (int i)
@@ -173,34 +214,23 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
         morph = lanes.morph[i];
     };
 
-    // The running state back into the fields, with the settings of the block's last step.
-    auto keepState = [&]
+    // The envelope's values wait in the DCW buffer and become DCWs after the loop, in one
+    // vectorised pass; a restart reads the DCW of the step before from its envelope value.
+    float* envelope = scratch.dcw;
+    float lastEnvelope = 0.0f;
+    auto dcwBefore = [&] (int s)
     {
-        phase = ph;
-        effectiveDcw = dcwNow;
-        increment = inc;
-        wrapped = hasWrapped;
-        wrapFraction = wrapAt;
-        fadeCounter = fadeLeft;
-        fadePhase = fadePh;
-        if (numSteps > 0)
-        {
-            const int last = (numSteps - 1) >> 1;
-            frequency = lanes.frequency[last];
-            dcwDepth = lanes.dcwDepth[last];
-            settle (last);
-        }
+        const int i = (s - 1) >> 1;
+        return s > 0 ? stepDcw (lanes.frequency[i], lanes.dcwDepth[i], rate, envelope[s - 1]) : dcwNow;
     };
 
+    // 1. Phases, envelope and the sparse corrections, step by step: the part that must stay recursive.
     if (! syncing && fadeLeft <= 0 && ! pwm)
     {
         // No restart, no fade and no edges to smooth: only the phase and the envelope recur.
-        float* envelope = scratch.dcw;
-        float lastEnvelope = 0.0f;
         for (int s = 0; s < numSteps; ++s)
         {
             inc = lanes.frequency[s >> 1] * rate;
-            finiteProbe += inc - inc;
             lastEnvelope = dcwEnvelope.getNextSample();
             if (sound)
             {
@@ -213,111 +243,123 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
             if (ownWraps != nullptr)
                 ownWraps[s] = hasWrapped ? wrapAt : -1.0f;
         }
-
-        auto dcwAt = [&] (int s, float envelopeValue)
-        {
-            const float speed = std::abs (lanes.frequency[s >> 1] * rate);
-            const float envelopeDcw = clampf (envelopeValue * lanes.dcwDepth[s >> 1], 0.0f, 1.0f);
-            return std::min (clampf (1.0f - dcwCapSlope * speed, 0.0f, 1.0f), envelopeDcw);
-        };
-        if (sound)
-            for (int s = 0; s < numSteps; ++s)
-                envelope[s] = dcwAt (s, envelope[s]);
-        if (numSteps > 0)
-            dcwNow = sound ? envelope[numSteps - 1] : dcwAt (numSteps - 1, lastEnvelope);
-
-        keepState();
-
-        if (sound)
-            shapeSteps (numSteps, lanes, scratch, out, startsInCycle && finiteProbe == 0.0f);
-        return;
     }
-
-    // 1. Phases, DCW and the sparse corrections, step by step: the part that must stay recursive.
-    for (int s = 0; s < numSteps; ++s)
+    else
     {
-        const int i = s >> 1;
-        inc = lanes.frequency[i] * rate;
-        const float speed = std::abs (inc);
-        finiteProbe += inc - inc;
-
-        bool synced = false;
-        if (syncing && partnerWraps[s] >= 0.0f)
+        for (int s = 0; s < numSteps; ++s)
         {
-            const float syncFraction = clampf (partnerWraps[s], 0.0f, 1.0f);
-            float syncStep = 0.0f;
+            const int i = s >> 1;
+            inc = lanes.frequency[i] * rate;
+            const float speed = std::abs (inc);
+
+            bool synced = false;
+            if (syncing && partnerWraps[s] >= 0.0f)
+            {
+                const float syncFraction = clampf (partnerWraps[s], 0.0f, 1.0f);
+                float syncStep = 0.0f;
+                if (sound)
+                {
+                    settle (i);
+                    const float dcwThen = dcwBefore (s);
+                    const float before = shapedValue (ph, dcwThen);
+                    ph = wrapPhase ((1.0f - syncFraction) * inc);
+                    syncStep = shapedValue (ph, dcwThen) - before;
+                }
+                else
+                {
+                    ph = wrapPhase ((1.0f - syncFraction) * inc);
+                }
+                synced = true;
+
+                // The sample after a restart lies (1 - c) of a period past the step: its PolyBLEP
+                // residual is -c^2 of half the step. The sample before the step has already gone out.
+                if (sound && std::abs (syncStep) > minSyncStep)
+                {
+                    scratch.syncStep[syncEvents] = s;
+                    scratch.syncTerm[syncEvents] = syncFraction * syncFraction * 0.5f * syncStep;
+                    ++syncEvents;
+                }
+            }
+
+            lastEnvelope = dcwEnvelope.getNextSample();
+
             if (sound)
             {
-                settle (i);
-                const float before = shapedValue (ph, dcwNow);
-                ph = wrapPhase ((1.0f - syncFraction) * inc);
-                syncStep = shapedValue (ph, dcwNow) - before;
-            }
-            else
-            {
-                ph = wrapPhase ((1.0f - syncFraction) * inc);
-            }
-            synced = true;
+                envelope[s] = lastEnvelope;
+                scratch.phase[s] = ph;
 
-            // The sample after a restart lies (1 - c) of a period past the step: its PolyBLEP
-            // residual is -c^2 of half the step. The sample before the step has already gone out.
-            if (sound && std::abs (syncStep) > minSyncStep)
-            {
-                scratch.syncStep[syncEvents] = s;
-                scratch.syncTerm[syncEvents] = syncFraction * syncFraction * 0.5f * syncStep;
-                ++syncEvents;
+                if (pwm)
+                {
+                    float fallingEdge = ph - lanes.pulseWidth[i];
+                    if (fallingEdge < 0.0f)
+                        fallingEdge += 1.0f;
+
+                    float residual = -polyBlep (fallingEdge, speed);
+                    if (! synced)   // a restart replaces the rising edge at phase 0; the sync step covers it
+                        residual += polyBlep (ph, speed);
+                    scratch.edge[s] = residual;
+                }
             }
+
+            if (fadeLeft > 0)
+            {
+                if (sound)
+                {
+                    settle (i);
+                    scratch.fadeOld[s] = shapedValue (fadePh, fadeDcw);
+                    const float x = 1.0f - (float) fadeLeft / (float) fadeLength;
+                    scratch.fadeGain[s] = smoothstepFade (x);
+                }
+                fadePh = wrapPhase (fadePh + inc);
+                --fadeLeft;
+            }
+
+            advancePhase (ph, inc, hasWrapped, wrapAt);
+
+            if (ownWraps != nullptr)
+                ownWraps[s] = hasWrapped ? wrapAt : -1.0f;
         }
-
-        const float envelopeDcw = clampf (dcwEnvelope.getNextSample() * lanes.dcwDepth[i], 0.0f, 1.0f);
-        dcwNow = std::min (clampf (1.0f - dcwCapSlope * speed, 0.0f, 1.0f), envelopeDcw);
-
-        if (sound)
-        {
-            scratch.phase[s] = ph;
-            scratch.dcw[s] = dcwNow;
-
-            if (pwm)
-            {
-                float fallingEdge = ph - lanes.pulseWidth[i];
-                if (fallingEdge < 0.0f)
-                    fallingEdge += 1.0f;
-
-                float residual = -polyBlep (fallingEdge, speed);
-                if (! synced)   // a restart replaces the rising edge at phase 0; the sync step covers it
-                    residual += polyBlep (ph, speed);
-                scratch.edge[s] = residual;
-            }
-        }
-
-        if (fadeLeft > 0)
-        {
-            if (sound)
-            {
-                settle (i);
-                scratch.fadeOld[s] = shapedValue (fadePh, fadeDcw);
-                const float x = 1.0f - (float) fadeLeft / (float) fadeLength;
-                scratch.fadeGain[s] = smoothstepFade (x);
-            }
-            fadePh = wrapPhase (fadePh + inc);
-            --fadeLeft;
-        }
-
-        advancePhase (ph, inc, hasWrapped, wrapAt);
-
-        if (ownWraps != nullptr)
-            ownWraps[s] = hasWrapped ? wrapAt : -1.0f;
     }
 
-    keepState();
+    // 2. The DCWs over the whole block.
+    bool inCycle = startsInCycle;
+    if (numSteps > 0)
+    {
+        const int last = (numSteps - 1) >> 1;
+        if (sound)
+        {
+            inCycle = envelopeToDcw (lanes, rate, envelope, numSteps) && inCycle;
+            dcwNow = envelope[numSteps - 1];
+        }
+        else
+        {
+            dcwNow = stepDcw (lanes.frequency[last], lanes.dcwDepth[last], rate, lastEnvelope);
+        }
+    }
+
+    // The running state back into the fields, with the settings of the block's last step.
+    phase = ph;
+    effectiveDcw = dcwNow;
+    increment = inc;
+    wrapped = hasWrapped;
+    wrapFraction = wrapAt;
+    fadeCounter = fadeLeft;
+    fadePhase = fadePh;
+    if (numSteps > 0)
+    {
+        const int last = (numSteps - 1) >> 1;
+        frequency = lanes.frequency[last];
+        dcwDepth = lanes.dcwDepth[last];
+        settle (last);
+    }
 
     if (! sound)
         return;
 
-    // 2. The waveform over the whole block.
-    shapeSteps (numSteps, lanes, scratch, out, startsInCycle && finiteProbe == 0.0f);
+    // 3. The waveform over the whole block.
+    shapeSteps (numSteps, lanes, scratch, out, inCycle);
 
-    // 3. The corrections in the order tick() applies them.
+    // 4. The corrections in the order tick() applies them.
     for (int e = 0; e < syncEvents; ++e)
         out[scratch.syncStep[e]] -= scratch.syncTerm[e];
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace
@@ -350,4 +352,103 @@ TEST (OscillatorCore, TwinFollowsExactlyAsItsOwnTickWould)
         EXPECT_FALSE (other->isTwinOf (left));
         EXPECT_FALSE (left.isTwinOf (*other));
     }
+}
+
+TEST (OscillatorCore, RenderedBlocksMatchTickingToTheBit)
+{
+    // renderSteps must give, sample for sample and in its state, what tick() gives step by
+    // step: a moving envelope and pitch, sync, the pulse-width edges, morph, a restart's fade,
+    // playing backwards, and block lengths that are not a multiple of the vector width.
+    struct Case { const char* name; int wave; float morph; bool sync; bool reset; float hz; float hzPerSample; int steps; };
+    const Case cases[] = {
+        { "plain", waveResSaw, 0.6f, false, false, 140.0f, 0.5f, 402 },
+        { "synced", waveResPulse, 0.6f, true, false, 700.0f, -0.3f, 402 },
+        { "pulse width", wavePwm, 0.0f, false, false, 333.0f, 1.0f, 202 },
+        { "synced pulse width", wavePwm, 0.3f, true, false, 900.0f, 0.0f, 302 },
+        { "reset fade", waveSquare, 0.2f, false, true, 250.0f, 0.0f, 1202 },
+        { "backwards", waveHalfSine, 0.0f, false, false, -410.0f, -2.0f, 37 },
+        { "high pitch", waveSaw, 0.5f, false, false, 2500.0f, 3.0f, 19 },
+    };
+
+    for (const auto& c : cases)
+        for (bool sound : { true, false })
+        {
+            SCOPED_TRACE (std::string (c.name) + (sound ? "" : " (silent)"));
+            const int hostSamples = (c.steps + 1) / 2;
+            std::vector<float> hz ((size_t) hostSamples), depth ((size_t) hostSamples), width ((size_t) hostSamples),
+                morph ((size_t) hostSamples, c.morph);
+            for (int i = 0; i < hostSamples; ++i)
+            {
+                hz[(size_t) i] = c.hz + c.hzPerSample * (float) i;
+                depth[(size_t) i] = 0.5f + 0.5f * (float) std::sin (0.05 * i);
+                width[(size_t) i] = 0.3f + 0.002f * (float) i;
+            }
+
+            auto base = makeCore (innerRate, c.wave, hz[0], depth[0]);
+            base.morph = c.morph;
+            base.dcwEnvelope.setParameters ({ 0.001f, 0.002f, 0.4f, 0.0f });
+            base.dcwEnvelope.noteOn();
+            auto ticking = base, blocky = base;
+
+            OscillatorCore master = makeCore (innerRate, waveSaw, 431.0f), masterCopy = master;
+            ticking.partner = &master;
+            ticking.syncEnabled = blocky.syncEnabled = c.sync;
+
+            // What the ticking core plays, and the master's wraps as it sees them at each step.
+            const int firstBlock = 2 * (hostSamples / 3);
+            std::vector<float> expected ((size_t) c.steps), partnerWraps ((size_t) c.steps), expectedWraps ((size_t) c.steps);
+            for (int s = 0; s < c.steps; ++s)
+            {
+                if (c.reset && s == firstBlock)
+                    ticking.resetPhase (0.3f);
+                masterCopy.tick();
+                master = masterCopy;
+                partnerWraps[(size_t) s] = master.wrapped ? master.wrapFraction : -1.0f;
+                const int i = s >> 1;
+                ticking.frequency = hz[(size_t) i];
+                ticking.dcwDepth = depth[(size_t) i];
+                ticking.pulseWidth = width[(size_t) i];
+                ticking.morph = morph[(size_t) i];
+                expected[(size_t) s] = ticking.tick();
+                expectedWraps[(size_t) s] = ticking.wrapped ? ticking.wrapFraction : -1.0f;
+            }
+
+            // The same in two blocks, the second starting where the first left off.
+            std::vector<std::vector<float>> buffers (10, std::vector<float> ((size_t) c.steps));
+            std::vector<int> syncSteps ((size_t) c.steps);
+            OscillatorScratch scratch;
+            float** slots[] = { &scratch.phase, &scratch.dcw, &scratch.edge, &scratch.pulseWidth, &scratch.morph,
+                                &scratch.target, &scratch.fadeOld, &scratch.fadeGain, &scratch.syncTerm };
+            for (size_t b = 0; b < std::size (slots); ++b)
+                *slots[b] = buffers[b].data();
+            scratch.syncStep = syncSteps.data();
+
+            std::vector<float> got ((size_t) c.steps), gotWraps ((size_t) c.steps);
+            for (int from : { 0, firstBlock })
+            {
+                const int to = from == 0 ? firstBlock : c.steps;
+                const int i = from / 2;
+                if (c.reset && from == firstBlock)
+                    blocky.resetPhase (0.3f);
+                OscillatorLanes lanes;
+                lanes.frequency = hz.data() + i;
+                lanes.dcwDepth = depth.data() + i;
+                lanes.pulseWidth = width.data() + i;
+                lanes.morph = morph.data() + i;
+                blocky.renderSteps (lanes, to - from, c.sync ? partnerWraps.data() + from : nullptr, gotWraps.data() + from,
+                                    sound ? got.data() + from : nullptr, scratch);
+            }
+
+            for (int s = 0; s < c.steps; ++s)
+            {
+                if (sound)
+                    ASSERT_EQ (got[(size_t) s], expected[(size_t) s]) << "step " << s;
+                ASSERT_EQ (gotWraps[(size_t) s], expectedWraps[(size_t) s]) << "step " << s;
+            }
+            EXPECT_EQ (blocky.phase, ticking.phase);
+            EXPECT_EQ (blocky.effectiveDcw, ticking.effectiveDcw);
+            EXPECT_EQ (blocky.increment, ticking.increment);
+            EXPECT_EQ (blocky.fadeCounter, ticking.fadeCounter);
+            EXPECT_EQ (blocky.fadePhase, ticking.fadePhase);
+        }
 }
