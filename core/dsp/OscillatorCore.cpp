@@ -224,11 +224,10 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
         return s > 0 ? stepDcw (lanes.frequency[i], lanes.dcwDepth[i], rate, envelope[s - 1]) : dcwNow;
     };
 
-    // 1. Phases, envelope and the sparse corrections, step by step: the part that must stay recursive.
-    if (! syncing && fadeLeft <= 0 && ! pwm)
+    // A run of steps with no restart and no fade: only the phase and the envelope recur.
+    auto plainRun = [&] (int from, int to)
     {
-        // No restart, no fade and no edges to smooth: only the phase and the envelope recur.
-        for (int s = 0; s < numSteps; ++s)
+        for (int s = from; s < to; ++s)
         {
             inc = lanes.frequency[s >> 1] * rate;
             lastEnvelope = dcwEnvelope.getNextSample();
@@ -243,81 +242,102 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
             if (ownWraps != nullptr)
                 ownWraps[s] = hasWrapped ? wrapAt : -1.0f;
         }
+    };
+
+    const auto restartsAt = [syncing, partnerWraps] (int s) { return syncing && partnerWraps[s] >= 0.0f; };
+
+    // A step with a restart or within a fade.
+    auto sparseStep = [&] (int s)
+    {
+        const int i = s >> 1;
+        inc = lanes.frequency[i] * rate;
+
+        if (restartsAt (s))
+        {
+            const float syncFraction = clampf (partnerWraps[s], 0.0f, 1.0f);
+            float syncStep = 0.0f;
+            if (sound)
+            {
+                settle (i);
+                const float dcwThen = dcwBefore (s);
+                const float before = shapedValue (ph, dcwThen);
+                ph = wrapPhase ((1.0f - syncFraction) * inc);
+                syncStep = shapedValue (ph, dcwThen) - before;
+            }
+            else
+            {
+                ph = wrapPhase ((1.0f - syncFraction) * inc);
+            }
+
+            // The sample after a restart lies (1 - c) of a period past the step: its PolyBLEP
+            // residual is -c^2 of half the step. The sample before the step has already gone out.
+            if (sound && std::abs (syncStep) > minSyncStep)
+            {
+                scratch.syncStep[syncEvents] = s;
+                scratch.syncTerm[syncEvents] = syncFraction * syncFraction * 0.5f * syncStep;
+                ++syncEvents;
+            }
+        }
+
+        lastEnvelope = dcwEnvelope.getNextSample();
+        if (sound)
+        {
+            envelope[s] = lastEnvelope;
+            scratch.phase[s] = ph;
+        }
+
+        if (fadeLeft > 0)
+        {
+            if (sound)
+            {
+                settle (i);
+                scratch.fadeOld[s] = shapedValue (fadePh, fadeDcw);
+                const float x = 1.0f - (float) fadeLeft / (float) fadeLength;
+                scratch.fadeGain[s] = smoothstepFade (x);
+            }
+            fadePh = wrapPhase (fadePh + inc);
+            --fadeLeft;
+        }
+
+        advancePhase (ph, inc, hasWrapped, wrapAt);
+
+        if (ownWraps != nullptr)
+            ownWraps[s] = hasWrapped ? wrapAt : -1.0f;
+    };
+
+    // 1. Phases and envelope step by step, the part that must stay recursive: plain runs
+    //    between the sparse restarts and fade steps.
+    for (int s = 0; s < numSteps;)
+    {
+        if (fadeLeft > 0 || restartsAt (s))
+        {
+            sparseStep (s++);
+            continue;
+        }
+
+        int end = syncing ? s + 1 : numSteps;
+        while (end < numSteps && ! restartsAt (end))
+            ++end;
+        plainRun (s, end);
+        s = end;
     }
-    else
+
+    // The pulse-width wave's edges, smoothed.
+    if (sound && pwm)
     {
         for (int s = 0; s < numSteps; ++s)
         {
             const int i = s >> 1;
-            inc = lanes.frequency[i] * rate;
-            const float speed = std::abs (inc);
+            const float ps = scratch.phase[s];
+            const float speed = std::abs (lanes.frequency[i] * rate);   // residuals are symmetric in time
+            float fallingEdge = ps - lanes.pulseWidth[i];
+            if (fallingEdge < 0.0f)
+                fallingEdge += 1.0f;
 
-            bool synced = false;
-            if (syncing && partnerWraps[s] >= 0.0f)
-            {
-                const float syncFraction = clampf (partnerWraps[s], 0.0f, 1.0f);
-                float syncStep = 0.0f;
-                if (sound)
-                {
-                    settle (i);
-                    const float dcwThen = dcwBefore (s);
-                    const float before = shapedValue (ph, dcwThen);
-                    ph = wrapPhase ((1.0f - syncFraction) * inc);
-                    syncStep = shapedValue (ph, dcwThen) - before;
-                }
-                else
-                {
-                    ph = wrapPhase ((1.0f - syncFraction) * inc);
-                }
-                synced = true;
-
-                // The sample after a restart lies (1 - c) of a period past the step: its PolyBLEP
-                // residual is -c^2 of half the step. The sample before the step has already gone out.
-                if (sound && std::abs (syncStep) > minSyncStep)
-                {
-                    scratch.syncStep[syncEvents] = s;
-                    scratch.syncTerm[syncEvents] = syncFraction * syncFraction * 0.5f * syncStep;
-                    ++syncEvents;
-                }
-            }
-
-            lastEnvelope = dcwEnvelope.getNextSample();
-
-            if (sound)
-            {
-                envelope[s] = lastEnvelope;
-                scratch.phase[s] = ph;
-
-                if (pwm)
-                {
-                    float fallingEdge = ph - lanes.pulseWidth[i];
-                    if (fallingEdge < 0.0f)
-                        fallingEdge += 1.0f;
-
-                    float residual = -polyBlep (fallingEdge, speed);
-                    if (! synced)   // a restart replaces the rising edge at phase 0; the sync step covers it
-                        residual += polyBlep (ph, speed);
-                    scratch.edge[s] = residual;
-                }
-            }
-
-            if (fadeLeft > 0)
-            {
-                if (sound)
-                {
-                    settle (i);
-                    scratch.fadeOld[s] = shapedValue (fadePh, fadeDcw);
-                    const float x = 1.0f - (float) fadeLeft / (float) fadeLength;
-                    scratch.fadeGain[s] = smoothstepFade (x);
-                }
-                fadePh = wrapPhase (fadePh + inc);
-                --fadeLeft;
-            }
-
-            advancePhase (ph, inc, hasWrapped, wrapAt);
-
-            if (ownWraps != nullptr)
-                ownWraps[s] = hasWrapped ? wrapAt : -1.0f;
+            float residual = -polyBlep (fallingEdge, speed);
+            if (! restartsAt (s))   // a restart replaces the rising edge at phase 0; the sync step covers it
+                residual += polyBlep (ps, speed);
+            scratch.edge[s] = residual;
         }
     }
 
