@@ -419,9 +419,17 @@ void OscillatorCore::shapeSteps (int numSteps, const OscillatorLanes& lanes, con
         return;
     }
 
+    // A morph that holds still over the block: both waves in one pass.
+    const bool knownWave = wave >= 0 && wave < numPdWaves;
+    const int next = wave + 1 < numPdWaves ? wave + 1 : 0;
+    if (knownWave && morphs == nullptr && fixedMorph > 0.0f
+        && pdMorphBlock (wave, phases, scratch.dcw, engineResonance, waveGain, rmsGains[next], fixedMorph, out,
+                         numSteps, inCycle))
+        return;
+
     pdWaveformBlock (wave, phases, scratch.dcw, engineResonance, waveGain, out, numSteps, inCycle);
 
-    if (wave < 0 || wave >= numPdWaves)
+    if (! knownWave)
         return;
 
     bool anyMorph = false;
@@ -434,7 +442,6 @@ void OscillatorCore::shapeSteps (int numSteps, const OscillatorLanes& lanes, con
     if (! anyMorph)
         return;
 
-    const int next = wave + 1 < numPdWaves ? wave + 1 : 0;
     float* target = scratch.target;
     if (next == wavePwm)
     {

@@ -179,6 +179,35 @@ bool withWave (int wave, Fn&& fn)
         default:               return false;
     }
 }
+/** Calls fn with the element types of a wave and of the wave its morph goes toward, for the
+    pairs whose target is a pdWaveform wave; false for the others (the target is the
+    pulse-width wave, the wave is the pulse-width wave, which does not morph, or unknown). */
+template <typename Cycles, typename Fn>
+bool withMorphPair (int wave, Fn&& fn)
+{
+    switch (wave)
+    {
+        case waveSaw:         fn (WaveElement<Cycles, Saw> {}, WaveElement<Cycles, Square> {}); return true;
+        case waveSquare:      fn (WaveElement<Cycles, Square> {}, WaveElement<Cycles, Pulse> {}); return true;
+        case wavePulse:       fn (WaveElement<Cycles, Pulse> {}, WaveElement<Cycles, SinePulse> {}); return true;
+        case waveSinePulse:   fn (WaveElement<Cycles, SinePulse> {}, WaveElement<Cycles, HalfSine> {}); return true;
+        case waveHalfSine:    fn (WaveElement<Cycles, HalfSine> {}, WaveElement<Cycles, ResSaw> {}); return true;
+        case waveResSaw:      fn (WaveElement<Cycles, ResSaw> {}, WaveElement<Cycles, ResTriangle> {}); return true;
+        case waveResTriangle: fn (WaveElement<Cycles, ResTriangle> {}, WaveElement<Cycles, ResTrapezoid> {}); return true;
+        case waveResPulse:    fn (WaveElement<Cycles, ResPulse> {}, WaveElement<Cycles, Saw> {}); return true;
+        default:              return false;
+    }
+}
+
+/** True when every phase lies within [0, 1] (the caller may already know). */
+bool phasesInCycle (const float* phases, int numSamples, bool known) noexcept
+{
+    bool inCycle = true;
+    if (! known)
+        for (int i = 0; i < numSamples; ++i)
+            inCycle &= (phases[i] >= 0.0f) & (phases[i] <= 1.0f);
+    return inCycle;
+}
 } // namespace
 
 float pdWaveform (int wave, float phase, float dcw, float resonance) noexcept
@@ -195,12 +224,7 @@ float pdWaveform (int wave, float phase, float dcw, float resonance) noexcept
 void pdWaveformBlock (int wave, const float* phases, const float* dcws, float resonance, float gain,
                       float* out, int numSamples, bool phasesKnownInCycle) noexcept
 {
-    bool inCycle = true;
-    if (! phasesKnownInCycle)
-        for (int i = 0; i < numSamples; ++i)
-            inCycle &= (phases[i] >= 0.0f) & (phases[i] <= 1.0f);
-
-    if (! inCycle)
+    if (! phasesInCycle (phases, numSamples, phasesKnownInCycle))
     {
         for (int i = 0; i < numSamples; ++i)
             out[i] = pdWaveform (wave, phases[i], dcws[i], resonance) * gain;
@@ -228,6 +252,48 @@ void pdWaveformBlock (int wave, const float* phases, const float* dcws, float re
     if (! known)
         for (int i = 0; i < numSamples; ++i)
             out[i] = 0.0f * gain;
+}
+
+bool pdMorphBlock (int wave, const float* phases, const float* dcws, float resonance, float gain, float nextGain,
+                   float morph, float* out, int numSamples, bool phasesKnownInCycle) noexcept
+{
+    const int next = wave + 1 < numPdWaves ? wave + 1 : 0;
+    if (wave < 0 || wave >= numPdWaves || wave == wavePwm || next == wavePwm)
+        return false;
+
+    if (! phasesInCycle (phases, numSamples, phasesKnownInCycle))
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float v = pdWaveform (wave, phases[i], dcws[i], resonance) * gain;
+            out[i] = v + (pdWaveform (next, phases[i], dcws[i], resonance) * nextGain - v) * morph;
+        }
+        return true;
+    }
+
+    // Both waves in one pass: what they share (a resonant pair's cosine) is computed once.
+    return withMorphPair<BoundedCycles> (wave, [&] (auto element, auto nextElement)
+    {
+        using Element = decltype (element);
+        using Next = decltype (nextElement);
+        int i = 0;
+#if ORVANTH_HAS_FLOAT_QUAD
+        const FloatQuad resonances = resonance, gains = gain, nextGains = nextGain, morphs = morph;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const FloatQuad p = FloatQuad::load (phases + i);
+            const FloatQuad d = clampOf (FloatQuad::load (dcws + i), FloatQuad (0.0f), FloatQuad (1.0f));
+            const FloatQuad v = Element::value (p, d, resonances) * gains;
+            (v + (Next::value (p, d, resonances) * nextGains - v) * morphs).store (out + i);
+        }
+#endif
+        for (; i < numSamples; ++i)
+        {
+            const float d = clampf (dcws[i], 0.0f, 1.0f);
+            const float v = Element::value (phases[i], d, resonance) * gain;
+            out[i] = v + (Next::value (phases[i], d, resonance) * nextGain - v) * morph;
+        }
+    });
 }
 
 namespace

@@ -33,6 +33,13 @@ float pdWaveform (int wave, float phase, float dcw, float resonance) noexcept;
 void pdWaveformBlock (int wave, const float* phases, const float* dcws, float resonance, float gain,
                       float* out, int numSamples, bool phasesKnownInCycle = false) noexcept;
 
+/** A block of a wave morphed toward the next one, v + (t x nextGain - v) x morph with
+    v = pdWaveform (wave, ...) x gain and t = pdWaveform ((wave + 1) mod 10, ...), the same to
+    the bit; the two waves share one pass. Returns false, writing nothing, when either wave is
+    the pulse-width wave (its width is the caller's) or the wave is unknown. */
+bool pdMorphBlock (int wave, const float* phases, const float* dcws, float resonance, float gain, float nextGain,
+                   float morph, float* out, int numSamples, bool phasesKnownInCycle = false) noexcept;
+
 /** Per-wave gains (10 entries) that bring every wave at full DCW to the level of the
     saw at full DCW. Built on the first call (thread-safe), then a lookup. */
 const float* waveRmsGains() noexcept;

@@ -381,7 +381,7 @@ TEST (OscillatorCore, RenderedBlocksMatchTickingToTheBit)
             {
                 hz[(size_t) i] = c.hz + c.hzPerSample * (float) i;
                 depth[(size_t) i] = 0.5f + 0.5f * (float) std::sin (0.05 * i);
-                width[(size_t) i] = 0.3f + 0.002f * (float) i;
+                width[(size_t) i] = c.wave == wavePwm ? 0.3f + 0.002f * (float) i : 0.4f;
             }
 
             auto base = makeCore (innerRate, c.wave, hz[0], depth[0]);
@@ -435,6 +435,7 @@ TEST (OscillatorCore, RenderedBlocksMatchTickingToTheBit)
                 lanes.dcwDepth = depth.data() + i;
                 lanes.pulseWidth = width.data() + i;
                 lanes.morph = morph.data() + i;
+                lanes.shapeMoves = c.wave == wavePwm;   // the others hold their width and morph still
                 blocky.renderSteps (lanes, to - from, c.sync ? partnerWraps.data() + from : nullptr, gotWraps.data() + from,
                                     sound ? got.data() + from : nullptr, scratch);
             }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -69,7 +70,7 @@ TEST (PdWaveform, StaysWithinUnitRangeForAnyDcwAndPhase)
                 }
 }
 
-TEST (PdWaveform, BlockMatchesSingleSamplesToTheBit)
+TEST (PdWaveform, BlocksMatchSingleSamplesToTheBit)
 {
     // The block call runs four samples at a time and the rest one by one: lengths around a
     // multiple of four, phases on the breakpoints and at the cycle's ends, DCWs outside 0..1
@@ -98,6 +99,21 @@ TEST (PdWaveform, BlockMatchesSingleSamplesToTheBit)
                     for (int i = 0; i < length; ++i)
                         ASSERT_TRUE (bitsEqual (out[(size_t) i], pdWaveform (wave, p[(size_t) i], d[(size_t) i], r) * 0.7f))
                             << "wave " << wave << " length " << length << " sample " << i << ": " << out[(size_t) i];
+
+                    // The morph toward the next wave: the blend of the two single samples, and
+                    // no block form where the target's pulse width is the caller's.
+                    const int next = (wave + 1) % numPdWaves;
+                    const bool hasBlock = wave >= 0 && wave < numPdWaves && wave != wavePwm && next != wavePwm;
+                    std::fill (out.begin(), out.end(), 5.0f);
+                    ASSERT_EQ (pdMorphBlock (wave, p.data(), d.data(), r, 0.7f, 1.3f, 0.6f, out.data(), length, ! outside), hasBlock)
+                        << "wave " << wave;
+                    for (int i = 0; i < length; ++i)
+                    {
+                        const float v = pdWaveform (wave, p[(size_t) i], d[(size_t) i], r) * 0.7f;
+                        const float t = pdWaveform (next, p[(size_t) i], d[(size_t) i], r);
+                        ASSERT_TRUE (bitsEqual (out[(size_t) i], hasBlock ? v + (t * 1.3f - v) * 0.6f : 5.0f))
+                            << "morph from wave " << wave << " length " << length << " sample " << i;
+                    }
                 }
 }
 
