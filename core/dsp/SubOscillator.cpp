@@ -2,6 +2,7 @@
 #include "core/dsp/EqualPowerFade.h"
 
 #include "core/dsp/CycleTrig.h"
+#include "core/dsp/FloatQuad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,35 +88,37 @@ void SubOscillator::renderSteps (const float* increments, const float* dcws, int
     float ph = phase;
     // Phases stay within the cycle while every increment is finite (see OscillatorCore).
     const bool startsInCycle = ph >= 0.0f && ph <= 1.0f;
-    float finiteProbe = 0.0f;
-    for (int s = 0; s < numSteps; ++s)
+
+    // The fade's steps (just after a restart), then a plain run where only the phase recurs.
+    int s = 0;
+    for (; s < numSteps && fadeCounter > 0; ++s)
     {
         const int i = s >> 1;
         const float inc = increments[i];
-        finiteProbe += inc - inc;
-
+        increment = inc;
+        dcw = dcws[i];
         if (out != nullptr)
         {
             phases[s] = ph;
-            dcwSteps[s] = dcws[i];
+            fadeOld[s] = valueAt (fadePhase);
+            const float x = 1.0f - (float) fadeCounter / (float) fadeLength;
+            fadeGain[s] = smoothstepFade (x);
         }
-
-        if (fadeCounter > 0)
-        {
-            increment = inc;
-            dcw = dcws[i];
-            if (out != nullptr)
-            {
-                fadeOld[s] = valueAt (fadePhase);
-                const float x = 1.0f - (float) fadeCounter / (float) fadeLength;
-                fadeGain[s] = smoothstepFade (x);
-            }
-            fadePhase = wrapPhase (fadePhase + inc);
-            --fadeCounter;
-        }
-
+        fadePhase = wrapPhase (fadePhase + inc);
+        --fadeCounter;
         ph = wrapPhase (ph + inc);
     }
+
+    if (out != nullptr)
+        for (; s < numSteps; ++s)
+        {
+            phases[s] = ph;
+            ph = wrapPhase (ph + increments[s >> 1]);
+        }
+    else
+        for (; s < numSteps; ++s)
+            ph = wrapPhase (ph + increments[s >> 1]);
+
     phase = ph;
     if (numSteps > 0)
     {
@@ -126,9 +129,15 @@ void SubOscillator::renderSteps (const float* increments, const float* dcws, int
     if (out == nullptr)
         return;
 
-    const bool inCycle = startsInCycle && finiteProbe == 0.0f;
+    // x - x is 0 for every finite increment.
+    bool finite = true;
+    for (int i = 0; i < (numSteps + 1) / 2; ++i)
+        finite &= increments[i] - increments[i] == 0.0f;
+
+    const bool inCycle = startsInCycle && finite;
     if (mode == pdMode)
     {
+        spreadOverSteps (dcws, dcwSteps, numSteps);
         pdWaveformBlock (wave, phases, dcwSteps, engineResonance, waveGain, out, numSteps, inCycle);
     }
     else

@@ -165,3 +165,62 @@ TEST (SubOscillator, AdvanceMovesExactlyAsTickDoes)
         EXPECT_FALSE (other.isTwinOf (ticked));
     }
 }
+
+TEST (SubOscillator, RenderedBlocksMatchTickingToTheBit)
+{
+    // renderSteps against tick() step by step: both modes, a moving pitch and DCW, a reset's
+    // fade across the blocks, playing backwards, and lengths that are not a multiple of eight.
+    struct Case { int mode; int wave; float hz; float hzPerSample; bool reset; int steps; };
+    const Case cases[] = {
+        { SubOscillator::pdMode, waveResTriangle, 55.0f, 0.2f, false, 402 },
+        { SubOscillator::pdMode, waveSquare, 220.0f, -0.5f, true, 1302 },
+        { SubOscillator::sineMode, waveSaw, 110.0f, 1.0f, true, 1202 },
+        { SubOscillator::pdMode, waveHalfSine, -300.0f, 0.0f, false, 37 },
+    };
+
+    for (const auto& c : cases)
+        for (bool sound : { true, false })
+        {
+            SCOPED_TRACE (::testing::Message() << "wave " << c.wave << " mode " << c.mode << (sound ? "" : " silent"));
+            auto ticking = makeSub (96000.0, c.mode, c.wave, c.hz, 0.5f);
+            auto blocky = ticking;
+            const int hostSamples = (c.steps + 1) / 2;
+            std::vector<float> increments ((size_t) hostSamples), dcws ((size_t) hostSamples);
+            for (int i = 0; i < hostSamples; ++i)
+            {
+                increments[(size_t) i] = (c.hz + c.hzPerSample * (float) i) * ticking.inverseRate;
+                dcws[(size_t) i] = 0.5f + 0.5f * std::sin (0.03f * (float) i);
+            }
+
+            const int firstBlock = 2 * (hostSamples / 3);
+            std::vector<float> expected ((size_t) c.steps);
+            for (int s = 0; s < c.steps; ++s)
+            {
+                if (c.reset && s == firstBlock)
+                    ticking.resetPhase();
+                ticking.increment = increments[(size_t) (s >> 1)];
+                ticking.dcw = dcws[(size_t) (s >> 1)];
+                expected[(size_t) s] = ticking.tick();
+            }
+
+            std::vector<float> got ((size_t) c.steps), phases ((size_t) c.steps), fadeOld ((size_t) c.steps),
+                fadeGain ((size_t) c.steps), dcwSteps ((size_t) c.steps);
+            for (int from : { 0, firstBlock })
+            {
+                const int to = from == 0 ? firstBlock : c.steps;
+                if (c.reset && from == firstBlock)
+                    blocky.resetPhase();
+                blocky.renderSteps (increments.data() + from / 2, dcws.data() + from / 2, to - from,
+                                    sound ? got.data() + from : nullptr, phases.data(), fadeOld.data(), fadeGain.data(),
+                                    dcwSteps.data());
+            }
+
+            if (sound)
+                for (int s = 0; s < c.steps; ++s)
+                    ASSERT_EQ (got[(size_t) s], expected[(size_t) s]) << "step " << s;
+            EXPECT_EQ (blocky.phase, ticking.phase);
+            EXPECT_EQ (blocky.fadePhase, ticking.fadePhase);
+            EXPECT_EQ (blocky.fadeCounter, ticking.fadeCounter);
+            EXPECT_EQ (blocky.dcw, ticking.dcw);
+        }
+}
