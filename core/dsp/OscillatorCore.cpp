@@ -188,6 +188,32 @@ void OscillatorCore::followTwinState (const OscillatorCore& twin) noexcept
     ORVANTH_OSCILLATOR_CORE_FIELDS (ORVANTH_TWIN_CARRY)
 }
 
+void OscillatorCore::runEnvelope (float* values, int numSteps) noexcept
+{
+    if (numSteps <= 0)
+        return;
+
+    // The first step through getNextSample() (it settles the envelope's level on reaching its
+    // sustain). Where that gave the sustain level, most likely held, the rest go as a buffer
+    // of ones the envelope scales: holding its sustain it does that in one multiply instead of
+    // a call per step, in any other state it steps through. 1 x v is v: the same values.
+    values[0] = dcwEnvelope.getNextSample();
+    if (values[0] != dcwEnvelope.getParameters().sustain)
+    {
+        for (int s = 1; s < numSteps; ++s)
+            values[s] = dcwEnvelope.getNextSample();
+        return;
+    }
+
+    if (numSteps == 1)
+        return;
+
+    std::fill (values + 1, values + numSteps, 1.0f);
+    float* channels[] = { values + 1 };
+    juce::AudioBuffer<float> rest (channels, 1, numSteps - 1);
+    dcwEnvelope.applyEnvelopeToBuffer (rest, 0, numSteps - 1);
+}
+
 void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, const float* partnerWraps,
                                   float* ownWraps, float* out, const OscillatorScratch& scratch) noexcept
 {
@@ -217,7 +243,7 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
     // The envelope's values wait in the DCW buffer and become DCWs after the loop, in one
     // vectorised pass; a restart reads the DCW of the step before from its envelope value.
     float* envelope = scratch.dcw;
-    float lastEnvelope = 0.0f;
+    runEnvelope (envelope, numSteps);
     auto dcwBefore = [&] (int s)
     {
         const int i = (s - 1) >> 1;
@@ -230,12 +256,8 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
         for (int s = from; s < to; ++s)
         {
             inc = lanes.frequency[s >> 1] * rate;
-            lastEnvelope = dcwEnvelope.getNextSample();
             if (sound)
-            {
-                envelope[s] = lastEnvelope;
                 scratch.phase[s] = ph;
-            }
 
             advancePhase (ph, inc, hasWrapped, wrapAt);
 
@@ -279,12 +301,8 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
             }
         }
 
-        lastEnvelope = dcwEnvelope.getNextSample();
         if (sound)
-        {
-            envelope[s] = lastEnvelope;
             scratch.phase[s] = ph;
-        }
 
         if (fadeLeft > 0)
         {
@@ -353,7 +371,7 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
         }
         else
         {
-            dcwNow = stepDcw (lanes.frequency[last], lanes.dcwDepth[last], rate, lastEnvelope);
+            dcwNow = stepDcw (lanes.frequency[last], lanes.dcwDepth[last], rate, envelope[numSteps - 1]);
         }
     }
 
@@ -396,11 +414,8 @@ void OscillatorCore::shapeSteps (int numSteps, const OscillatorLanes& lanes, con
     const float fixedWidth = lanes.pulseWidth[0], fixedMorph = lanes.morph[0];
     if (lanes.shapeMoves)
     {
-        for (int s = 0; s < numSteps; ++s)
-        {
-            scratch.pulseWidth[s] = lanes.pulseWidth[s >> 1];
-            scratch.morph[s] = lanes.morph[s >> 1];
-        }
+        spreadOverSteps (lanes.pulseWidth, scratch.pulseWidth, numSteps);
+        spreadOverSteps (lanes.morph, scratch.morph, numSteps);
         widths = scratch.pulseWidth;
         morphs = scratch.morph;
     }
