@@ -359,7 +359,9 @@ TEST (OscillatorCore, RenderedBlocksMatchTickingToTheBit)
     // renderSteps must give, sample for sample and in its state, what tick() gives step by
     // step: a moving envelope and pitch, sync, the pulse-width edges, morph, a restart's fade,
     // playing backwards, and block lengths that are not a multiple of the vector width.
-    struct Case { const char* name; int wave; float morph; bool sync; bool reset; float hz; float hzPerSample; int steps; };
+    // "release": no decay (the attack goes straight to the sustain) and the note released
+    // between the blocks, so the envelope leaves its sustain from where it stood.
+    struct Case { const char* name; int wave; float morph; bool sync; bool reset; float hz; float hzPerSample; int steps; bool release = false; };
     const Case cases[] = {
         { "plain", waveResSaw, 0.6f, false, false, 140.0f, 0.5f, 402 },
         { "synced", waveResPulse, 0.6f, true, false, 700.0f, -0.3f, 402 },
@@ -368,6 +370,7 @@ TEST (OscillatorCore, RenderedBlocksMatchTickingToTheBit)
         { "reset fade", waveSquare, 0.2f, false, true, 250.0f, 0.0f, 1202 },
         { "backwards", waveHalfSine, 0.0f, false, false, -410.0f, -2.0f, 37 },
         { "high pitch", waveSaw, 0.5f, false, false, 2500.0f, 3.0f, 19 },
+        { "release", waveSinePulse, 0.3f, false, false, 180.0f, 0.0f, 1202, true },
     };
 
     for (const auto& c : cases)
@@ -386,7 +389,8 @@ TEST (OscillatorCore, RenderedBlocksMatchTickingToTheBit)
 
             auto base = makeCore (innerRate, c.wave, hz[0], depth[0]);
             base.morph = c.morph;
-            base.dcwEnvelope.setParameters ({ 0.001f, 0.002f, 0.4f, 0.0f });
+            base.dcwEnvelope.setParameters (c.release ? juce::ADSR::Parameters { 0.001f, 0.0f, 0.4f, 0.003f }
+                                                      : juce::ADSR::Parameters { 0.001f, 0.002f, 0.4f, 0.0f });
             base.dcwEnvelope.noteOn();
             auto ticking = base, blocky = base;
 
@@ -401,6 +405,8 @@ TEST (OscillatorCore, RenderedBlocksMatchTickingToTheBit)
             {
                 if (c.reset && s == firstBlock)
                     ticking.resetPhase (0.3f);
+                if (c.release && s == firstBlock)
+                    ticking.dcwEnvelope.noteOff();
                 masterCopy.tick();
                 master = masterCopy;
                 partnerWraps[(size_t) s] = master.wrapped ? master.wrapFraction : -1.0f;
@@ -430,6 +436,8 @@ TEST (OscillatorCore, RenderedBlocksMatchTickingToTheBit)
                 const int i = from / 2;
                 if (c.reset && from == firstBlock)
                     blocky.resetPhase (0.3f);
+                if (c.release && from == firstBlock)
+                    blocky.dcwEnvelope.noteOff();
                 OscillatorLanes lanes;
                 lanes.frequency = hz.data() + i;
                 lanes.dcwDepth = depth.data() + i;
