@@ -58,6 +58,9 @@ struct FloatQuad
 struct QuadMask
 {
     __m128 bits;
+
+    /** Bit k set where lane k holds. */
+    int lanes() const noexcept { return _mm_movemask_ps (bits); }
 };
 
 // minps / maxps give their second operand unless the first wins outright, which is what

@@ -80,6 +80,20 @@ bool envelopeToDcw (const OscillatorLanes& lanes, float rate, float* values, int
     }
     return finite && tailProbe == 0.0f;
 }
+/** The first step in [from, to) at which the partner wrapped (a wrap fraction >= 0), or `to`. */
+int nextPartnerWrap (const float* partnerWraps, int from, int to) noexcept
+{
+    int s = from;
+#if ORVANTH_HAS_FLOAT_QUAD
+    for (; s + 4 <= to; s += 4)   // wraps are rare: four steps per test
+        if (const int hits = isAtLeast (FloatQuad::load (partnerWraps + s), FloatQuad (0.0f)).lanes())
+            return s + (hits & 1 ? 0 : hits & 2 ? 1 : hits & 4 ? 2 : 3);
+#endif
+    for (; s < to; ++s)
+        if (partnerWraps[s] >= 0.0f)
+            return s;
+    return to;
+}
 } // namespace
 
 OscillatorCore::OscillatorCore() noexcept
@@ -333,9 +347,7 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
             continue;
         }
 
-        int end = syncing ? s + 1 : numSteps;
-        while (end < numSteps && ! restartsAt (end))
-            ++end;
+        const int end = syncing ? nextPartnerWrap (partnerWraps, s + 1, numSteps) : numSteps;
         plainRun (s, end);
         s = end;
     }

@@ -394,7 +394,7 @@ TEST (OscillatorCore, RenderedBlocksMatchTickingToTheBit)
             base.dcwEnvelope.noteOn();
             auto ticking = base, blocky = base;
 
-            OscillatorCore master = makeCore (innerRate, waveSaw, 431.0f), masterCopy = master;
+            OscillatorCore master = makeCore (innerRate, waveSaw, 2311.0f), masterCopy = master;   // a wrap every 41.5 steps
             ticking.partner = &master;
             ticking.syncEnabled = blocky.syncEnabled = c.sync;
 
