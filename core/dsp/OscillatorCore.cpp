@@ -80,6 +80,31 @@ bool envelopeToDcw (const OscillatorLanes& lanes, float rate, float* values, int
     }
     return finite && tailProbe == 0.0f;
 }
+/** Steps [from, to) of a run with no restart and no fade: moves the phase on, keeping each
+    step's phase and wrap where asked. Each choice is a separate loop, as these run per step. */
+template <bool keepPhases, bool keepWraps>
+void runPhases (const float* frequency, float rate, int from, int to, float& phase, float& increment, bool& wrapped,
+                float& wrapFraction, float* phases, float* wraps) noexcept
+{
+    float ph = phase, inc = increment, wrapAt = wrapFraction;
+    bool hasWrapped = wrapped;
+    for (int s = from; s < to; ++s)
+    {
+        inc = frequency[s >> 1] * rate;
+        if constexpr (keepPhases)
+            phases[s] = ph;
+
+        advancePhase (ph, inc, hasWrapped, wrapAt);
+
+        if constexpr (keepWraps)
+            wraps[s] = hasWrapped ? wrapAt : -1.0f;
+    }
+    phase = ph;
+    increment = inc;
+    wrapped = hasWrapped;
+    wrapFraction = wrapAt;
+}
+
 /** The first step in [from, to) at which the partner wrapped (a wrap fraction >= 0), or `to`. */
 int nextPartnerWrap (const float* partnerWraps, int from, int to) noexcept
 {
@@ -267,17 +292,11 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
     // A run of steps with no restart and no fade: only the phase and the envelope recur.
     auto plainRun = [&] (int from, int to)
     {
-        for (int s = from; s < to; ++s)
-        {
-            inc = lanes.frequency[s >> 1] * rate;
-            if (sound)
-                scratch.phase[s] = ph;
-
-            advancePhase (ph, inc, hasWrapped, wrapAt);
-
-            if (ownWraps != nullptr)
-                ownWraps[s] = hasWrapped ? wrapAt : -1.0f;
-        }
+        if (from >= to)
+            return;
+        auto* run = sound ? (ownWraps != nullptr ? runPhases<true, true> : runPhases<true, false>)
+                          : (ownWraps != nullptr ? runPhases<false, true> : runPhases<false, false>);
+        run (lanes.frequency, rate, from, to, ph, inc, hasWrapped, wrapAt, scratch.phase, ownWraps);
     };
 
     const auto restartsAt = [syncing, partnerWraps] (int s) { return syncing && partnerWraps[s] >= 0.0f; };
