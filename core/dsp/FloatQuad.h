@@ -93,3 +93,22 @@ inline void spreadOverSteps (const float* perSample, float* perStep, int numStep
     for (; s < numSteps; ++s)
         perStep[s] = perSample[s >> 1];
 }
+
+/** True when every one of the values is finite (x - x is 0 exactly for those). */
+inline bool allFinite (const float* values, int numValues) noexcept
+{
+    int i = 0;
+    bool finite = true;
+#if ORVANTH_HAS_FLOAT_QUAD
+    FloatQuad probe = 0.0f;
+    for (; i + 4 <= numValues; i += 4)
+    {
+        const FloatQuad v = FloatQuad::load (values + i);
+        probe = probe + (v - v);
+    }
+    finite = probe.allZero();
+#endif
+    for (; i < numValues; ++i)
+        finite &= values[i] - values[i] == 0.0f;
+    return finite;
+}

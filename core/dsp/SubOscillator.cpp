@@ -129,12 +129,7 @@ void SubOscillator::renderSteps (const float* increments, const float* dcws, int
     if (out == nullptr)
         return;
 
-    // x - x is 0 for every finite increment.
-    bool finite = true;
-    for (int i = 0; i < (numSteps + 1) / 2; ++i)
-        finite &= increments[i] - increments[i] == 0.0f;
-
-    const bool inCycle = startsInCycle && finite;
+    const bool inCycle = startsInCycle && allFinite (increments, (numSteps + 1) / 2);
     if (mode == pdMode)
     {
         spreadOverSteps (dcws, dcwSteps, numSteps);
