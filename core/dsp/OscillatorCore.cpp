@@ -88,7 +88,21 @@ void runPhases (const float* frequency, float rate, int from, int to, float& pha
 {
     float ph = phase, inc = increment, wrapAt = wrapFraction;
     bool hasWrapped = wrapped;
-    for (int s = from; s < to; ++s)
+    int s = from;
+    if constexpr (! keepWraps)
+    {
+        // Whether and where a step wrapped matters only after the run's last one; the phase
+        // comes out the same (advancePhase wraps exactly where wrapPhase does).
+        for (; s < to - 1; ++s)
+        {
+            inc = frequency[s >> 1] * rate;
+            if constexpr (keepPhases)
+                phases[s] = ph;
+            ph = wrapPhase (ph + inc);
+        }
+    }
+
+    for (; s < to; ++s)
     {
         inc = frequency[s >> 1] * rate;
         if constexpr (keepPhases)
