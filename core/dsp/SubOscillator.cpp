@@ -138,8 +138,15 @@ void SubOscillator::renderSteps (const float* increments, const float* dcws, int
     else
     {
         if (inCycle)
-            for (int s = 0; s < numSteps; ++s)
+        {
+            int s = 0;
+#if ORVANTH_HAS_FLOAT_QUAD
+            for (; s + 4 <= numSteps; s += 4)
+                cycletrig::sinBoundedCycles (FloatQuad::load (phases + s)).store (out + s);
+#endif
+            for (; s < numSteps; ++s)
                 out[s] = cycletrig::sinBoundedCycles (phases[s]);
+        }
         else
             for (int s = 0; s < numSteps; ++s)
                 out[s] = sinCycles (phases[s]);
