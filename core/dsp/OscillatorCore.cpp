@@ -93,12 +93,28 @@ void runPhases (const float* frequency, float rate, int from, int to, float& pha
     {
         // Whether and where a step wrapped matters only after the run's last one; the phase
         // comes out the same (advancePhase wraps exactly where wrapPhase does).
-        for (; s < to - 1; ++s)
+        auto step = [&] (int k)
+        {
+            if constexpr (keepPhases)
+                phases[k] = ph;
+            ph = wrapPhase (ph + inc);
+        };
+        const int leanEnd = to - 1;
+        if ((s & 1) != 0 && s < leanEnd)
         {
             inc = frequency[s >> 1] * rate;
-            if constexpr (keepPhases)
-                phases[s] = ph;
-            ph = wrapPhase (ph + inc);
+            step (s++);
+        }
+        for (; s + 2 <= leanEnd; s += 2)   // a host sample's two steps share its increment
+        {
+            inc = frequency[s >> 1] * rate;
+            step (s);
+            step (s + 1);
+        }
+        if (s < leanEnd)
+        {
+            inc = frequency[s >> 1] * rate;
+            step (s++);
         }
     }
 
