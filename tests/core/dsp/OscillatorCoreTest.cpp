@@ -375,8 +375,9 @@ TEST (OscillatorCore, RenderedBlocksMatchTickingToTheBit)
 
     for (const auto& c : cases)
         for (bool sound : { true, false })
+        for (bool keepWraps : { true, false })
         {
-            SCOPED_TRACE (std::string (c.name) + (sound ? "" : " (silent)"));
+            SCOPED_TRACE (std::string (c.name) + (sound ? "" : " (silent)") + (keepWraps ? " (keeping wraps)" : ""));
             const int hostSamples = (c.steps + 1) / 2;
             std::vector<float> hz ((size_t) hostSamples), depth ((size_t) hostSamples), width ((size_t) hostSamples),
                 morph ((size_t) hostSamples, c.morph);
@@ -444,7 +445,8 @@ TEST (OscillatorCore, RenderedBlocksMatchTickingToTheBit)
                 lanes.pulseWidth = width.data() + i;
                 lanes.morph = morph.data() + i;
                 lanes.shapeMoves = c.wave == wavePwm;   // the others hold their width and morph still
-                blocky.renderSteps (lanes, to - from, c.sync ? partnerWraps.data() + from : nullptr, gotWraps.data() + from,
+                blocky.renderSteps (lanes, to - from, c.sync ? partnerWraps.data() + from : nullptr,
+                                    keepWraps ? gotWraps.data() + from : nullptr,
                                     sound ? got.data() + from : nullptr, scratch);
             }
 
@@ -452,9 +454,12 @@ TEST (OscillatorCore, RenderedBlocksMatchTickingToTheBit)
             {
                 if (sound)
                     ASSERT_EQ (got[(size_t) s], expected[(size_t) s]) << "step " << s;
-                ASSERT_EQ (gotWraps[(size_t) s], expectedWraps[(size_t) s]) << "step " << s;
+                if (keepWraps)
+                    ASSERT_EQ (gotWraps[(size_t) s], expectedWraps[(size_t) s]) << "step " << s;
             }
             EXPECT_EQ (blocky.phase, ticking.phase);
+            EXPECT_EQ (blocky.wrapped, ticking.wrapped);
+            EXPECT_EQ (blocky.wrapFraction, ticking.wrapFraction);
             EXPECT_EQ (blocky.effectiveDcw, ticking.effectiveDcw);
             EXPECT_EQ (blocky.increment, ticking.increment);
             EXPECT_EQ (blocky.fadeCounter, ticking.fadeCounter);
