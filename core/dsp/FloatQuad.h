@@ -45,6 +45,9 @@ struct FloatQuad
     FloatQuad lowPairs() const noexcept { return _mm_unpacklo_ps (v, v); }
     FloatQuad highPairs() const noexcept { return _mm_unpackhi_ps (v, v); }
 
+    /** True when every lane equals b's (== on each: a NaN equals nothing, -0 equals +0). */
+    bool allEqual (FloatQuad b) const noexcept { return _mm_movemask_ps (_mm_cmpeq_ps (v, b.v)) == 0xf; }
+
     /** True when every lane is exactly zero (false for a NaN). */
     bool allZero() const noexcept { return _mm_movemask_ps (_mm_cmpeq_ps (v, _mm_setzero_ps())) == 0xf; }
 
@@ -111,4 +114,19 @@ inline bool allFinite (const float* values, int numValues) noexcept
     for (; i < numValues; ++i)
         finite &= values[i] - values[i] == 0.0f;
     return finite;
+}
+
+/** True when a[i] == b[i] for each of the numValues values. */
+inline bool allEqual (const float* a, const float* b, int numValues) noexcept
+{
+    int i = 0;
+#if ORVANTH_HAS_FLOAT_QUAD
+    for (; i + 4 <= numValues; i += 4)
+        if (! FloatQuad::load (a + i).allEqual (FloatQuad::load (b + i)))
+            return false;
+#endif
+    for (; i < numValues; ++i)
+        if (! (a[i] == b[i]))
+            return false;
+    return true;
 }

@@ -151,6 +151,11 @@ int nextPartnerWrap (const float* partnerWraps, int from, int to) noexcept
 }
 } // namespace
 
+bool OscillatorLanes::sameFrequencies (const OscillatorLanes& other, int numSamples) const noexcept
+{
+    return allEqual (frequency, other.frequency, numSamples);
+}
+
 OscillatorCore::OscillatorCore() noexcept
 {
     dcwEnvelope.setSampleRate (sampleRate);

@@ -16,6 +16,9 @@ struct OscillatorLanes
     const float* pulseWidth = nullptr;
     const float* morph = nullptr;
     bool shapeMoves = true;             ///< pulse width or morph differ within the chunk
+
+    /** True when `other` plays the same frequency (==) at each of numSamples host samples. */
+    bool sameFrequencies (const OscillatorLanes& other, int numSamples) const noexcept;
 };
 
 /** Work space of OscillatorCore::renderSteps, each buffer at least as long as the steps. */

@@ -911,8 +911,7 @@ void SynthEngine::renderOscillators (int n) noexcept
     lanes2Left.pulseWidth = lanes2Right.pulseWidth = lane (lanePulseWidth2).spread (n);
     lanes2Left.shapeMoves = lanes2Right.shapeMoves = lane (lanePulseWidth2).moving || lane (laneMorph).moving;
 
-    const bool osc2Alike = std::equal (lanes2Left.frequency, lanes2Left.frequency + n, lanes2Right.frequency,
-                                       [] (float a, float b) { return a == b; });
+    const bool osc2Alike = lanes2Left.sameFrequencies (lanes2Right, n);
 
     auto* out1Left = stepBuffer (stepOsc1Left);
     auto* out1Right = stepBuffer (stepOsc1Right);
