@@ -88,36 +88,57 @@ void runPhases (const float* frequency, float rate, int from, int to, float& pha
 {
     float ph = phase, inc = increment, wrapAt = wrapFraction;
     bool hasWrapped = wrapped;
-    int s = from;
-    if constexpr (! keepWraps)
+
+    // Every step but the run's last: whether and where it wrapped matters only for the kept
+    // wraps, and a step within the cycle needs no more than the sum. The phase comes out as
+    // advancePhase gives it (it wraps exactly where wrapPhase does).
+    auto step = [&] (int k)
     {
-        // Whether and where a step wrapped matters only after the run's last one; the phase
-        // comes out the same (advancePhase wraps exactly where wrapPhase does).
-        auto step = [&] (int k)
+        if constexpr (keepPhases)
+            phases[k] = ph;
+
+        if constexpr (keepWraps)
         {
-            if constexpr (keepPhases)
-                phases[k] = ph;
+            const float p = ph + inc;
+            if (p >= 0.0f && p < 1.0f)
+            {
+                ph = p;
+                wraps[k] = -1.0f;
+            }
+            else
+            {
+                bool stepWrapped = false;
+                float fraction = 0.0f;
+                advancePhase (ph, inc, stepWrapped, fraction);
+                wraps[k] = stepWrapped ? fraction : -1.0f;
+            }
+        }
+        else
+        {
             ph = wrapPhase (ph + inc);
-        };
-        const int leanEnd = to - 1;
-        if ((s & 1) != 0 && s < leanEnd)
-        {
-            inc = frequency[s >> 1] * rate;
-            step (s++);
         }
-        for (; s + 2 <= leanEnd; s += 2)   // a host sample's two steps share its increment
-        {
-            inc = frequency[s >> 1] * rate;
-            step (s);
-            step (s + 1);
-        }
-        if (s < leanEnd)
-        {
-            inc = frequency[s >> 1] * rate;
-            step (s++);
-        }
+    };
+
+    int s = from;
+    const int leanEnd = to - 1;
+    if ((s & 1) != 0 && s < leanEnd)
+    {
+        inc = frequency[s >> 1] * rate;
+        step (s++);
+    }
+    for (; s + 2 <= leanEnd; s += 2)   // a host sample's two steps share its increment
+    {
+        inc = frequency[s >> 1] * rate;
+        step (s);
+        step (s + 1);
+    }
+    if (s < leanEnd)
+    {
+        inc = frequency[s >> 1] * rate;
+        step (s++);
     }
 
+    // The last step, which leaves the wrap state behind.
     for (; s < to; ++s)
     {
         inc = frequency[s >> 1] * rate;
