@@ -38,6 +38,7 @@ inline void advancePhase (float& phase, float increment, bool& wrapped, float& w
         phase = p;
     }
 }
+
 /** The DCW a step plays with: the envelope's value times the depth, capped at high pitch. */
 inline float stepDcw (float frequency, float depth, float rate, float envelopeValue) noexcept
 {
@@ -80,6 +81,7 @@ bool envelopeToDcw (const OscillatorLanes& lanes, float rate, float* values, int
     }
     return finite && tailProbe == 0.0f;
 }
+
 /** Steps [from, to) of a run with no restart and no fade: moves the phase on, keeping each
     step's phase and wrap where asked. Each choice is a separate loop, as these run per step. */
 template <bool keepPhases, bool keepWraps>
@@ -345,7 +347,7 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
         return s > 0 ? stepDcw (lanes.frequency[i], lanes.dcwDepth[i], rate, envelope[s - 1]) : dcwNow;
     };
 
-    // A run of steps with no restart and no fade: only the phase and the envelope recur.
+    // A run of steps with no restart and no fade: only the phase recurs.
     auto plainRun = [&] (int from, int to)
     {
         if (from >= to)
@@ -412,8 +414,8 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
             ownWraps[s] = hasWrapped ? wrapAt : -1.0f;
     };
 
-    // 1. Phases and envelope step by step, the part that must stay recursive: plain runs
-    //    between the sparse restarts and fade steps.
+    // 1. Phases step by step, the part that must stay recursive: plain runs between the
+    //    sparse restarts and fade steps.
     for (int s = 0; s < numSteps;)
     {
         if (fadeLeft > 0 || restartsAt (s))
