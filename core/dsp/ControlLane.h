@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 
 /** One control value of the voice over a chunk of host samples: either the value of every
     sample, or, while it holds still for the whole chunk, only the first. Stages that see a
@@ -49,19 +50,29 @@ struct ControlLane
     }
 };
 
-/** out[i] = fn (in[i]...) over a chunk: once when every input holds still, else per sample
-    in a loop the compiler can vectorise when fn has no branches. */
+/** deriveLane over samples [from, to) of a chunk of `numSamples` whose inputs are known up to
+    `to`: a stage that runs a chunk in several stretches calls it once per stretch, in order.
+    A still result is worked out on the first stretch only. */
 template <typename Fn, typename... Lanes>
-void deriveLane (ControlLane& out, int numSamples, Fn&& fn, Lanes&... in) noexcept
+void deriveLaneSpan (ControlLane& out, int from, int to, int numSamples, Fn&& fn, Lanes&... in) noexcept
 {
     if (! (in.moving || ...))
     {
-        out.hold (fn (in.values[0]...));
+        if (from == 0)
+            out.hold (fn (in.values[0]...));
         return;
     }
 
     (in.spread (numSamples), ...);
     float* o = out.beginMoving();
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = from; i < to; ++i)
         o[i] = fn (in.values[i]...);
+}
+
+/** out[i] = fn (in[i]...) over a chunk: once when every input holds still, else per sample
+    in a loop the compiler can vectorise when fn has no branches. */
+template <typename Fn, typename... Lanes>
+void deriveLane (ControlLane& out, int numSamples, Fn&& fn, Lanes&... in) noexcept
+{
+    deriveLaneSpan (out, 0, numSamples, numSamples, std::forward<Fn> (fn), in...);
 }

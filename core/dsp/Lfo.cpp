@@ -140,6 +140,35 @@ void Lfo::advance() noexcept
     }
 }
 
+void Lfo::render (float* out, int count) noexcept
+{
+    // The shape holds still between calls to update: its choice is taken once, not per sample.
+    auto run = [this, out, count] (auto valueNow)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            out[i] = valueNow();
+            advance();
+        }
+    };
+
+    switch (shape)
+    {
+        case sine:          run ([this] { return sinCycles (fractionalPart (phase + phaseOffset)); }); break;
+        case triangle:      run ([this] { const float x = fractionalPart (phase + phaseOffset);
+                                          return x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x; }); break;
+        case square:        run ([this] { return fractionalPart (phase + phaseOffset) < 0.5f ? 1.0f : -1.0f; }); break;
+        case sampleAndHold: run ([this] { return sampleHoldValue; }); break;
+        default:            run ([] { return 0.0f; }); break;
+    }
+}
+
+void Lfo::skip (int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        advance();
+}
+
 float Lfo::drawHeldValue() noexcept
 {
     return bipolarRandom (random);

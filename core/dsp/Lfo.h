@@ -67,6 +67,12 @@ public:
     /** Advances exactly as nextValue() does without computing the value (an LFO no one hears). */
     void advance() noexcept;
 
+    /** nextValue() for each of `count` samples in turn, the values into `out`. */
+    void render (float* out, int count) noexcept;
+
+    /** advance() `count` times. */
+    void skip (int count) noexcept;
+
     /** The value the LFO has at its present phase, without advancing. */
     float currentValue() const noexcept;
 

@@ -8,13 +8,6 @@ namespace
 constexpr float twoPi = 6.283185307179586f;
 }
 
-float lfoSourceValue (float lfoValue, float depth, float depthModulation) noexcept
-{
-    const float sum = depth + depthModulation;
-    const float clampedDepth = sum > 0.0f ? std::min (sum, 1.0f) : 0.0f;
-    return clampedDepth * lfoValue;
-}
-
 void buildModulationSources (const ModulationSourceInputs& in, ModulationSourceValues& out) noexcept
 {
     out[sourceOff] = 0.0f;
@@ -64,4 +57,10 @@ float SmoothRandomSource::next() noexcept
     --countdown;
     value += (target - value) * coefficient;
     return value;
+}
+
+void SmoothRandomSource::render (float* out, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = next();
 }

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -32,7 +33,12 @@ struct ModulationSourceInputs
 };
 
 /** The LFO as a source: clamp(depth + depth modulation, 0, 1) x value. */
-float lfoSourceValue (float lfoValue, float depth, float depthModulation) noexcept;
+inline float lfoSourceValue (float lfoValue, float depth, float depthModulation) noexcept
+{
+    const float sum = depth + depthModulation;
+    const float clampedDepth = sum > 0.0f ? std::min (sum, 1.0f) : 0.0f;
+    return clampedDepth * lfoValue;
+}
 
 /** The beat phase (0..1) as a source: its sine. */
 float beatPhaseSourceValue (float beatPhase) noexcept;
@@ -68,6 +74,8 @@ struct SmoothRandomSource
     void prepare (double sampleRate) noexcept;
     /** Advances one host sample and returns the new value. */
     float next() noexcept;
+    /** next() for each of `count` samples in turn, the values into `out`. */
+    void render (float* out, int count) noexcept;
 
     juce::Random random { seed };
     float value = 0.0f;
