@@ -48,19 +48,29 @@ void SmoothRandomSource::prepare (double sampleRate) noexcept
 
 float SmoothRandomSource::next() noexcept
 {
-    if (countdown < 1)
-    {
-        target = bipolarRandom (random);
-        countdown = period;
-    }
-
-    --countdown;
-    value += (target - value) * coefficient;
-    return value;
+    float v = 0.0f;
+    render (&v, 1);
+    return v;
 }
 
 void SmoothRandomSource::render (float* out, int count) noexcept
 {
+    // The walk in locals, so the stores into `out` need not reload it.
+    float walk = value, goal = target;
+    int left = countdown;
     for (int i = 0; i < count; ++i)
-        out[i] = next();
+    {
+        if (left < 1)
+        {
+            goal = bipolarRandom (random);
+            left = period;
+        }
+
+        --left;
+        walk += (goal - walk) * coefficient;
+        out[i] = walk;
+    }
+    value = walk;
+    target = goal;
+    countdown = left;
 }

@@ -75,23 +75,37 @@ void DriftWalk::prepare (double hostRate) noexcept
 
 float DriftWalk::next (float amount) noexcept
 {
-    if (! (amount > 0.0f))
-        return 1.0f;
-
-    if (countdown < 1)
-    {
-        target = 2.0f * random.nextFloat() - 1.0f;
-        countdown = period;
-    }
-
-    --countdown;
-    value += (target - value) * coefficient;
-    return std::exp2 (value * amount * maximumCents / centsPerOctave);
+    float ratio = 1.0f;
+    render (&amount, &ratio, 1);
+    return ratio;
 }
 
 void DriftWalk::render (const float* amounts, float* ratios, int count) noexcept
 {
+    // The walk in locals: the power's library call would otherwise have it stored and loaded each sample.
+    float walk = value, goal = target;
+    std::int32_t left = countdown;
     for (int i = 0; i < count; ++i)
-        ratios[i] = next (amounts[i]);
+    {
+        const float amount = amounts[i];
+        if (! (amount > 0.0f))
+        {
+            ratios[i] = 1.0f;
+            continue;
+        }
+
+        if (left < 1)
+        {
+            goal = 2.0f * random.nextFloat() - 1.0f;
+            left = period;
+        }
+
+        --left;
+        walk += (goal - walk) * coefficient;
+        ratios[i] = std::exp2 (walk * amount * maximumCents / centsPerOctave);
+    }
+    value = walk;
+    target = goal;
+    countdown = left;
 }
 } // namespace pitch

@@ -577,8 +577,8 @@ void SynthEngine::readSmoothedLanes (int numSamples) noexcept
 void SynthEngine::tickModulation (int numSamples) noexcept
 {
     stageLength = numSamples;
-    tickSourceEnvelopes (numSamples);
     planModulation();
+    tickSourceEnvelopes (numSamples);
     const auto& plan = modulationPlan;
 
     lfoInputsMove = smoothedLane (slotLfoRate).moving || smoothedLane (slotLfoPhase).moving
@@ -646,12 +646,27 @@ void SynthEngine::tickModulation (int numSamples) noexcept
 
 void SynthEngine::tickSourceEnvelopes (int numSamples) noexcept
 {
-    // Envelopes that serve only as sources still run, so they stand where they would.
-    for (auto [envelope, which] : { std::pair { &filterEnvelope, laneFilterEnv },
-                                    std::pair { &osc1DcwEnvelope, laneDcwEnv1 },
-                                    std::pair { &osc2DcwEnvelope, laneDcwEnv2 } })
+    // Envelopes that serve only as sources still run, so they stand where they would. One that
+    // no slot hears only moves on, its lane unwritten: its first step sets a sustain level as
+    // every step would, then, applied to a buffer of no channels, a juce::ADSR skips the rest
+    // of a sustain or idle stretch whole and steps through any other.
+    const bool heard[] = { true, modulationPlan.dcwEnvelopeHeard[0], modulationPlan.dcwEnvelopeHeard[1] };
+    const std::pair<juce::ADSR*, Lane> envelopes[] = { { &filterEnvelope, laneFilterEnv },
+                                                       { &osc1DcwEnvelope, laneDcwEnv1 },
+                                                       { &osc2DcwEnvelope, laneDcwEnv2 } };
+    for (size_t e = 0; e < std::size (envelopes); ++e)
     {
-        float* v = lane (which).beginMoving();
+        auto [envelope, which] = envelopes[e];
+        float* v = lane (which).values;
+        if (! heard[e])
+        {
+            envelope->getNextSample();
+            juce::AudioBuffer<float> noChannels (&v, 0, numSamples);
+            envelope->applyEnvelopeToBuffer (noChannels, 1, numSamples - 1);
+            continue;
+        }
+
+        lane (which).beginMoving();
         for (int i = 0; i < numSamples; ++i)
             v[i] = envelope->getNextSample();
     }
@@ -688,6 +703,8 @@ void SynthEngine::planModulation() noexcept
             plan.firstIntoDestination[(size_t) k] = ! destinationLive[(size_t) slot.destination];
             destinationLive[(size_t) slot.destination] = true;
             plan.anyAmpSlot = plan.anyAmpSlot || slot.destination == destAmp;
+            plan.dcwEnvelopeHeard[0] = plan.dcwEnvelopeHeard[0] || slot.source == sourceDcwEnvOsc1;
+            plan.dcwEnvelopeHeard[1] = plan.dcwEnvelopeHeard[1] || slot.source == sourceDcwEnvOsc2;
 
             // Whether a source moves within the chunk, and whether it hangs on a sum it feeds.
             switch (slot.source)
@@ -954,14 +971,12 @@ void SynthEngine::pitchSpan (int from, int to) noexcept
         float* driftRatios = lane (laneDriftRatio).values + from;
         drift.render (lane (laneDriftAmount).spread (n) + from, driftRatios, count);
 
-        const float* osc1Pitch = S (slotOsc1Pitch).spread (n) + from;
-        const float* osc2Pitch = S (slotOsc2Pitch).spread (n) + from;
+        const float* osc1Pitch = S (slotOsc1Pitch).values + from;
+        const float* osc2Pitch = S (slotOsc2Pitch).values + from;
         float* offset1 = lane (laneOsc1Offset).values + from;
         float* offset2 = lane (laneOsc2Offset).values + from;
-        for (int i = 0; i < count; ++i)
-            offset1[i] = osc1OffsetCache (osc1Pitch[i] / pitch::semitonesPerOctave);
-        for (int i = 0; i < count; ++i)
-            offset2[i] = osc2OffsetCache (osc2Pitch[i] / pitch::semitonesPerOctave);
+        octaveRatios (osc1OffsetCache, osc1Pitch, S (slotOsc1Pitch).moving, offset1, count);
+        octaveRatios (osc2OffsetCache, osc2Pitch, S (slotOsc2Pitch).moving, offset2, count);
 
         float* osc1Hz = lane (laneOsc1Hz).values + from;
         float* osc2HzLeft = lane (laneOsc2HzLeft).values + from;
@@ -981,56 +996,89 @@ void SynthEngine::pitchSpan (int from, int to) noexcept
     advanceBeatPhase (from, to);
 }
 
+void SynthEngine::octaveRatios (pitch::CachedOctaveRatio& cache, const float* semitones, bool moving, float* ratios,
+                                int count) noexcept
+{
+    // A still lane has one value: its ratio is the same for every sample.
+    if (! moving)
+    {
+        std::fill (ratios, ratios + count, cache (semitones[0] / pitch::semitonesPerOctave));
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        ratios[i] = cache (semitones[i] / pitch::semitonesPerOctave);
+}
+
 void SynthEngine::pitchBaseFrequencies (int from, int end) noexcept
 {
     // Glide, note to hertz and the pitch sum, into the oscillators' base frequency.
     const auto& octaveLane = lane (lanePitchOctaves);
     float* f = lane (laneBaseHz).values;
     const double target = (double) targetNote, coefficient = (double) glideCoefficient;
-    auto step = [&] (int i)
+    auto hzOf = [this] (float sounding)
     {
-        glideNote += (target - glideNote) * coefficient;
-        const float sounding = (float) glideNote;
-        const float pitchRatio = pitchRatioCache (octaveLane.at (i));
         if (sounding != glideNoteForHz)
         {
             glideNoteForHz = sounding;
             noteHz = pitch::noteToHz (sounding);
         }
-        f[i] = noteHz * pitchRatio;
+        return noteHz;
     };
 
-    // A settled glide steps by exactly 0: with a still pitch sum every sample is the first.
-    if (glideNote == target && ! octaveLane.moving)
+    if (glideNote != target)
     {
-        step (from);
-        std::fill (f + from + 1, f + end, f[from]);
+        for (int i = from; i < end; ++i)
+        {
+            glideNote += (target - glideNote) * coefficient;
+            const float sounding = (float) glideNote;
+            const float pitchRatio = pitchRatioCache (octaveLane.at (i));
+            f[i] = hzOf (sounding) * pitchRatio;
+        }
         return;
     }
+
+    // A settled glide steps by exactly 0: the note's frequency holds for the stretch.
+    const float hz = hzOf ((float) glideNote);
+    if (! octaveLane.moving)
+    {
+        std::fill (f + from, f + end, hz * pitchRatioCache (octaveLane.values[0]));
+        return;
+    }
+    const float* octaves = octaveLane.values;
     for (int i = from; i < end; ++i)
-        step (i);
+        f[i] = hz * pitchRatioCache (octaves[i]);
 }
 
 void SynthEngine::advanceBeatPhase (int from, int to) noexcept
 {
-    const bool recording = modes.beatPhaseHeard;
-    float* heard = lane (laneBeatPhaseHeard).values;
+    // The step follows the pitch while it moves, else the first sample's holds.
     const float* left = lane (laneOsc2BaseLeft).values;
     const float* right = lane (laneOsc2BaseRight).values;
+    float* steps = lane (laneBeatStep).values;
+    const bool stepMoves = modes.pitchMoving;
+    const int stepEnd = stepMoves ? to : std::min (to, 1);
+    for (int i = from; i < stepEnd; ++i)
+        steps[i] = std::abs (left[i] - right[i]) * modes.inverseHostRate;
+    if (from < stepEnd)
+        beatStep = steps[stepEnd - 1];
+
+    const bool recording = modes.beatPhaseHeard;
+    if (! recording && ! stepMoves && beatStep == 0.0f)
+        to = std::min (to, 1);   // nothing moves after the first sample
+
+    // The phase in a local, so the stores of what the next sample hears need not reload it.
+    float* heard = lane (laneBeatPhaseHeard).values;
+    const int lastHeard = stageLength - 1;
+    float phase = beatPhase;
     for (int i = from; i < to; ++i)
     {
-        if (modes.pitchMoving || i == 0)
-            beatStep = std::abs (left[i] - right[i]) * modes.inverseHostRate;
-        else if (beatStep == 0.0f && ! recording)
-            break;   // nothing moves
-
-        beatPhase += beatStep;
-        if (! (beatPhase >= 0.0f && beatPhase < 1.0f))
-            beatPhase = std::isfinite (beatPhase) ? beatPhase - std::floor (beatPhase) : 0.0f;
-        // The phase the next sample's source hears.
-        if (recording && i + 1 < stageLength)
-            heard[i + 1] = beatPhase;
+        phase += stepMoves ? steps[i] : beatStep;
+        if (! (phase >= 0.0f && phase < 1.0f))
+            phase = std::isfinite (phase) ? phase - std::floor (phase) : 0.0f;
+        if (recording && i < lastHeard)
+            heard[i + 1] = phase;
     }
+    beatPhase = phase;
 }
 
 void SynthEngine::computeOscillatorSettings (int n) noexcept

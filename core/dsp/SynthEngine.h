@@ -109,6 +109,8 @@ private:
     void planPitch() noexcept;
     void pitchSpan (int from, int to) noexcept;
     void pitchBaseFrequencies (int from, int to) noexcept;
+    static void octaveRatios (pitch::CachedOctaveRatio& cache, const float* semitones, bool moving, float* ratios,
+                              int count) noexcept;
     void advanceBeatPhase (int from, int to) noexcept;
     void computeOscillatorSettings (int numSamples) noexcept;
     void renderOscillators (int numSamples) noexcept;
@@ -201,6 +203,7 @@ private:
         std::array<bool, numModSlots> firstIntoDestination {};
         int numActive = 0, endOfLfoGroup = 0, endOfPitchGroup = 0;
         bool anyAmpSlot = false;
+        std::array<bool, 2> dcwEnvelopeHeard {};               ///< oscillator 1's, oscillator 2's
         /** A source hangs on a sum its own sample feeds (the LFO on its rate, the beat phase on
             its pitch): the chunk is worked sample by sample. */
         bool sampleBySample = false;
@@ -230,6 +233,7 @@ private:
         laneLfoValue, laneSmoothRandom, laneSlotSource, laneBeatPhaseHeard,
         lanePitchOctaves, laneSpreadAmount, laneBeatHz, laneDetuneCentsTotal, laneDetuneHzTotal, laneDriftAmount,
         laneBaseHz, laneOsc2BaseLeft, laneOsc2BaseRight, laneDriftRatio, laneOsc1Offset, laneOsc2Offset,
+        laneBeatStep,
         numLanes
     };
     std::array<ControlLane, numLanes> lanes;

@@ -95,3 +95,30 @@ TEST (VoiceMatrixOrder, MatricesRenderAsRecorded)
             EXPECT_EQ (sum, c.recorded) << c.name;
     }
 }
+
+// An envelope no slot hears still moves on: its sustain level changes while nobody listens, the
+// note is released, and a slot that takes it up afterwards hears the release from where it stands.
+TEST (VoiceMatrixOrder, AnEnvelopeNoSlotHearsStandsWhereItWould)
+{
+    ProcessorHarness h;
+    busypatch::apply ([&h] (const char* id, float value) { h.set (id, value); });
+    h.set ("osc1DcwRelease", 0.5f);
+    h.set ("ampRelease", 1.0f);
+    const auto held = h.render (6000, { ProcessorHarness::noteOn (0, 45) });
+    h.set ("osc1DcwSustain", 0.3f);
+    const auto released = h.render (6000, { ProcessorHarness::noteOff (1000, 45) });
+    h.set ("mod1Source", 6.0f);   // osc 1 DCW envelope
+    h.set ("mod1Dest", 1.0f);     // cutoff
+    h.set ("mod1Amount", 0.8f);
+    const auto heard = h.render (12000);
+
+    const std::uint64_t sums[] = { audiochecksum::of (held), audiochecksum::of (released), audiochecksum::of (heard) };
+    const std::uint64_t recorded[] = { 0x57ede551e81962dfull, 0x5ada7f5654ba898cull, 0x8a42f85491d509a3ull };
+    for (size_t part = 0; part < std::size (sums); ++part)
+    {
+        if (printing())
+            std::printf ("      0x%016llxull,  // part %d\n", (unsigned long long) sums[part], (int) part);
+        else
+            EXPECT_EQ (sums[part], recorded[part]) << "part " << part;
+    }
+}
