@@ -11,7 +11,7 @@ struct ControlLane
 {
     float* values = nullptr;
     bool moving = false;
-    bool filled = false;   ///< a still lane whose value has been copied through the chunk
+    int filledLength = 0;   ///< how far a still lane's value has been copied through its storage
 
     /** The value of sample 0 (the value of every sample of a still lane). */
     float first() const noexcept { return values[0]; }
@@ -24,27 +24,28 @@ struct ControlLane
     {
         values[0] = value;
         moving = false;
-        filled = false;
+        filledLength = 0;
     }
 
     /** Marks the lane as one value per sample (the caller writes them). */
     float* beginMoving() noexcept
     {
         moving = true;
-        filled = false;
+        filledLength = 0;
         return values;
     }
 
     /** True when the lane holds still at exactly this value. */
     bool holdsAt (float value) const noexcept { return ! moving && values[0] == value; }
 
-    /** Every sample's value, a still value copied through the chunk first. */
+    /** Every sample's value, a still value copied through the chunk first (a still lane held
+        over several chunks is copied as far as the longest of them asks). */
     const float* spread (int numSamples) noexcept
     {
-        if (! moving && ! filled)
+        if (! moving && filledLength < numSamples)
         {
-            std::fill (values + 1, values + std::max (numSamples, 1), values[0]);
-            filled = true;
+            std::fill (values + std::max (filledLength, 1), values + numSamples, values[0]);
+            filledLength = numSamples;
         }
         return values;
     }

@@ -552,18 +552,18 @@ void SynthEngine::readSmoothedLanes (int numSamples) noexcept
     // Slots read as they stand rather than advanced: the filter envelope times (moved once per
     // chunk), the mono-low pair (the output stage's), the sub send while the sub joins after
     // the filter, and oscillator 2's DCW and pulse width while it follows oscillator 1.
-    auto standing = [this] (int slot)
-    {
-        return (slot >= slotFilterAttack && slot <= slotFilterRelease)
-            || slot == slotMonoLowAmount || slot == slotMonoLowCutoff
-            || (slot == slotSubSend && chain.getSubRouting() == SignalChain<FilterUnit>::subPostFilter)
-            || (modes.reeseLock && (slot == slotOsc2Dcw || slot == slotOsc2PulseWidth));
-    };
+    auto bit = [] (int slot) { return std::uint64_t { 1 } << slot; };
+    std::uint64_t standing = bit (slotFilterAttack) | bit (slotFilterDecay) | bit (slotFilterSustain) | bit (slotFilterRelease)
+                           | bit (slotMonoLowAmount) | bit (slotMonoLowCutoff);
+    if (chain.getSubRouting() == SignalChain<FilterUnit>::subPostFilter)
+        standing |= bit (slotSubSend);
+    if (modes.reeseLock)
+        standing |= bit (slotOsc2Dcw) | bit (slotOsc2PulseWidth);
 
     for (int slot = 0; slot < numSmoothedSlots; ++slot)
     {
         auto& l = smoothedLane (slot);
-        if (standing (slot) || ! smoothed.isRamping (slot))
+        if ((standing & bit (slot)) != 0 || ! smoothed.isRamping (slot))
         {
             l.hold (smoothed.current (slot));
             continue;
@@ -689,14 +689,25 @@ void SynthEngine::planModulation() noexcept
         }
     };
 
+    constexpr int inactive = -1;
+    std::array<int, numModSlots> groups {};
+    for (int k = 0; k < numModSlots; ++k)
+    {
+        const auto& slot = matrix.slots[(size_t) k];
+        groups[(size_t) k] = isActiveModSlot (slot) ? groupOf (slot.destination) : inactive;
+    }
+
     std::array<bool, numModulationDestinations> destinationLive {};
+    std::uint32_t liveMask = 0;
     for (int group = 0; group < 3; ++group)
     {
         for (int k = 0; k < numModSlots; ++k)
         {
-            const auto& slot = matrix.slots[(size_t) k];
-            if (! isActiveModSlot (slot) || groupOf (slot.destination) != group)
+            if (groups[(size_t) k] != group)
                 continue;
+
+            const auto& slot = matrix.slots[(size_t) k];
+            liveMask |= 1u << slot.destination;
 
             plan.order[(size_t) plan.numActive++] = k;
             plan.scaledAmount[(size_t) k] = modulationDestinationScale (slot.destination) * slot.amount;
@@ -726,14 +737,20 @@ void SynthEngine::planModulation() noexcept
             plan.endOfPitchGroup = plan.numActive;
     }
 
+    // Only this stage writes the destination lanes: those no slot fed last chunk nor feeds now
+    // still hold 0 as they were left.
+    const std::uint32_t touched = liveMask | liveDestinationsBefore;
     for (int d = 0; d < numModulationDestinations; ++d)
     {
+        if (((touched >> d) & 1u) == 0)
+            continue;
         auto& l = modulationLanes[(size_t) d];
         if (destinationLive[(size_t) d] && modes.matrixMoving)
             l.beginMoving();
         else
             l.hold (0.0f);
     }
+    liveDestinationsBefore = liveMask;
     if (modes.matrixMoving)
         lane (laneAmpFactor).beginMoving();
 }

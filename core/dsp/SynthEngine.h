@@ -209,6 +209,9 @@ private:
         bool sampleBySample = false;
     };
     ModulationPlan modulationPlan;
+    /** The destinations some slot fed in the last chunk, one bit each. */
+    static_assert (numModulationDestinations < 32);
+    std::uint32_t liveDestinationsBefore = (1u << numModulationDestinations) - 1u;
     std::array<float, numModSlots> slotOutputs {};
     std::array<float, 3> lfoInputs {};
     bool lfoInputsMove = false;
