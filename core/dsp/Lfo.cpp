@@ -129,11 +129,16 @@ float Lfo::nextValue() noexcept
 
 void Lfo::advance() noexcept
 {
-    phase += increment;
+    stepPhase (phase);
+}
 
-    if (phase >= 1.0f)
+void Lfo::stepPhase (float& p) noexcept
+{
+    p += increment;
+
+    if (p >= 1.0f)
     {
-        phase = fractionalPart (phase);
+        p = fractionalPart (p);
 
         if (shape == sampleAndHold)
             sampleHoldValue = drawHeldValue();
@@ -143,30 +148,35 @@ void Lfo::advance() noexcept
 void Lfo::render (float* out, int count) noexcept
 {
     // The shape holds still between calls to update: its choice is taken once, not per sample.
-    auto run = [this, out, count] (auto valueNow)
+    // The phase runs in a local, so the stores into `out` need not reload it.
+    auto run = [this, out, count] (auto valueAt)
     {
+        float p = phase;
         for (int i = 0; i < count; ++i)
         {
-            out[i] = valueNow();
-            advance();
+            out[i] = valueAt (p);
+            stepPhase (p);
         }
+        phase = p;
     };
 
     switch (shape)
     {
-        case sine:          run ([this] { return sinCycles (fractionalPart (phase + phaseOffset)); }); break;
-        case triangle:      run ([this] { const float x = fractionalPart (phase + phaseOffset);
-                                          return x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x; }); break;
-        case square:        run ([this] { return fractionalPart (phase + phaseOffset) < 0.5f ? 1.0f : -1.0f; }); break;
-        case sampleAndHold: run ([this] { return sampleHoldValue; }); break;
-        default:            run ([] { return 0.0f; }); break;
+        case sine:          run ([this] (float p) { return sinCycles (fractionalPart (p + phaseOffset)); }); break;
+        case triangle:      run ([this] (float p) { const float x = fractionalPart (p + phaseOffset);
+                                                    return x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x; }); break;
+        case square:        run ([this] (float p) { return fractionalPart (p + phaseOffset) < 0.5f ? 1.0f : -1.0f; }); break;
+        case sampleAndHold: run ([this] (float) { return sampleHoldValue; }); break;
+        default:            run ([] (float) { return 0.0f; }); break;
     }
 }
 
 void Lfo::skip (int count) noexcept
 {
+    float p = phase;
     for (int i = 0; i < count; ++i)
-        advance();
+        stepPhase (p);
+    phase = p;
 }
 
 float Lfo::drawHeldValue() noexcept

@@ -94,6 +94,8 @@ public:
 
 private:
     float drawHeldValue() noexcept;
+    /** One sample's move of a phase: the increment added, wrapped below 1, a new held value on the wrap. */
+    void stepPhase (float& p) noexcept;
 
     int divisionIndex = 5;
     float lastRateForDivision = 0.0f;

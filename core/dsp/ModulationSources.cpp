@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-constexpr float twoPi = 6.283185307179586f;
-}
-
 void buildModulationSources (const ModulationSourceInputs& in, ModulationSourceValues& out) noexcept
 {
     out[sourceOff] = 0.0f;
@@ -23,11 +18,6 @@ void buildModulationSources (const ModulationSourceInputs& in, ModulationSourceV
     out[sourceNoteRandom] = in.noteRandom;
     out[sourceSmoothRandom] = in.smoothRandom;
     out[sourceBeatPhase] = beatPhaseSourceValue (in.beatPhase);
-}
-
-float beatPhaseSourceValue (float beatPhase) noexcept
-{
-    return std::sin (twoPi * beatPhase);
 }
 
 void NoteRandomSource::reset() noexcept

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 /** The values of the thirteen modulation sources for one host sample, indexed by
@@ -41,7 +42,11 @@ inline float lfoSourceValue (float lfoValue, float depth, float depthModulation)
 }
 
 /** The beat phase (0..1) as a source: its sine. */
-float beatPhaseSourceValue (float beatPhase) noexcept;
+inline float beatPhaseSourceValue (float beatPhase) noexcept
+{
+    constexpr float twoPi = 6.283185307179586f;
+    return std::sin (twoPi * beatPhase);
+}
 
 /** Fills all thirteen source values from one sample's inputs. */
 void buildModulationSources (const ModulationSourceInputs& in, ModulationSourceValues& out) noexcept;
