@@ -535,16 +535,43 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         smoothed.skip (slot, rendered);
 }
 
+template <bool stopWhenIdle>
+int SynthEngine::renderEnvelope (juce::ADSR& envelope, float* values, int numSamples) noexcept
+{
+    // An attack, decay or release never gives the same value twice in a row at the sustain
+    // level or at 0 (each step moves it by more than its rounding, and a decay reaching the
+    // level turns into the sustain): two such first steps mean it stands in its sustain or idle,
+    // where every further step gives that value and changes nothing until the next chunk.
+    auto step = [&] (int from, int to)
+    {
+        for (int i = from; i < to; ++i)
+        {
+            values[i] = envelope.getNextSample();
+            if constexpr (stopWhenIdle)
+                if (! envelope.isActive())
+                    return i + 1;
+        }
+        return to;
+    };
+
+    constexpr int probe = 2;
+    if (numSamples <= probe)
+        return step (0, numSamples);
+    if (const int rendered = step (0, probe); stopWhenIdle && ! envelope.isActive())
+        return rendered;
+
+    const float sustain = envelope.getParameters().sustain;
+    if (sameBits (values[1], values[0]) && (sameBits (values[1], sustain) || sameBits (values[1], 0.0f)))
+    {
+        std::fill (values + probe, values + numSamples, values[1]);
+        return numSamples;
+    }
+    return step (probe, numSamples);
+}
+
 int SynthEngine::tickAmpEnvelope (int numSamples) noexcept
 {
-    float* amp = lane (laneAmp).beginMoving();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        amp[i] = ampEnvelope.getNextSample();
-        if (! ampEnvelope.isActive())
-            return i + 1;
-    }
-    return numSamples;
+    return renderEnvelope<true> (ampEnvelope, lane (laneAmp).beginMoving(), numSamples);
 }
 
 void SynthEngine::readSmoothedLanes (int numSamples) noexcept
@@ -646,30 +673,11 @@ void SynthEngine::tickModulation (int numSamples) noexcept
 
 void SynthEngine::tickSourceEnvelopes (int numSamples) noexcept
 {
-    // Envelopes that serve only as sources still run, so they stand where they would. One that
-    // no slot hears only moves on, its lane unwritten: its first step sets a sustain level as
-    // every step would, then, applied to a buffer of no channels, a juce::ADSR skips the rest
-    // of a sustain or idle stretch whole and steps through any other.
-    const bool heard[] = { true, modulationPlan.dcwEnvelopeHeard[0], modulationPlan.dcwEnvelopeHeard[1] };
-    const std::pair<juce::ADSR*, Lane> envelopes[] = { { &filterEnvelope, laneFilterEnv },
-                                                       { &osc1DcwEnvelope, laneDcwEnv1 },
-                                                       { &osc2DcwEnvelope, laneDcwEnv2 } };
-    for (size_t e = 0; e < std::size (envelopes); ++e)
-    {
-        auto [envelope, which] = envelopes[e];
-        float* v = lane (which).values;
-        if (! heard[e])
-        {
-            envelope->getNextSample();
-            juce::AudioBuffer<float> noChannels (&v, 0, numSamples);
-            envelope->applyEnvelopeToBuffer (noChannels, 1, numSamples - 1);
-            continue;
-        }
-
-        lane (which).beginMoving();
-        for (int i = 0; i < numSamples; ++i)
-            v[i] = envelope->getNextSample();
-    }
+    // Envelopes that serve only as sources still run, so they stand where they would.
+    for (auto [envelope, which] : { std::pair { &filterEnvelope, laneFilterEnv },
+                                    std::pair { &osc1DcwEnvelope, laneDcwEnv1 },
+                                    std::pair { &osc2DcwEnvelope, laneDcwEnv2 } })
+        renderEnvelope<false> (*envelope, lane (which).beginMoving(), numSamples);
 }
 
 void SynthEngine::planModulation() noexcept
@@ -714,8 +722,6 @@ void SynthEngine::planModulation() noexcept
             plan.firstIntoDestination[(size_t) k] = ! destinationLive[(size_t) slot.destination];
             destinationLive[(size_t) slot.destination] = true;
             plan.anyAmpSlot = plan.anyAmpSlot || slot.destination == destAmp;
-            plan.dcwEnvelopeHeard[0] = plan.dcwEnvelopeHeard[0] || slot.source == sourceDcwEnvOsc1;
-            plan.dcwEnvelopeHeard[1] = plan.dcwEnvelopeHeard[1] || slot.source == sourceDcwEnvOsc2;
 
             // Whether a source moves within the chunk, and whether it hangs on a sum it feeds.
             switch (slot.source)
