@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 
 /** One control value of the voice over a chunk of host samples: either the value of every
     sample, or, while it holds still for the whole chunk, only the first. Stages that see a
@@ -10,7 +11,7 @@ struct ControlLane
 {
     float* values = nullptr;
     bool moving = false;
-    bool filled = false;   ///< a still lane whose value has been copied through the chunk
+    int filledLength = 0;   ///< how far a still lane's value has been copied through its storage
 
     /** The value of sample 0 (the value of every sample of a still lane). */
     float first() const noexcept { return values[0]; }
@@ -23,45 +24,56 @@ struct ControlLane
     {
         values[0] = value;
         moving = false;
-        filled = false;
+        filledLength = 0;
     }
 
     /** Marks the lane as one value per sample (the caller writes them). */
     float* beginMoving() noexcept
     {
         moving = true;
-        filled = false;
+        filledLength = 0;
         return values;
     }
 
     /** True when the lane holds still at exactly this value. */
     bool holdsAt (float value) const noexcept { return ! moving && values[0] == value; }
 
-    /** Every sample's value, a still value copied through the chunk first. */
+    /** Every sample's value, a still value copied through the chunk first (a still lane held
+        over several chunks is copied as far as the longest of them asks). */
     const float* spread (int numSamples) noexcept
     {
-        if (! moving && ! filled)
+        if (! moving && filledLength < numSamples)
         {
-            std::fill (values + 1, values + std::max (numSamples, 1), values[0]);
-            filled = true;
+            std::fill (values + std::max (filledLength, 1), values + numSamples, values[0]);
+            filledLength = numSamples;
         }
         return values;
     }
 };
+
+/** deriveLane over samples [from, to) of a chunk of `numSamples` whose inputs are known up to
+    `to`: a stage that runs a chunk in several stretches calls it once per stretch, in order.
+    A still result is worked out on the first stretch only. */
+template <typename Fn, typename... Lanes>
+void deriveLaneSpan (ControlLane& out, int from, int to, int numSamples, Fn&& fn, Lanes&... in) noexcept
+{
+    if (! (in.moving || ...))
+    {
+        if (from == 0)
+            out.hold (fn (in.values[0]...));
+        return;
+    }
+
+    (in.spread (numSamples), ...);
+    float* o = out.beginMoving();
+    for (int i = from; i < to; ++i)
+        o[i] = fn (in.values[i]...);
+}
 
 /** out[i] = fn (in[i]...) over a chunk: once when every input holds still, else per sample
     in a loop the compiler can vectorise when fn has no branches. */
 template <typename Fn, typename... Lanes>
 void deriveLane (ControlLane& out, int numSamples, Fn&& fn, Lanes&... in) noexcept
 {
-    if (! (in.moving || ...))
-    {
-        out.hold (fn (in.values[0]...));
-        return;
-    }
-
-    (in.spread (numSamples), ...);
-    float* o = out.beginMoving();
-    for (int i = 0; i < numSamples; ++i)
-        o[i] = fn (in.values[i]...);
+    deriveLaneSpan (out, 0, numSamples, numSamples, std::forward<Fn> (fn), in...);
 }

@@ -129,15 +129,54 @@ float Lfo::nextValue() noexcept
 
 void Lfo::advance() noexcept
 {
-    phase += increment;
+    stepPhase (phase);
+}
 
-    if (phase >= 1.0f)
+void Lfo::stepPhase (float& p) noexcept
+{
+    p += increment;
+
+    if (p >= 1.0f)
     {
-        phase = fractionalPart (phase);
+        p = fractionalPart (p);
 
         if (shape == sampleAndHold)
             sampleHoldValue = drawHeldValue();
     }
+}
+
+void Lfo::render (float* out, int count) noexcept
+{
+    // The shape holds still between calls to update: its choice is taken once, not per sample.
+    // The phase runs in a local, so the stores into `out` need not reload it.
+    auto run = [this, out, count] (auto valueAt)
+    {
+        float p = phase;
+        for (int i = 0; i < count; ++i)
+        {
+            out[i] = valueAt (p);
+            stepPhase (p);
+        }
+        phase = p;
+    };
+
+    switch (shape)
+    {
+        case sine:          run ([this] (float p) { return sinCycles (fractionalPart (p + phaseOffset)); }); break;
+        case triangle:      run ([this] (float p) { const float x = fractionalPart (p + phaseOffset);
+                                                    return x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x; }); break;
+        case square:        run ([this] (float p) { return fractionalPart (p + phaseOffset) < 0.5f ? 1.0f : -1.0f; }); break;
+        case sampleAndHold: run ([this] (float) { return sampleHoldValue; }); break;
+        default:            run ([] (float) { return 0.0f; }); break;
+    }
+}
+
+void Lfo::skip (int count) noexcept
+{
+    float p = phase;
+    for (int i = 0; i < count; ++i)
+        stepPhase (p);
+    phase = p;
 }
 
 float Lfo::drawHeldValue() noexcept

@@ -67,6 +67,12 @@ public:
     /** Advances exactly as nextValue() does without computing the value (an LFO no one hears). */
     void advance() noexcept;
 
+    /** nextValue() for each of `count` samples in turn, the values into `out`. */
+    void render (float* out, int count) noexcept;
+
+    /** advance() `count` times. */
+    void skip (int count) noexcept;
+
     /** The value the LFO has at its present phase, without advancing. */
     float currentValue() const noexcept;
 
@@ -88,6 +94,8 @@ public:
 
 private:
     float drawHeldValue() noexcept;
+    /** One sample's move of a phase: the increment added, wrapped below 1, a new held value on the wrap. */
+    void stepPhase (float& p) noexcept;
 
     int divisionIndex = 5;
     float lastRateForDivision = 0.0f;

@@ -72,11 +72,6 @@ float modulationDestinationScale (int destination) noexcept
                                                                         : 0.0f;
 }
 
-float applyModulationCurve (float g, int curve) noexcept
-{
-    return curve == modCurveExp ? g * std::abs (g) : g;
-}
-
 float modulationLevelGain (float dB) noexcept
 {
     if (dB == 0.0f)

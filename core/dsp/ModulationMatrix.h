@@ -38,7 +38,10 @@ void snapshotModSlots (const std::array<EngineParameters::ModSlot, numModSlots>&
 float modulationDestinationScale (int destination) noexcept;
 
 /** A source value through a curve: as is for "lin", sign(g) x g^2 for "exp". */
-float applyModulationCurve (float g, int curve) noexcept;
+inline float applyModulationCurve (float g, int curve) noexcept
+{
+    return curve == modCurveExp ? g * std::abs (g) : g;
+}
 
 /** The factor an amp slot applies for a source value g through its curve and its amount a. */
 inline float ampSlotFactor (float g, float a) noexcept

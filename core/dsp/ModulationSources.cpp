@@ -3,18 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-constexpr float twoPi = 6.283185307179586f;
-}
-
-float lfoSourceValue (float lfoValue, float depth, float depthModulation) noexcept
-{
-    const float sum = depth + depthModulation;
-    const float clampedDepth = sum > 0.0f ? std::min (sum, 1.0f) : 0.0f;
-    return clampedDepth * lfoValue;
-}
-
 void buildModulationSources (const ModulationSourceInputs& in, ModulationSourceValues& out) noexcept
 {
     out[sourceOff] = 0.0f;
@@ -30,11 +18,6 @@ void buildModulationSources (const ModulationSourceInputs& in, ModulationSourceV
     out[sourceNoteRandom] = in.noteRandom;
     out[sourceSmoothRandom] = in.smoothRandom;
     out[sourceBeatPhase] = beatPhaseSourceValue (in.beatPhase);
-}
-
-float beatPhaseSourceValue (float beatPhase) noexcept
-{
-    return std::sin (twoPi * beatPhase);
 }
 
 void NoteRandomSource::reset() noexcept
@@ -55,13 +38,29 @@ void SmoothRandomSource::prepare (double sampleRate) noexcept
 
 float SmoothRandomSource::next() noexcept
 {
-    if (countdown < 1)
-    {
-        target = bipolarRandom (random);
-        countdown = period;
-    }
+    float v = 0.0f;
+    render (&v, 1);
+    return v;
+}
 
-    --countdown;
-    value += (target - value) * coefficient;
-    return value;
+void SmoothRandomSource::render (float* out, int count) noexcept
+{
+    // The walk in locals, so the stores into `out` need not reload it.
+    float walk = value, goal = target;
+    int left = countdown;
+    for (int i = 0; i < count; ++i)
+    {
+        if (left < 1)
+        {
+            goal = bipolarRandom (random);
+            left = period;
+        }
+
+        --left;
+        walk += (goal - walk) * coefficient;
+        out[i] = walk;
+    }
+    value = walk;
+    target = goal;
+    countdown = left;
 }

@@ -4,7 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 /** The values of the thirteen modulation sources for one host sample, indexed by
@@ -32,10 +34,19 @@ struct ModulationSourceInputs
 };
 
 /** The LFO as a source: clamp(depth + depth modulation, 0, 1) x value. */
-float lfoSourceValue (float lfoValue, float depth, float depthModulation) noexcept;
+inline float lfoSourceValue (float lfoValue, float depth, float depthModulation) noexcept
+{
+    const float sum = depth + depthModulation;
+    const float clampedDepth = sum > 0.0f ? std::min (sum, 1.0f) : 0.0f;
+    return clampedDepth * lfoValue;
+}
 
 /** The beat phase (0..1) as a source: its sine. */
-float beatPhaseSourceValue (float beatPhase) noexcept;
+inline float beatPhaseSourceValue (float beatPhase) noexcept
+{
+    constexpr float twoPi = 6.283185307179586f;
+    return std::sin (twoPi * beatPhase);
+}
 
 /** Fills all thirteen source values from one sample's inputs. */
 void buildModulationSources (const ModulationSourceInputs& in, ModulationSourceValues& out) noexcept;
@@ -68,6 +79,8 @@ struct SmoothRandomSource
     void prepare (double sampleRate) noexcept;
     /** Advances one host sample and returns the new value. */
     float next() noexcept;
+    /** next() for each of `count` samples in turn, the values into `out`. */
+    void render (float* out, int count) noexcept;
 
     juce::Random random { seed };
     float value = 0.0f;

@@ -56,6 +56,10 @@ class Osc2Detuner
 public:
     StereoPair operator() (bool hertzMode, float f, float cents, float hz, float beat, float spread) noexcept;
 
+    /** The pair for each of `count` samples in turn, from per-sample inputs. */
+    void render (bool hertzMode, const float* f, const float* cents, const float* hz, const float* beat,
+                 const float* spread, float* left, float* right, int count) noexcept;
+
 private:
     CachedOctaveRatio ratio, spreadRatio;
 };
@@ -76,6 +80,9 @@ public:
     /** Advances one host sample at the given amount (0..1) and returns the drift ratio;
         an amount of 0 leaves the walk where it stands and returns exactly 1. */
     float next (float amount) noexcept;
+
+    /** next (amounts[i]) for each of `count` samples in turn, the ratios into `ratios`. */
+    void render (const float* amounts, float* ratios, int count) noexcept;
 
     float getValue() const noexcept { return value; }
 

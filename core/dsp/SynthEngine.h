@@ -96,8 +96,26 @@ private:
     int tickAmpEnvelope (int numSamples) noexcept;
     void readSmoothedLanes (int numSamples) noexcept;
     void tickModulation (int numSamples) noexcept;
-    void pitchTick (int i) noexcept;
     void computePitch (int numSamples) noexcept;
+
+    // The modulation stage's parts. Each works samples [from, to) of the chunk; the stage runs
+    // them stretch by stretch in an order that has every input ready before it is read.
+    void tickSourceEnvelopes (int numSamples) noexcept;
+    /** An envelope's next values into values[0, numSamples); returns how many (fewer when it
+        falls idle and `stopWhenIdle`). A sustain or idle stretch is filled, not stepped. */
+    template <bool stopWhenIdle>
+    static int renderEnvelope (juce::ADSR& envelope, float* values, int numSamples) noexcept;
+    void planModulation() noexcept;
+    void runLfo (int from, int to) noexcept;
+    void runSlots (int from, int to, int firstActive, int endActive) noexcept;
+    const float* slotSource (int source, int from, int to, bool& still) noexcept;
+    float lfoDepthModulationBefore (int i) noexcept;
+    void planPitch() noexcept;
+    void pitchSpan (int from, int to) noexcept;
+    void pitchBaseFrequencies (int from, int to) noexcept;
+    static void octaveRatios (pitch::CachedOctaveRatio& cache, const float* semitones, bool moving, float* ratios,
+                              int count) noexcept;
+    void advanceBeatPhase (int from, int to) noexcept;
     void computeOscillatorSettings (int numSamples) noexcept;
     void renderOscillators (int numSamples) noexcept;
     void renderSubAndNoise (int numSamples) noexcept;
@@ -175,8 +193,32 @@ private:
     };
     std::array<CachedLevelGain, 6> levelGains;
     float glideNoteForHz = -1.0f, noteHz = 0.0f, subRatio = 1.0f;
+    // The matrix's LFO rate and depth sums of the last sample rendered (the LFO hears them a sample late).
     float osc2PhaseModulation = 0.0f, lfoRateModulation = 0.0f, lfoDepthModulation = 0.0f;
     float beatPhase = 0.0f;
+
+    /** The active matrix slots of a chunk, grouped by what their sums feed: first those into the
+        LFO's rate and depth, then those into the pitch, then the rest, each group in slot order.
+        Every destination's slots fall in one group, so each sum adds its terms in slot order. */
+    struct ModulationPlan
+    {
+        std::array<int, numModSlots> order {};
+        std::array<float, numModSlots> scaledAmount {};        ///< destination scale x amount
+        std::array<bool, numModSlots> firstIntoDestination {};
+        int numActive = 0, endOfLfoGroup = 0, endOfPitchGroup = 0;
+        bool anyAmpSlot = false;
+        /** A source hangs on a sum its own sample feeds (the LFO on its rate, the beat phase on
+            its pitch): the chunk is worked sample by sample. */
+        bool sampleBySample = false;
+    };
+    ModulationPlan modulationPlan;
+    /** The destinations some slot fed in the last chunk, one bit each. */
+    static_assert (numModulationDestinations < 32);
+    std::uint32_t liveDestinationsBefore = (1u << numModulationDestinations) - 1u;
+    std::array<float, numModSlots> slotOutputs {};
+    std::array<float, 3> lfoInputs {};
+    bool lfoInputsMove = false;
+    int stageLength = 0;   ///< samples of the chunk the modulation and pitch stages work
 
     int fadeInLength = 1, fadeInCounter = 0;
 
@@ -193,6 +235,11 @@ private:
         lanePostNoiseLeft, lanePostNoiseRight,
         laneEnvelopeAmount, laneCutoff, laneResonance, lanePhaseMix, lanePhaseNotch, lanePhaseStereo,
         laneOutputGain, laneZero, laneFilterTangent,
+        // The modulation and pitch stages' own: source values, pitch inputs and partial results.
+        laneLfoValue, laneSmoothRandom, laneSlotSource, laneBeatPhaseHeard,
+        lanePitchOctaves, laneSpreadAmount, laneBeatHz, laneDetuneCentsTotal, laneDetuneHzTotal, laneDriftAmount,
+        laneBaseHz, laneOsc2BaseLeft, laneOsc2BaseRight, laneDriftRatio, laneOsc1Offset, laneOsc2Offset,
+        laneBeatStep,
         numLanes
     };
     std::array<ControlLane, numLanes> lanes;

@@ -263,3 +263,27 @@ TEST (LfoSampleAndHold, AdvanceMovesExactlyAsNextValueDoes)
     }
     EXPECT_EQ (heard.render (300), unheard.render (300));
 }
+
+TEST (LfoShapes, BlocksAndSkipsFollowTheSampleBySampleSequence)
+{
+    // The voice renders a heard LFO a block at a time and moves an unheard one on by a count;
+    // both must leave the same values, phase and held value as sample-by-sample calls.
+    for (int shape = 0; shape < Lfo::numShapes; ++shape)
+    {
+        LfoFixture bySample (1024.0), byBlock (1024.0);
+        bySample.set (13.0f, 1.0f, shape, false, 40.0f);
+        byBlock.set (13.0f, 1.0f, shape, false, 40.0f);
+
+        const auto expected = bySample.render (700);
+        std::vector<float> blocks (700);
+        byBlock.lfo.render (blocks.data(), 300);
+        byBlock.lfo.render (blocks.data() + 300, 400);
+        EXPECT_EQ (blocks, expected) << "shape " << shape;
+
+        bySample.render (333);
+        byBlock.lfo.skip (333);
+        EXPECT_EQ (byBlock.lfo.phase, bySample.lfo.phase) << "shape " << shape;
+        EXPECT_EQ (byBlock.lfo.sampleHoldValue, bySample.lfo.sampleHoldValue) << "shape " << shape;
+        EXPECT_EQ (byBlock.render (50), bySample.render (50)) << "shape " << shape;
+    }
+}
