@@ -3,6 +3,7 @@
 #include "core/parameters/ChoiceLists.h"
 #include "core/parameters/ParameterFacts.h"
 #include "core/dsp/PdWaveform.h"
+#include "core/dsp/StepGains.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1041,20 +1042,14 @@ void SynthEngine::renderSubAndNoise (int n) noexcept
     if (! silent)
     {
         // A sample whose sub gain is 0 is 0, whatever the wave.
-        const float* gains = lane (laneSubGain).spread (n);
+        const float* gains = spreadToSteps (lane (laneSubGain), stepBuffer (stepGainsA), n);
         for (int s = 0; s < steps; ++s)
-        {
-            const float g = gains[s >> 1];
-            subLeft[s] = g != 0.0f ? subLeft[s] * g : 0.0f;
-        }
+            subLeft[s] = gains[s] != 0.0f ? subLeft[s] * gains[s] : 0.0f;
         if (twins)
             std::copy (subLeft, subLeft + steps, subRight);
         else
             for (int s = 0; s < steps; ++s)
-            {
-                const float g = gains[s >> 1];
-                subRight[s] = g != 0.0f ? subRight[s] * g : 0.0f;
-            }
+                subRight[s] = gains[s] != 0.0f ? subRight[s] * gains[s] : 0.0f;
     }
 
     // Noise: each channel's sequence runs post-chain sample, then the two steps' pre-chain
@@ -1068,23 +1063,19 @@ void SynthEngine::renderSubAndNoise (int n) noexcept
         return;
     }
 
-    float* raw[2] = { stepBuffer (stepNoiseRawLeft), stepBuffer (stepNoiseRawRight) };
-    NoiseSource::fillPair (noises[0], noises[1], raw[0], raw[1], 3 * n);
+    float* post[2] = { lane (lanePostNoiseLeft).beginMoving(), lane (lanePostNoiseRight).beginMoving() };
+    float* noise[2] = { stepBuffer (stepNoiseLeft), stepBuffer (stepNoiseRight) };
+    NoiseSource::fillPairFrames (noises[0], noises[1], post[0], post[1], noise[0], noise[1], n);
 
     const float* routing = lane (laneNoiseRouting).spread (n);
     const float* level = lane (laneNoiseLevel).spread (n);
-    const float* pre = lane (lanePreNoiseGain).spread (n);
-    float* post[2] = { lane (lanePostNoiseLeft).beginMoving(), lane (lanePostNoiseRight).beginMoving() };
-    float* noise[2] = { stepBuffer (stepNoiseLeft), stepBuffer (stepNoiseRight) };
+    const float* pre = spreadToSteps (lane (lanePreNoiseGain), stepBuffer (stepGainsA), n);
     for (int ch = 0; ch < 2; ++ch)
     {
-        const float* r = raw[ch];
         for (int i = 0; i < n; ++i)
-        {
-            post[ch][i] = r[3 * i] * routing[i] * level[i];
-            noise[ch][2 * i] = r[3 * i + 1] * pre[i];
-            noise[ch][2 * i + 1] = r[3 * i + 2] * pre[i];
-        }
+            post[ch][i] = post[ch][i] * routing[i] * level[i];
+        for (int s = 0; s < steps; ++s)
+            noise[ch][s] *= pre[s];
     }
 }
 
@@ -1101,8 +1092,8 @@ void SynthEngine::mixSources (int n) noexcept
     if (modes.noiseSilent)
         noise[0] = noise[1] = zero;
 
-    const float* g1 = lane (laneOsc1Gain).spread (n);
-    const float* g2 = lane (laneOsc2Gain).spread (n);
+    const float* g1 = spreadToSteps (lane (laneOsc1Gain), stepBuffer (stepGainsA), n);
+    const float* g2 = spreadToSteps (lane (laneOsc2Gain), stepBuffer (stepGainsB), n);
     float* mix[2] = { stepBuffer (stepMixLeft), stepBuffer (stepMixRight) };
 
     for (int ch = 0; ch < 2; ++ch)
@@ -1112,17 +1103,11 @@ void SynthEngine::mixSources (int n) noexcept
         const float* z = noise[ch];
         float* m = mix[ch];
         if (modes.ringMode)
-            for (int i = 0; i < n; ++i)
-            {
-                m[2 * i] = z[2 * i] + (b[2 * i] * g2[i]) * (a[2 * i] * g1[i]);
-                m[2 * i + 1] = z[2 * i + 1] + (b[2 * i + 1] * g2[i]) * (a[2 * i + 1] * g1[i]);
-            }
+            for (int s = 0; s < 2 * n; ++s)
+                m[s] = z[s] + (b[s] * g2[s]) * (a[s] * g1[s]);
         else
-            for (int i = 0; i < n; ++i)
-            {
-                m[2 * i] = z[2 * i] + (b[2 * i] * g2[i] + a[2 * i] * g1[i]);
-                m[2 * i + 1] = z[2 * i + 1] + (b[2 * i + 1] * g2[i] + a[2 * i + 1] * g1[i]);
-            }
+            for (int s = 0; s < 2 * n; ++s)
+                m[s] = z[s] + (b[s] * g2[s] + a[s] * g1[s]);
     }
 }
 
