@@ -1251,58 +1251,66 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, i
     const int outChannels = out.getNumChannels();
     const float* left = workBuffer.getReadPointer (0);
     const float* right = workBuffer.getReadPointer (1);
-    const float* gainBuffer = lane (laneGain).spread (numSamples);
+    const float* gains = lane (laneGain).spread (numSamples);
     const float* postNoiseLeft = lane (lanePostNoiseLeft).spread (numSamples);
     const float* postNoiseRight = lane (lanePostNoiseRight).spread (numSamples);
     float* outLeft = outChannels >= 1 ? out.getWritePointer (0, start) : nullptr;
     float* outRight = outChannels >= 2 ? out.getWritePointer (1, start) : nullptr;
 
+    // A new note's first milliseconds fade in: their gains, faded, in scratch.
+    if (fadeInCounter > 0)
+    {
+        float* faded = stepBuffer (stepGainsA);
+        std::copy (gains, gains + numSamples, faded);
+        for (int i = 0; i < numSamples && fadeInCounter > 0; ++i, --fadeInCounter)
+            faded[i] *= smoothstepFade (1.0f - (float) fadeInCounter / (float) fadeInLength);
+        gains = faded;
+    }
+
+    // The filters run in locals: the stores to the host's buffer cannot touch their states.
     // While neither mono-low value ramps they are read as they stand, once for the chunk.
-    auto renderSamples = [&] (auto steadyTag)
+    auto renderSamples = [&] (auto steadyTag, OnePoleHighPass& blockerLeft, OnePoleHighPass& blockerRight,
+                              OnePoleHighPass& side)
     {
         constexpr bool steady = decltype (steadyTag)::value;
 
         for (int i = 0; i < numSamples; ++i)
         {
-            float w = gainBuffer[(size_t) i];
-            if (fadeInCounter > 0)
-            {
-                const float x = 1.0f - (float) fadeInCounter / (float) fadeInLength;
-                w *= smoothstepFade (x);
-                --fadeInCounter;
-            }
-
-            float l = outputBlockerLeft.process ((left[i] + postNoiseLeft[(size_t) i]) * w);
-            float r = outputBlockerRight.process ((right[i] + postNoiseRight[(size_t) i]) * w);
+            const float w = gains[i];
+            float l = blockerLeft.process ((left[i] + postNoiseLeft[i]) * w);
+            float r = blockerRight.process ((right[i] + postNoiseRight[i]) * w);
 
             if (! std::isfinite (l) || ! std::isfinite (r))
             {
                 if (! std::isfinite (l))
                 {
-                    outputBlockerLeft.reset();
+                    blockerLeft.reset();
                     l = 0.0f;
                 }
                 if (! std::isfinite (r))
                 {
-                    outputBlockerRight.reset();
+                    blockerRight.reset();
                     r = 0.0f;
                 }
-                sideFilter.reset();
+                side.reset();
                 decimatorNeedsReset = true;
             }
 
             const float mid = (l + r) * 0.5f;
-            const float side = (l - r) * 0.5f;
+            const float sideIn = (l - r) * 0.5f;
 
             const float monoLowAmount = smoothed.advance<steady> (slotMonoLowAmount);
-            const float monoLowHz = smoothed.advance<steady> (slotMonoLowCutoff);
-            if ((! steady || i == 0) && monoLowHz != sideCutoffInput)
+            if constexpr (! steady)
             {
-                sideCutoffInput = monoLowHz;
-                sideFilter.setCutoff (monoLowHz);
+                const float monoLowHz = smoothed.advance<steady> (slotMonoLowCutoff);
+                if (monoLowHz != sideCutoffInput)
+                {
+                    sideCutoffInput = monoLowHz;
+                    side.setCutoff (monoLowHz);
+                }
             }
 
-            const float narrowedSide = (sideFilter.process (side) - side) * monoLowAmount + side;
+            const float narrowedSide = (side.process (sideIn) - sideIn) * monoLowAmount + sideIn;
 
             if (outRight != nullptr)
             {
@@ -1318,7 +1326,20 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, i
     };
 
     if (smoothed.isRamping (slotMonoLowAmount) || smoothed.isRamping (slotMonoLowCutoff))
-        renderSamples (std::false_type {});
-    else
-        renderSamples (std::true_type {});
+    {
+        renderSamples (std::false_type {}, outputBlockerLeft, outputBlockerRight, sideFilter);
+        return;
+    }
+
+    const float monoLowHz = smoothed.current (slotMonoLowCutoff);
+    if (monoLowHz != sideCutoffInput)
+    {
+        sideCutoffInput = monoLowHz;
+        sideFilter.setCutoff (monoLowHz);
+    }
+    auto blockerLeft = outputBlockerLeft, blockerRight = outputBlockerRight, side = sideFilter;
+    renderSamples (std::true_type {}, blockerLeft, blockerRight, side);
+    outputBlockerLeft = blockerLeft;
+    outputBlockerRight = blockerRight;
+    sideFilter = side;
 }
