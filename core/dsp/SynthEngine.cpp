@@ -1246,6 +1246,28 @@ void SynthEngine::renderChain (float* upLeft, float* upRight, int n) noexcept
         }
     }
 }
+namespace
+{
+/** out[i] += juce::jlimit (-outputCeiling, outputCeiling, in[i]), a NaN passed on as jlimit
+    passes it, four samples at a time. */
+void addLimitedToCeiling (float* out, const float* in, int numSamples) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // max (floor, v) is v < floor ? floor : v and min (ceiling, t) is ceiling < t ? ceiling : t,
+    // NaN in v or t included: jlimit's two comparisons in two instructions.
+    const __m128 floor = _mm_set1_ps (-outputCeiling), ceiling = _mm_set1_ps (outputCeiling);
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const __m128 limited = _mm_min_ps (ceiling, _mm_max_ps (floor, _mm_loadu_ps (in + i)));
+        _mm_storeu_ps (out + i, _mm_add_ps (_mm_loadu_ps (out + i), limited));
+    }
+#endif
+    for (; i < numSamples; ++i)
+        out[i] += juce::jlimit (-outputCeiling, outputCeiling, in[i]);
+}
+} // namespace
+
 void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, int numSamples) noexcept
 {
     const int outChannels = out.getNumChannels();
@@ -1267,8 +1289,10 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, i
         gains = faded;
     }
 
-    // The filters run in locals: the stores to the host's buffer cannot touch their states.
-    // While neither mono-low value ramps they are read as they stand, once for the chunk.
+    // The filters run in locals: the stores to the scratch cannot touch their states. While
+    // neither mono-low value ramps they are read as they stand, once for the chunk.
+    float* wetLeft = stepBuffer (stepOutputLeft);
+    float* wetRight = stepBuffer (stepOutputRight);
     auto renderSamples = [&] (auto steadyTag, OnePoleHighPass& blockerLeft, OnePoleHighPass& blockerRight,
                               OnePoleHighPass& side)
     {
@@ -1311,35 +1335,40 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, i
             }
 
             const float narrowedSide = (side.process (sideIn) - sideIn) * monoLowAmount + sideIn;
-
-            if (outRight != nullptr)
-            {
-                outLeft[i] += juce::jlimit (-outputCeiling, outputCeiling, mid + narrowedSide);
-                outRight[i] += juce::jlimit (-outputCeiling, outputCeiling, mid - narrowedSide);
-            }
-            else if (outLeft != nullptr)
-            {
-                const float mono = ((mid - narrowedSide) + (mid + narrowedSide)) * monoOutputGain;
-                outLeft[i] += juce::jlimit (-outputCeiling, outputCeiling, mono);
-            }
+            wetLeft[i] = mid + narrowedSide;
+            wetRight[i] = mid - narrowedSide;
         }
     };
 
     if (smoothed.isRamping (slotMonoLowAmount) || smoothed.isRamping (slotMonoLowCutoff))
     {
         renderSamples (std::false_type {}, outputBlockerLeft, outputBlockerRight, sideFilter);
-        return;
+    }
+    else
+    {
+        const float monoLowHz = smoothed.current (slotMonoLowCutoff);
+        if (monoLowHz != sideCutoffInput)
+        {
+            sideCutoffInput = monoLowHz;
+            sideFilter.setCutoff (monoLowHz);
+        }
+        auto blockerLeft = outputBlockerLeft, blockerRight = outputBlockerRight, side = sideFilter;
+        renderSamples (std::true_type {}, blockerLeft, blockerRight, side);
+        outputBlockerLeft = blockerLeft;
+        outputBlockerRight = blockerRight;
+        sideFilter = side;
     }
 
-    const float monoLowHz = smoothed.current (slotMonoLowCutoff);
-    if (monoLowHz != sideCutoffInput)
+    // Limited and added into the host's buffer in loops of their own.
+    if (outRight != nullptr)
     {
-        sideCutoffInput = monoLowHz;
-        sideFilter.setCutoff (monoLowHz);
+        addLimitedToCeiling (outLeft, wetLeft, numSamples);
+        addLimitedToCeiling (outRight, wetRight, numSamples);
     }
-    auto blockerLeft = outputBlockerLeft, blockerRight = outputBlockerRight, side = sideFilter;
-    renderSamples (std::true_type {}, blockerLeft, blockerRight, side);
-    outputBlockerLeft = blockerLeft;
-    outputBlockerRight = blockerRight;
-    sideFilter = side;
+    else if (outLeft != nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            wetLeft[i] = (wetRight[i] + wetLeft[i]) * monoOutputGain;
+        addLimitedToCeiling (outLeft, wetLeft, numSamples);
+    }
 }

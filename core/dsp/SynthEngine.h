@@ -210,7 +210,7 @@ private:
         stepNoiseLeft, stepNoiseRight, stepMixLeft, stepMixRight, stepZero,
         stepWrapsOsc1Left, stepWrapsOsc1Right, stepWrapsOsc2Left, stepWrapsOsc2Right, stepWrapsShifted,
         stepPhase, stepDcw, stepEdge, stepPulseWidth, stepMorph, stepTarget, stepFadeOld, stepFadeGain,
-        stepSyncTerm, stepGainsA, stepGainsB,
+        stepSyncTerm, stepGainsA, stepGainsB, stepOutputLeft, stepOutputRight,
         numStepBuffers
     };
     std::vector<float> stepStorage;
