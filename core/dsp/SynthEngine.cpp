@@ -1293,10 +1293,11 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, i
     // neither mono-low value ramps they are read as they stand, once for the chunk.
     float* wetLeft = stepBuffer (stepOutputLeft);
     float* wetRight = stepBuffer (stepOutputRight);
-    auto renderSamples = [&] (auto steadyTag, OnePoleHighPass& blockerLeft, OnePoleHighPass& blockerRight,
-                              OnePoleHighPass& side)
+    auto renderSamples = [&] (auto steadyTag, auto checkedTag, OnePoleHighPass& blockerLeft,
+                              OnePoleHighPass& blockerRight, OnePoleHighPass& side)
     {
         constexpr bool steady = decltype (steadyTag)::value;
+        constexpr bool checked = decltype (checkedTag)::value;
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -1304,7 +1305,7 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, i
             float l = blockerLeft.process ((left[i] + postNoiseLeft[i]) * w);
             float r = blockerRight.process ((right[i] + postNoiseRight[i]) * w);
 
-            if (! std::isfinite (l) || ! std::isfinite (r))
+            if (checked && (! std::isfinite (l) || ! std::isfinite (r)))
             {
                 if (! std::isfinite (l))
                 {
@@ -1342,7 +1343,7 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, i
 
     if (smoothed.isRamping (slotMonoLowAmount) || smoothed.isRamping (slotMonoLowCutoff))
     {
-        renderSamples (std::false_type {}, outputBlockerLeft, outputBlockerRight, sideFilter);
+        renderSamples (std::false_type {}, std::true_type {}, outputBlockerLeft, outputBlockerRight, sideFilter);
     }
     else
     {
@@ -1352,8 +1353,17 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, i
             sideCutoffInput = monoLowHz;
             sideFilter.setCutoff (monoLowHz);
         }
+        // A blocker whose output once goes non-finite stays so: finite states at the end prove
+        // that no sample needed the recovery, so the chunk is checked only when they are not.
         auto blockerLeft = outputBlockerLeft, blockerRight = outputBlockerRight, side = sideFilter;
-        renderSamples (std::true_type {}, blockerLeft, blockerRight, side);
+        renderSamples (std::true_type {}, std::false_type {}, blockerLeft, blockerRight, side);
+        if (! std::isfinite (blockerLeft.y1) || ! std::isfinite (blockerRight.y1))
+        {
+            blockerLeft = outputBlockerLeft;
+            blockerRight = outputBlockerRight;
+            side = sideFilter;
+            renderSamples (std::true_type {}, std::true_type {}, blockerLeft, blockerRight, side);
+        }
         outputBlockerLeft = blockerLeft;
         outputBlockerRight = blockerRight;
         sideFilter = side;
