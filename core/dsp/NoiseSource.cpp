@@ -50,6 +50,19 @@ constexpr std::array<BitMatrix, 31> makeJumpTable() noexcept
 }
 
 constexpr std::array<BitMatrix, 31> jumpTable = makeJumpTable();
+
+/** applyBits at run time, visiting only the set bits of x. */
+inline std::uint32_t applySetBits (const BitMatrix& m, std::uint32_t x) noexcept
+{
+#if defined(__GNUC__)
+    std::uint32_t result = 0;
+    for (; x != 0; x &= x - 1)
+        result ^= m[(size_t) __builtin_ctz (x)];
+    return result;
+#else
+    return applyBits (m, x);
+#endif
+}
 } // namespace
 
 void NoiseSource::prepare (double hostSampleRate, std::uint32_t seed) noexcept
@@ -84,7 +97,7 @@ void NoiseSource::skip (int numSamples) noexcept
 
     for (size_t k = 0; numSamples > 0; ++k, numSamples >>= 1)
         if ((numSamples & 1) != 0)
-            state = applyBits (jumpTable[k], state);
+            state = applySetBits (jumpTable[k], state);
 }
 
 float NoiseSource::next() noexcept

@@ -189,3 +189,25 @@ TEST (NoiseSource, FramedPairFillSplitsTwoFillsToTheBit)
             EXPECT_EQ (framed[ch].next(), single[ch].next());
     }
 }
+
+TEST (NoiseSource, SkipMovesOnAsThatManySamplesWould)
+{
+    // A silent noise jumps ahead instead of stepping: after any skip it must go on exactly as
+    // a twin that drew every sample. Counts cover one step, odd counts and many jump bits.
+    for (int colour : { (int) NoiseSource::white, (int) NoiseSource::pink, (int) NoiseSource::brown })
+    {
+        NoiseSource skipped, stepped;
+        for (auto* source : { &skipped, &stepped })
+        {
+            source->prepare (48000.0, NoiseSource::rightSeed);
+            source->setColour (colour);
+        }
+        for (int count : { 0, 1, 3, 192, 1000, 65537 })
+        {
+            skipped.skip (count);
+            for (int i = 0; i < count; ++i)
+                stepped.next();
+            ASSERT_EQ (skipped.next(), stepped.next()) << "colour " << colour << ", count " << count;
+        }
+    }
+}
