@@ -19,3 +19,22 @@ inline const float* spreadToSteps (const ControlLane& lane, float* scratch, int 
         scratch[2 * i] = scratch[2 * i + 1] = lane.values[i];
     return scratch;
 }
+
+/** The gain of a lane that holds still, read like a spread one: the same value at every step.
+    A loop written over `gains[s]` then keeps it in a register instead of loading it. */
+struct StillGain
+{
+    float value;
+    float operator[] (int) const noexcept { return value; }
+};
+
+/** fn (gains) with the lane's gain per step: a StillGain while the lane holds still, else its
+    values spread into scratch. */
+template <typename Fn>
+void withStepGains (const ControlLane& lane, float* scratch, int numSamples, Fn&& fn) noexcept
+{
+    if (lane.moving)
+        fn (spreadToSteps (lane, scratch, numSamples));
+    else
+        fn (StillGain { lane.first() });
+}

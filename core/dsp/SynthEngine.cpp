@@ -1042,14 +1042,16 @@ void SynthEngine::renderSubAndNoise (int n) noexcept
     if (! silent)
     {
         // A sample whose sub gain is 0 is 0, whatever the wave.
-        const float* gains = spreadToSteps (lane (laneSubGain), stepBuffer (stepGainsA), n);
-        for (int s = 0; s < steps; ++s)
-            subLeft[s] = gains[s] != 0.0f ? subLeft[s] * gains[s] : 0.0f;
-        if (twins)
-            std::copy (subLeft, subLeft + steps, subRight);
-        else
+        withStepGains (lane (laneSubGain), stepBuffer (stepGainsA), n, [&] (auto gains)
+        {
             for (int s = 0; s < steps; ++s)
-                subRight[s] = gains[s] != 0.0f ? subRight[s] * gains[s] : 0.0f;
+                subLeft[s] = gains[s] != 0.0f ? subLeft[s] * gains[s] : 0.0f;
+            if (twins)
+                std::copy (subLeft, subLeft + steps, subRight);
+            else
+                for (int s = 0; s < steps; ++s)
+                    subRight[s] = gains[s] != 0.0f ? subRight[s] * gains[s] : 0.0f;
+        });
     }
 
     // Noise: each channel's sequence runs post-chain sample, then the two steps' pre-chain
@@ -1069,14 +1071,15 @@ void SynthEngine::renderSubAndNoise (int n) noexcept
 
     const float* routing = lane (laneNoiseRouting).spread (n);
     const float* level = lane (laneNoiseLevel).spread (n);
-    const float* pre = spreadToSteps (lane (lanePreNoiseGain), stepBuffer (stepGainsA), n);
     for (int ch = 0; ch < 2; ++ch)
-    {
         for (int i = 0; i < n; ++i)
             post[ch][i] = post[ch][i] * routing[i] * level[i];
-        for (int s = 0; s < steps; ++s)
-            noise[ch][s] *= pre[s];
-    }
+    withStepGains (lane (lanePreNoiseGain), stepBuffer (stepGainsA), n, [&] (auto gains)
+    {
+        for (float* channel : noise)
+            for (int s = 0; s < steps; ++s)
+                channel[s] *= gains[s];
+    });
 }
 
 void SynthEngine::mixSources (int n) noexcept
@@ -1092,23 +1095,31 @@ void SynthEngine::mixSources (int n) noexcept
     if (modes.noiseSilent)
         noise[0] = noise[1] = zero;
 
-    const float* g1 = spreadToSteps (lane (laneOsc1Gain), stepBuffer (stepGainsA), n);
-    const float* g2 = spreadToSteps (lane (laneOsc2Gain), stepBuffer (stepGainsB), n);
     float* mix[2] = { stepBuffer (stepMixLeft), stepBuffer (stepMixRight) };
-
-    for (int ch = 0; ch < 2; ++ch)
+    auto mixWith = [&] (auto g1, auto g2)
     {
-        const float* a = o1[ch];
-        const float* b = o2[ch];
-        const float* z = noise[ch];
-        float* m = mix[ch];
-        if (modes.ringMode)
-            for (int s = 0; s < 2 * n; ++s)
-                m[s] = z[s] + (b[s] * g2[s]) * (a[s] * g1[s]);
-        else
-            for (int s = 0; s < 2 * n; ++s)
-                m[s] = z[s] + (b[s] * g2[s] + a[s] * g1[s]);
-    }
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float* a = o1[ch];
+            const float* b = o2[ch];
+            const float* z = noise[ch];
+            float* m = mix[ch];
+            if (modes.ringMode)
+                for (int s = 0; s < 2 * n; ++s)
+                    m[s] = z[s] + (b[s] * g2[s]) * (a[s] * g1[s]);
+            else
+                for (int s = 0; s < 2 * n; ++s)
+                    m[s] = z[s] + (b[s] * g2[s] + a[s] * g1[s]);
+        }
+    };
+
+    // Levels that hold still (the usual case) stay in registers; moving ones are read per step.
+    const auto& gain1 = lane (laneOsc1Gain);
+    const auto& gain2 = lane (laneOsc2Gain);
+    if (! gain1.moving && ! gain2.moving)
+        mixWith (StillGain { gain1.first() }, StillGain { gain2.first() });
+    else
+        mixWith (spreadToSteps (gain1, stepBuffer (stepGainsA), n), spreadToSteps (gain2, stepBuffer (stepGainsB), n));
 }
 
 ChainSettings SynthEngine::chainSettingsAt (int i) const noexcept
