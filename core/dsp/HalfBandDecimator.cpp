@@ -70,7 +70,8 @@ inline Vec loadStepPair (const float* left, const float* right) noexcept
 inline Vec upperHalf (Vec v) noexcept
 {
 #if defined(__SSE2__)
-    return Vec::fromNative (_mm_movehl_ps (v.value, v.value));
+    // One integer shuffle, which needs no copy first.
+    return Vec::fromNative (_mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castps_si128 (v.value), _MM_SHUFFLE (3, 2, 3, 2))));
 #else
     alignas (16) float lanes[Vec::size()];
     v.copyToRawArray (lanes);

@@ -219,15 +219,21 @@ struct NoiseSource::PinkPair
                           _mm_mul_ps (_mm_setr_ps (F::gain4, F::gain4, -F::gain5, -F::gain5), w));
 
         // b0 + b1 + ... + b6 + direct, left to right: each register's upper pair follows its lower.
-        __m128 sum = _mm_add_ps (b01, _mm_movehl_ps (b01, b01));
+        __m128 sum = _mm_add_ps (b01, upperPair (b01));
         sum = _mm_add_ps (sum, b23);
-        sum = _mm_add_ps (sum, _mm_movehl_ps (b23, b23));
+        sum = _mm_add_ps (sum, upperPair (b23));
         sum = _mm_add_ps (sum, b45);
-        sum = _mm_add_ps (sum, _mm_movehl_ps (b45, b45));
+        sum = _mm_add_ps (sum, upperPair (b45));
         sum = _mm_add_ps (sum, b6);
         sum = _mm_add_ps (sum, _mm_mul_ps (_mm_set1_ps (F::directGain), w));
         b6 = _mm_mul_ps (_mm_set1_ps (F::gain6), w);
         return _mm_mul_ps (_mm_set1_ps (pinkOutputGain), sum);
+    }
+
+    /** Lanes 2 and 3 moved to lanes 0 and 1: one integer shuffle, which needs no copy first. */
+    static __m128 upperPair (__m128 v) noexcept
+    {
+        return _mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castps_si128 (v), _MM_SHUFFLE (3, 2, 3, 2)));
     }
 
     /** Stores lane 0 to *left and lane 1 to *right. */
