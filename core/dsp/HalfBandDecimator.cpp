@@ -24,7 +24,7 @@ HalfBandDecimator::HalfBandDecimator()
 
     for (int k = 0; k < numSteps; ++k)
     {
-        alignas (16) float lanes[Vec::size()] {};
+        alignas (sizeof (Vec)) float lanes[Vec::size()] {};
         lanes[0] = lanes[1] = structure.directPath.getObjectPointer (k)->coefficients[0];
         if (k < delayedStages)
             lanes[2] = lanes[3] = structure.delayedPath.getObjectPointer (k + 1)->coefficients[0];
@@ -48,6 +48,13 @@ void HalfBandDecimator::reset() noexcept
     delay[0] = delay[1] = 0.0f;
 }
 
+// The helpers below speak SSE to the register when it is a four-lane SSE register.
+#if JUCE_USE_SIMD && defined(__SSE2__) && ! defined(__AVX2__)
+ #define ORVANTH_HALF_BAND_SSE 1
+#else
+ #define ORVANTH_HALF_BAND_SSE 0
+#endif
+
 namespace
 {
 using Vec = juce::dsp::SIMDRegister<float>;
@@ -55,13 +62,13 @@ using Vec = juce::dsp::SIMDRegister<float>;
 /** {left[0], right[0], left[1], right[1]}: a host sample's two oversampled steps of both channels. */
 inline Vec loadStepPair (const float* left, const float* right) noexcept
 {
-#if defined(__SSE2__)
+#if ORVANTH_HALF_BAND_SSE
     // Two 64-bit loads and one interleave instead of a round trip through memory.
     const __m128 l = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (left)));
     const __m128 r = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (right)));
     return Vec::fromNative (_mm_unpacklo_ps (l, r));
 #else
-    alignas (16) float lanes[Vec::size()] { left[0], right[0], left[1], right[1] };
+    alignas (sizeof (Vec)) float lanes[Vec::size()] { left[0], right[0], left[1], right[1] };
     return Vec::fromRawArray (lanes);
 #endif
 }
@@ -69,11 +76,11 @@ inline Vec loadStepPair (const float* left, const float* right) noexcept
 /** Lanes 2 and 3 moved down to lanes 0 and 1. */
 inline Vec upperHalf (Vec v) noexcept
 {
-#if defined(__SSE2__)
+#if ORVANTH_HALF_BAND_SSE
     // One integer shuffle, which needs no copy first.
     return Vec::fromNative (_mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castps_si128 (v.value), _MM_SHUFFLE (3, 2, 3, 2))));
 #else
-    alignas (16) float lanes[Vec::size()];
+    alignas (sizeof (Vec)) float lanes[Vec::size()];
     v.copyToRawArray (lanes);
     lanes[0] = lanes[2];
     lanes[1] = lanes[3];
@@ -84,7 +91,7 @@ inline Vec upperHalf (Vec v) noexcept
 /** Stores lane 0 to *left and lane 1 to *right. */
 inline void storeLowPair (Vec v, float* left, float* right) noexcept
 {
-#if defined(__SSE2__)
+#if ORVANTH_HALF_BAND_SSE
     *left = _mm_cvtss_f32 (v.value);
     *right = _mm_cvtss_f32 (_mm_shuffle_ps (v.value, v.value, _MM_SHUFFLE (1, 1, 1, 1)));
 #else
@@ -118,7 +125,7 @@ void HalfBandDecimator::processSteps (const float* inLeft, const float* inRight,
         s[k] = states[k];
     }
     const Vec half (0.5f);
-    alignas (16) float delayLanes[Vec::size()] { delay[0], delay[1] };
+    alignas (sizeof (Vec)) float delayLanes[Vec::size()] { delay[0], delay[1] };
     Vec delayed = Vec::fromRawArray (delayLanes);
 
     for (int i = 0; i < numHostSamples; ++i)
@@ -148,7 +155,7 @@ void HalfBandDecimator::processSteps (const float* inLeft, const float* inRight,
 
 void HalfBandDecimator::snapStates() noexcept
 {
-    alignas (16) float lanes[Vec::size()] {};
+    alignas (sizeof (Vec)) float lanes[Vec::size()] {};
     for (int k = 0; k < numSteps; ++k)
     {
         states[k].copyToRawArray (lanes);
