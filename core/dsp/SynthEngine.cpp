@@ -1257,6 +1257,7 @@ void SynthEngine::renderChain (float* upLeft, float* upRight, int n) noexcept
         }
     }
 }
+
 namespace
 {
 /** out[i] += juce::jlimit (-outputCeiling, outputCeiling, in[i]), a NaN passed on as jlimit
@@ -1265,12 +1266,12 @@ void addLimitedToCeiling (float* out, const float* in, int numSamples) noexcept
 {
     int i = 0;
 #if defined(__SSE2__)
-    // max (floor, v) is v < floor ? floor : v and min (ceiling, t) is ceiling < t ? ceiling : t,
-    // NaN in v or t included: jlimit's two comparisons in two instructions.
-    const __m128 floor = _mm_set1_ps (-outputCeiling), ceiling = _mm_set1_ps (outputCeiling);
+    // max (lowest, v) is v < lowest ? lowest : v and min (highest, t) is highest < t ? highest : t,
+    // a NaN in v or t included: jlimit's two comparisons in two instructions.
+    const __m128 lowest = _mm_set1_ps (-outputCeiling), highest = _mm_set1_ps (outputCeiling);
     for (; i + 4 <= numSamples; i += 4)
     {
-        const __m128 limited = _mm_min_ps (ceiling, _mm_max_ps (floor, _mm_loadu_ps (in + i)));
+        const __m128 limited = _mm_min_ps (highest, _mm_max_ps (lowest, _mm_loadu_ps (in + i)));
         _mm_storeu_ps (out + i, _mm_add_ps (_mm_loadu_ps (out + i), limited));
     }
 #endif
