@@ -33,6 +33,17 @@ public:
 
 private:
     using Vec = juce::dsp::SIMDRegister<float>;
+
+    /** The stages per path the design gives at this width and level; the loop is unrolled for it. */
+    static constexpr int designedSteps = 3;
+
+    /** The filter over a stretch with Steps direct stages (a compile-time count keeps the
+        states in registers); lastDelayedStep is the step whose output the delayed path takes. */
+    template <int Steps>
+    void processSteps (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                       int numHostSamples, int steps, int lastDelayedStep) noexcept;
+    void snapStates() noexcept;
+
     static_assert (Vec::size() >= 4, "the two channels' two paths share one register");
 
     /** Lanes: 0 left direct, 1 right direct, 2 left delayed, 3 right delayed. */

@@ -31,8 +31,14 @@ public:
     void fill (float* out, int numSamples) noexcept;
 
     /** fill() of a left and a right source at once, the pink filters of both channels side by
-        side in one SIMD register: the same samples to the bit as two fills. */
+        side in SIMD registers: the same samples to the bit as two fills. */
     static void fillPair (NoiseSource& left, NoiseSource& right, float* outLeft, float* outRight, int numSamples) noexcept;
+
+    /** fillPair() of numFrames frames of three samples, each channel's frame split: its first
+        sample to first[f], the other two to rest[2f] and rest[2f + 1] (the voice takes one
+        sample after its chain and two oversampled steps before it per host sample). */
+    static void fillPairFrames (NoiseSource& left, NoiseSource& right, float* firstLeft, float* firstRight,
+                                float* restLeft, float* restRight, int numFrames) noexcept;
 
     /** Moves on as numSamples calls of next() would, without the values: a white noise jumps. */
     void skip (int numSamples) noexcept;
@@ -55,6 +61,8 @@ private:
         float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f, b5 = 0.0f, b6 = 0.0f;
         float step (float white) noexcept;
     };
+
+    struct PinkPair;
 
     double sampleRate = 44100.0;
     std::uint32_t state = leftSeed;

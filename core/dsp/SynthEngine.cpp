@@ -3,6 +3,7 @@
 #include "core/parameters/ChoiceLists.h"
 #include "core/parameters/ParameterFacts.h"
 #include "core/dsp/PdWaveform.h"
+#include "core/dsp/StepGains.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1334,20 +1335,16 @@ void SynthEngine::renderSubAndNoise (int n) noexcept
     if (! silent)
     {
         // A sample whose sub gain is 0 is 0, whatever the wave.
-        const float* gains = lane (laneSubGain).spread (n);
-        for (int s = 0; s < steps; ++s)
+        withStepGains (lane (laneSubGain), stepBuffer (stepGainsA), n, [&] (auto gains)
         {
-            const float g = gains[s >> 1];
-            subLeft[s] = g != 0.0f ? subLeft[s] * g : 0.0f;
-        }
-        if (twins)
-            std::copy (subLeft, subLeft + steps, subRight);
-        else
             for (int s = 0; s < steps; ++s)
-            {
-                const float g = gains[s >> 1];
-                subRight[s] = g != 0.0f ? subRight[s] * g : 0.0f;
-            }
+                subLeft[s] = gains[s] != 0.0f ? subLeft[s] * gains[s] : 0.0f;
+            if (twins)
+                std::copy (subLeft, subLeft + steps, subRight);
+            else
+                for (int s = 0; s < steps; ++s)
+                    subRight[s] = gains[s] != 0.0f ? subRight[s] * gains[s] : 0.0f;
+        });
     }
 
     // Noise: each channel's sequence runs post-chain sample, then the two steps' pre-chain
@@ -1361,24 +1358,21 @@ void SynthEngine::renderSubAndNoise (int n) noexcept
         return;
     }
 
-    float* raw[2] = { stepBuffer (stepNoiseRawLeft), stepBuffer (stepNoiseRawRight) };
-    NoiseSource::fillPair (noises[0], noises[1], raw[0], raw[1], 3 * n);
+    float* post[2] = { lane (lanePostNoiseLeft).beginMoving(), lane (lanePostNoiseRight).beginMoving() };
+    float* noise[2] = { stepBuffer (stepNoiseLeft), stepBuffer (stepNoiseRight) };
+    NoiseSource::fillPairFrames (noises[0], noises[1], post[0], post[1], noise[0], noise[1], n);
 
     const float* routing = lane (laneNoiseRouting).spread (n);
     const float* level = lane (laneNoiseLevel).spread (n);
-    const float* pre = lane (lanePreNoiseGain).spread (n);
-    float* post[2] = { lane (lanePostNoiseLeft).beginMoving(), lane (lanePostNoiseRight).beginMoving() };
-    float* noise[2] = { stepBuffer (stepNoiseLeft), stepBuffer (stepNoiseRight) };
     for (int ch = 0; ch < 2; ++ch)
-    {
-        const float* r = raw[ch];
         for (int i = 0; i < n; ++i)
-        {
-            post[ch][i] = r[3 * i] * routing[i] * level[i];
-            noise[ch][2 * i] = r[3 * i + 1] * pre[i];
-            noise[ch][2 * i + 1] = r[3 * i + 2] * pre[i];
-        }
-    }
+            post[ch][i] = post[ch][i] * routing[i] * level[i];
+    withStepGains (lane (lanePreNoiseGain), stepBuffer (stepGainsA), n, [&] (auto gains)
+    {
+        for (float* channel : noise)
+            for (int s = 0; s < steps; ++s)
+                channel[s] *= gains[s];
+    });
 }
 
 void SynthEngine::mixSources (int n) noexcept
@@ -1394,29 +1388,31 @@ void SynthEngine::mixSources (int n) noexcept
     if (modes.noiseSilent)
         noise[0] = noise[1] = zero;
 
-    const float* g1 = lane (laneOsc1Gain).spread (n);
-    const float* g2 = lane (laneOsc2Gain).spread (n);
     float* mix[2] = { stepBuffer (stepMixLeft), stepBuffer (stepMixRight) };
-
-    for (int ch = 0; ch < 2; ++ch)
+    auto mixWith = [&] (auto g1, auto g2)
     {
-        const float* a = o1[ch];
-        const float* b = o2[ch];
-        const float* z = noise[ch];
-        float* m = mix[ch];
-        if (modes.ringMode)
-            for (int i = 0; i < n; ++i)
-            {
-                m[2 * i] = z[2 * i] + (b[2 * i] * g2[i]) * (a[2 * i] * g1[i]);
-                m[2 * i + 1] = z[2 * i + 1] + (b[2 * i + 1] * g2[i]) * (a[2 * i + 1] * g1[i]);
-            }
-        else
-            for (int i = 0; i < n; ++i)
-            {
-                m[2 * i] = z[2 * i] + (b[2 * i] * g2[i] + a[2 * i] * g1[i]);
-                m[2 * i + 1] = z[2 * i + 1] + (b[2 * i + 1] * g2[i] + a[2 * i + 1] * g1[i]);
-            }
-    }
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float* a = o1[ch];
+            const float* b = o2[ch];
+            const float* z = noise[ch];
+            float* m = mix[ch];
+            if (modes.ringMode)
+                for (int s = 0; s < 2 * n; ++s)
+                    m[s] = z[s] + (b[s] * g2[s]) * (a[s] * g1[s]);
+            else
+                for (int s = 0; s < 2 * n; ++s)
+                    m[s] = z[s] + (b[s] * g2[s] + a[s] * g1[s]);
+        }
+    };
+
+    // Levels that hold still (the usual case) stay in registers; moving ones are read per step.
+    const auto& gain1 = lane (laneOsc1Gain);
+    const auto& gain2 = lane (laneOsc2Gain);
+    if (! gain1.moving && ! gain2.moving)
+        mixWith (StillGain { gain1.first() }, StillGain { gain2.first() });
+    else
+        mixWith (spreadToSteps (gain1, stepBuffer (stepGainsA), n), spreadToSteps (gain2, stepBuffer (stepGainsB), n));
 }
 
 ChainSettings SynthEngine::chainSettingsAt (int i) const noexcept
@@ -1554,79 +1550,140 @@ void SynthEngine::renderChain (float* upLeft, float* upRight, int n) noexcept
         }
     }
 }
+
+namespace
+{
+/** out[i] += juce::jlimit (-outputCeiling, outputCeiling, in[i]), a NaN passed on as jlimit
+    passes it, four samples at a time. */
+void addLimitedToCeiling (float* out, const float* in, int numSamples) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // max (lowest, v) is v < lowest ? lowest : v and min (highest, t) is highest < t ? highest : t,
+    // a NaN in v or t included: jlimit's two comparisons in two instructions.
+    const __m128 lowest = _mm_set1_ps (-outputCeiling), highest = _mm_set1_ps (outputCeiling);
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const __m128 limited = _mm_min_ps (highest, _mm_max_ps (lowest, _mm_loadu_ps (in + i)));
+        _mm_storeu_ps (out + i, _mm_add_ps (_mm_loadu_ps (out + i), limited));
+    }
+#endif
+    for (; i < numSamples; ++i)
+        out[i] += juce::jlimit (-outputCeiling, outputCeiling, in[i]);
+}
+} // namespace
+
 void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& out, int start, int numSamples) noexcept
 {
     const int outChannels = out.getNumChannels();
     const float* left = workBuffer.getReadPointer (0);
     const float* right = workBuffer.getReadPointer (1);
-    const float* gainBuffer = lane (laneGain).spread (numSamples);
+    const float* gains = lane (laneGain).spread (numSamples);
     const float* postNoiseLeft = lane (lanePostNoiseLeft).spread (numSamples);
     const float* postNoiseRight = lane (lanePostNoiseRight).spread (numSamples);
     float* outLeft = outChannels >= 1 ? out.getWritePointer (0, start) : nullptr;
     float* outRight = outChannels >= 2 ? out.getWritePointer (1, start) : nullptr;
 
-    // While neither mono-low value ramps they are read as they stand, once for the chunk.
-    auto renderSamples = [&] (auto steadyTag)
+    // A new note's first milliseconds fade in: their gains, faded, in scratch.
+    if (fadeInCounter > 0)
+    {
+        float* faded = stepBuffer (stepGainsA);
+        std::copy (gains, gains + numSamples, faded);
+        for (int i = 0; i < numSamples && fadeInCounter > 0; ++i, --fadeInCounter)
+            faded[i] *= smoothstepFade (1.0f - (float) fadeInCounter / (float) fadeInLength);
+        gains = faded;
+    }
+
+    // The filters run in locals: the stores to the scratch cannot touch their states. While
+    // neither mono-low value ramps they are read as they stand, once for the chunk.
+    float* wetLeft = stepBuffer (stepOutputLeft);
+    float* wetRight = stepBuffer (stepOutputRight);
+    auto renderSamples = [&] (auto steadyTag, auto checkedTag, OnePoleHighPass& blockerLeft,
+                              OnePoleHighPass& blockerRight, OnePoleHighPass& side)
     {
         constexpr bool steady = decltype (steadyTag)::value;
+        constexpr bool checked = decltype (checkedTag)::value;
 
         for (int i = 0; i < numSamples; ++i)
         {
-            float w = gainBuffer[(size_t) i];
-            if (fadeInCounter > 0)
-            {
-                const float x = 1.0f - (float) fadeInCounter / (float) fadeInLength;
-                w *= smoothstepFade (x);
-                --fadeInCounter;
-            }
+            const float w = gains[i];
+            float l = blockerLeft.process ((left[i] + postNoiseLeft[i]) * w);
+            float r = blockerRight.process ((right[i] + postNoiseRight[i]) * w);
 
-            float l = outputBlockerLeft.process ((left[i] + postNoiseLeft[(size_t) i]) * w);
-            float r = outputBlockerRight.process ((right[i] + postNoiseRight[(size_t) i]) * w);
-
-            if (! std::isfinite (l) || ! std::isfinite (r))
+            if (checked && (! std::isfinite (l) || ! std::isfinite (r)))
             {
                 if (! std::isfinite (l))
                 {
-                    outputBlockerLeft.reset();
+                    blockerLeft.reset();
                     l = 0.0f;
                 }
                 if (! std::isfinite (r))
                 {
-                    outputBlockerRight.reset();
+                    blockerRight.reset();
                     r = 0.0f;
                 }
-                sideFilter.reset();
+                side.reset();
                 decimatorNeedsReset = true;
             }
 
             const float mid = (l + r) * 0.5f;
-            const float side = (l - r) * 0.5f;
+            const float sideIn = (l - r) * 0.5f;
 
             const float monoLowAmount = smoothed.advance<steady> (slotMonoLowAmount);
-            const float monoLowHz = smoothed.advance<steady> (slotMonoLowCutoff);
-            if ((! steady || i == 0) && monoLowHz != sideCutoffInput)
+            if constexpr (! steady)
             {
-                sideCutoffInput = monoLowHz;
-                sideFilter.setCutoff (monoLowHz);
+                const float monoLowHz = smoothed.advance<steady> (slotMonoLowCutoff);
+                if (monoLowHz != sideCutoffInput)
+                {
+                    sideCutoffInput = monoLowHz;
+                    side.setCutoff (monoLowHz);
+                }
             }
 
-            const float narrowedSide = (sideFilter.process (side) - side) * monoLowAmount + side;
-
-            if (outRight != nullptr)
-            {
-                outLeft[i] += juce::jlimit (-outputCeiling, outputCeiling, mid + narrowedSide);
-                outRight[i] += juce::jlimit (-outputCeiling, outputCeiling, mid - narrowedSide);
-            }
-            else if (outLeft != nullptr)
-            {
-                const float mono = ((mid - narrowedSide) + (mid + narrowedSide)) * monoOutputGain;
-                outLeft[i] += juce::jlimit (-outputCeiling, outputCeiling, mono);
-            }
+            const float narrowedSide = (side.process (sideIn) - sideIn) * monoLowAmount + sideIn;
+            wetLeft[i] = mid + narrowedSide;
+            wetRight[i] = mid - narrowedSide;
         }
     };
 
     if (smoothed.isRamping (slotMonoLowAmount) || smoothed.isRamping (slotMonoLowCutoff))
-        renderSamples (std::false_type {});
+    {
+        renderSamples (std::false_type {}, std::true_type {}, outputBlockerLeft, outputBlockerRight, sideFilter);
+    }
     else
-        renderSamples (std::true_type {});
+    {
+        const float monoLowHz = smoothed.current (slotMonoLowCutoff);
+        if (monoLowHz != sideCutoffInput)
+        {
+            sideCutoffInput = monoLowHz;
+            sideFilter.setCutoff (monoLowHz);
+        }
+        // A blocker whose output once goes non-finite stays so: finite states at the end prove
+        // that no sample needed the recovery, so the chunk is checked only when they are not.
+        auto blockerLeft = outputBlockerLeft, blockerRight = outputBlockerRight, side = sideFilter;
+        renderSamples (std::true_type {}, std::false_type {}, blockerLeft, blockerRight, side);
+        if (! std::isfinite (blockerLeft.y1) || ! std::isfinite (blockerRight.y1))
+        {
+            blockerLeft = outputBlockerLeft;
+            blockerRight = outputBlockerRight;
+            side = sideFilter;
+            renderSamples (std::true_type {}, std::true_type {}, blockerLeft, blockerRight, side);
+        }
+        outputBlockerLeft = blockerLeft;
+        outputBlockerRight = blockerRight;
+        sideFilter = side;
+    }
+
+    // Limited and added into the host's buffer in loops of their own.
+    if (outRight != nullptr)
+    {
+        addLimitedToCeiling (outLeft, wetLeft, numSamples);
+        addLimitedToCeiling (outRight, wetRight, numSamples);
+    }
+    else if (outLeft != nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            wetLeft[i] = (wetRight[i] + wetLeft[i]) * monoOutputGain;
+        addLimitedToCeiling (outLeft, wetLeft, numSamples);
+    }
 }

@@ -257,7 +257,7 @@ private:
         stepNoiseLeft, stepNoiseRight, stepMixLeft, stepMixRight, stepZero,
         stepWrapsOsc1Left, stepWrapsOsc1Right, stepWrapsOsc2Left, stepWrapsOsc2Right, stepWrapsShifted,
         stepPhase, stepDcw, stepEdge, stepPulseWidth, stepMorph, stepTarget, stepFadeOld, stepFadeGain,
-        stepSyncTerm, stepNoiseRawLeft, stepNoiseRawRight,
+        stepSyncTerm, stepGainsA, stepGainsB, stepOutputLeft, stepOutputRight,
         numStepBuffers
     };
     std::vector<float> stepStorage;

@@ -145,3 +145,69 @@ TEST (NoiseSource, PairFillGivesTwoFillsSamplesToTheBit)
             EXPECT_EQ (pair[ch].next(), single[ch].next());
     }
 }
+
+TEST (NoiseSource, FramedPairFillSplitsTwoFillsToTheBit)
+{
+    // The voice's layout: per frame of three, the first sample to one buffer, the next two to
+    // another. Over frame counts that leave running state for the next call, both channels must
+    // hold exactly what plain fills give, and each source must go on as its twin does.
+    const int colours[][2] = { { NoiseSource::pink, NoiseSource::pink }, { NoiseSource::pink, NoiseSource::white },
+                               { NoiseSource::brown, NoiseSource::white } };
+    for (const auto& colour : colours)
+    {
+        NoiseSource framed[2], single[2];
+        for (auto* sources : { framed, single })
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                sources[ch].prepare (48000.0, ch == 0 ? NoiseSource::leftSeed : NoiseSource::rightSeed);
+                sources[ch].setColour (colour[ch]);
+            }
+
+        for (int frames : { 1, 5, 64, 512 })
+        {
+            std::vector<float> first[2], rest[2], plain[2];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                first[ch].assign ((size_t) frames, 0.0f);
+                rest[ch].assign ((size_t) (2 * frames), 0.0f);
+                plain[ch].assign ((size_t) (3 * frames), 0.0f);
+                single[ch].fill (plain[ch].data(), 3 * frames);
+            }
+            NoiseSource::fillPairFrames (framed[0], framed[1], first[0].data(), first[1].data(), rest[0].data(),
+                                         rest[1].data(), frames);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int f = 0; f < frames; ++f)
+                {
+                    const float* expected = plain[ch].data() + 3 * f;
+                    const float got[3] = { first[ch][(size_t) f], rest[ch][(size_t) (2 * f)], rest[ch][(size_t) (2 * f + 1)] };
+                    ASSERT_EQ (0, std::memcmp (got, expected, sizeof (got)))
+                        << "colours " << colour[0] << "/" << colour[1] << ", channel " << ch << ", frames " << frames << ", frame " << f;
+                }
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (framed[ch].next(), single[ch].next());
+    }
+}
+
+TEST (NoiseSource, SkipMovesOnAsThatManySamplesWould)
+{
+    // A silent noise jumps ahead instead of stepping: after any skip it must go on exactly as
+    // a twin that drew every sample. Counts cover one step, odd counts and many jump bits.
+    for (int colour : { (int) NoiseSource::white, (int) NoiseSource::pink, (int) NoiseSource::brown })
+    {
+        NoiseSource skipped, stepped;
+        for (auto* source : { &skipped, &stepped })
+        {
+            source->prepare (48000.0, NoiseSource::rightSeed);
+            source->setColour (colour);
+        }
+        for (int count : { 0, 1, 3, 192, 1000, 65537 })
+        {
+            skipped.skip (count);
+            for (int i = 0; i < count; ++i)
+                stepped.next();
+            ASSERT_EQ (skipped.next(), stepped.next()) << "colour " << colour << ", count " << count;
+        }
+    }
+}
