@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -16,12 +17,85 @@ constexpr float diodeCurrentScale = 0.1f;
 constexpr float diodeSlopeScale = 3.8461537f;
 constexpr float diodeInputScale = 0.5f;
 constexpr float diodeOutputGain = 0.9f;
-constexpr int diodeNewtonSteps = 2;
 
 // Sine fold with first-order antiderivative anti-aliasing.
 constexpr float foldDriveScale = 6.0f;
 constexpr float foldOutputGain = 0.7f;
 constexpr float foldQuotientThreshold = 0.0001f;
+
+/** A Newton step's terms at one value e of the exponential: the numerator without its (y - v) e
+    term, and the denominator. */
+struct DiodeStepTerms
+{
+    float e, numerator, denominator;
+};
+
+DiodeStepTerms diodeStepTermsFor (float e) noexcept
+{
+    const float e2 = e * e;
+    return { e, (e2 - diodeReverseRatio) * diodeCurrentScale, (e2 + diodeReverseRatio) * diodeSlopeScale + e };
+}
+
+// Past either limit the exponent is the limit itself: its exponential, terms and first-step
+// quotient are worked out once instead of at every step that reaches the limit.
+const DiodeStepTerms diodeLowerTerms = diodeStepTermsFor (std::exp (-diodeExponentLimit));
+const DiodeStepTerms diodeUpperTerms = diodeStepTermsFor (std::exp (diodeExponentLimit));
+const float diodeLowerFirstQuotient = diodeLowerTerms.numerator / diodeLowerTerms.denominator;
+const float diodeUpperFirstQuotient = diodeUpperTerms.numerator / diodeUpperTerms.denominator;
+
+/** The step's terms at y: the exponential of y / thermal voltage, the exponent limited to
+    +-diodeExponentLimit as std::clamp limits it (a NaN passes). */
+[[gnu::always_inline]] inline DiodeStepTerms diodeStepTermsAt (float y) noexcept
+{
+    const float exponent = y * diodeInverseThermalVoltage;
+    if (exponent < -diodeExponentLimit)
+        return diodeLowerTerms;
+    if (diodeExponentLimit < exponent)
+        return diodeUpperTerms;
+    return diodeStepTermsFor (std::exp (exponent));
+}
+
+/** The second Newton step, from the first step's y. */
+[[gnu::always_inline]] inline float diodeSecondStep (float v, float y) noexcept
+{
+    const auto terms = diodeStepTermsAt (y);
+    return y - (terms.numerator + (y - v) * terms.e) / terms.denominator;
+}
+
+/** Both steps for a v whose exponent is past one limit (Upper: above +limit, else below -limit).
+    The first step's quotient is then the limit's constant. If the second step's exponent is past
+    the same limit, its (y - v) e term, with |y - v| at most twice that quotient, lies far below
+    half an ulp of the numerator, so the step subtracts the same constant again. An infinite v
+    takes the full step, where y - v turns it NaN as the plain steps do. */
+template <bool Upper>
+[[gnu::always_inline]] inline float diodeStepsPastLimit (float v) noexcept
+{
+    const float quotient = Upper ? diodeUpperFirstQuotient : diodeLowerFirstQuotient;
+    const float y = v - quotient;
+    const float exponent = y * diodeInverseThermalVoltage;
+    const bool secondPastLimit = Upper ? (diodeExponentLimit < exponent && exponent <= std::numeric_limits<float>::max())
+                                       : (exponent < -diodeExponentLimit && exponent >= -std::numeric_limits<float>::max());
+    if (secondPastLimit)
+        return y - quotient;
+    return diodeSecondStep (v, y);
+}
+
+/** The diode clipper's voltage for a scaled input v, before the output scale: two Newton steps
+    from y = v, each y -= ((e^2 - 0.7) 0.1 + (y - v) e) / ((e^2 + 0.7) 3.846 + e) with
+    e = exp (y / 0.026), the exponent limited to +-30 (the diode equation multiplied through by e,
+    so one division instead of three). Inline, so the fading path's calls stay free of one more. */
+[[gnu::always_inline]] inline float diodeVoltageAt (float v) noexcept
+{
+    const float exponent = v * diodeInverseThermalVoltage;
+    if (exponent < -diodeExponentLimit)
+        return diodeStepsPastLimit<false> (v);
+    if (diodeExponentLimit < exponent)
+        return diodeStepsPastLimit<true> (v);
+
+    // The first step starts at y = v, where the (y - v) e term is zero; a NaN v stays NaN through e.
+    const auto first = diodeStepTermsFor (std::exp (exponent));
+    return diodeSecondStep (v, v - first.numerator / first.denominator);
+}
 } // namespace
 
 void DriveUnit::prepare (int modeFadeLength)
@@ -64,6 +138,7 @@ void DriveUnit::setGain (float newGain) noexcept
     gain = newGain;
     const auto terms = termsForGain (gain);
     inverseGain = terms.inverseGain;
+    diodeInputGain = terms.diodeInputGain;
     diodeOutputScale = terms.diodeOutputScale;
     foldFactor = terms.foldFactor;
 }
@@ -71,6 +146,7 @@ void DriveUnit::setGain (float newGain) noexcept
 DriveUnit::GainTerms DriveUnit::termsForGain (float g) noexcept
 {
     return { g > 0.0f ? 1.0f / g : 1.0f,
+             diodeInputScale * g,
              2.0f / std::max (g, 1.0f) * diodeOutputGain,
              (g - 1.0f) * foldDriveScale + 1.0f };
 }
@@ -87,20 +163,12 @@ float DriveUnit::softCurve (float g, float inverseG, float x) noexcept
 
 float DriveUnit::diodeCurve (float g, float outputScale, float x) noexcept
 {
-    const float v = diodeInputScale * g * x;
-    float y = v;
+    return outputScale * diodeVoltage (diodeInputScale * g, x);
+}
 
-    for (int step = 0; step < diodeNewtonSteps; ++step)
-    {
-        // With d = 0.7 / e, the step ((e - d) 0.1 + (y - v)) / ((d + e) 3.846 + 1) is taken
-        // with numerator and denominator multiplied by e: one division instead of three.
-        const float e = std::exp (std::clamp (y * diodeInverseThermalVoltage, -diodeExponentLimit, diodeExponentLimit));
-        const float e2 = e * e;
-        y -= ((e2 - diodeReverseRatio) * diodeCurrentScale + (y - v) * e)
-             / ((e2 + diodeReverseRatio) * diodeSlopeScale + e);
-    }
-
-    return outputScale * y;
+float DriveUnit::diodeVoltage (float inputGain, float x) noexcept
+{
+    return diodeVoltageAt (inputGain * x);
 }
 
 float DriveUnit::foldCurve (float factor, float x) noexcept
@@ -124,14 +192,14 @@ float DriveUnit::transferCurve (int modeToUse, float g, float x) noexcept
     }
 }
 
-float DriveUnit::shapeSoft (float x) const noexcept
+[[gnu::always_inline]] inline float DriveUnit::shapeSoft (float x) const noexcept
 {
     return softCurve (gain, inverseGain, x);
 }
 
-float DriveUnit::shapeDiode (float x) const noexcept
+[[gnu::always_inline]] inline float DriveUnit::shapeDiode (float x) const noexcept
 {
-    return diodeCurve (gain, diodeOutputScale, x);
+    return diodeOutputScale * diodeVoltageAt (diodeInputGain * x);
 }
 
 float DriveUnit::foldStep (float factor, float previous, float x, float& cosArgument, float& cosValue) noexcept
@@ -150,7 +218,7 @@ float DriveUnit::foldStep (float factor, float previous, float x, float& cosArgu
     return foldOutputGain * (cosW - cosU) / difference;
 }
 
-float DriveUnit::shapeFold (float x) const noexcept
+[[gnu::always_inline]] inline float DriveUnit::shapeFold (float x) const noexcept
 {
     return foldStep (foldFactor, previousInput, x, foldCosArgument, foldCos);
 }

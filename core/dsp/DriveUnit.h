@@ -84,7 +84,7 @@ public:
         }
         else if (left.mode == diode)
         {
-            PairDiode k { previous, left.gain, left.diodeOutputScale };
+            PairDiode k { previous, left.diodeInputGain, StereoPair::both (left.diodeOutputScale) };
             fn (k);
             last = k.previous;
         }
@@ -132,11 +132,13 @@ private:
     struct PairDiode
     {
         StereoPair previous;
-        float g, scale;
+        float inputGain;
+        StereoPair scale;
         [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
         {
             previous = x;
-            return StereoPair::of (diodeCurve (g, scale, x.left()), diodeCurve (g, scale, x.right()));
+            // The output scale multiplies both channels at once.
+            return StereoPair::of (diodeVoltage (inputGain, x.left()), diodeVoltage (inputGain, x.right())) * scale;
         }
     };
     struct PairFold
@@ -156,12 +158,14 @@ private:
     /** The values each curve derives from the gain, computed once per gain change. */
     struct GainTerms
     {
-        float inverseGain, diodeOutputScale, foldFactor;
+        float inverseGain, diodeInputGain, diodeOutputScale, foldFactor;
     };
 
     static GainTerms termsForGain (float gainToUse) noexcept;
     static float softCurve (float gainToUse, float inverseGainToUse, float x) noexcept;
     static float diodeCurve (float gainToUse, float outputScale, float x) noexcept;
+    /** The diode's voltage before the output scale, for an input gain of diodeInputScale x gain. */
+    static float diodeVoltage (float inputGain, float x) noexcept;
     static float foldCurve (float foldFactorToUse, float x) noexcept;
     /** The fold's anti-aliased quotient from the previous input to x; the cos cache carries
         this sample's cos to the next. */
@@ -180,6 +184,7 @@ private:
 
     // Derived from gain in setGain, so the per-sample path only multiplies.
     float inverseGain = 1.0f;
+    float diodeInputGain = 0.5f;
     float diodeOutputScale = 1.8f;
     float foldFactor = 1.0f;
     const FadeSteps* fadeSteps = &FadeSteps::forLength (1);
