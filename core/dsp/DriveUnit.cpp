@@ -163,12 +163,12 @@ float DriveUnit::softCurve (float g, float inverseG, float x) noexcept
 
 float DriveUnit::diodeCurve (float g, float outputScale, float x) noexcept
 {
-    return outputScale * diodeVoltage (diodeInputScale * g, x);
+    return outputScale * diodeVoltageAt (diodeInputScale * g * x);
 }
 
-float DriveUnit::diodeVoltage (float inputGain, float x) noexcept
+StereoPair DriveUnit::diodeVoltages (StereoPair v) noexcept
 {
-    return diodeVoltageAt (inputGain * x);
+    return StereoPair::of (diodeVoltageAt (v.left()), diodeVoltageAt (v.right()));
 }
 
 float DriveUnit::foldCurve (float factor, float x) noexcept

@@ -84,7 +84,7 @@ public:
         }
         else if (left.mode == diode)
         {
-            PairDiode k { previous, left.diodeInputGain, StereoPair::both (left.diodeOutputScale) };
+            PairDiode k { previous, StereoPair::both (left.diodeInputGain), StereoPair::both (left.diodeOutputScale) };
             fn (k);
             last = k.previous;
         }
@@ -131,14 +131,11 @@ private:
     };
     struct PairDiode
     {
-        StereoPair previous;
-        float inputGain;
-        StereoPair scale;
+        StereoPair previous, inputGain, scale;
         [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
         {
             previous = x;
-            // The output scale multiplies both channels at once.
-            return StereoPair::of (diodeVoltage (inputGain, x.left()), diodeVoltage (inputGain, x.right())) * scale;
+            return diodeVoltages (inputGain * x) * scale;
         }
     };
     struct PairFold
@@ -164,8 +161,10 @@ private:
     static GainTerms termsForGain (float gainToUse) noexcept;
     static float softCurve (float gainToUse, float inverseGainToUse, float x) noexcept;
     static float diodeCurve (float gainToUse, float outputScale, float x) noexcept;
-    /** The diode's voltage before the output scale, for an input gain of diodeInputScale x gain. */
-    static float diodeVoltage (float inputGain, float x) noexcept;
+    /** The diode's voltage before the output scale for both channels' scaled inputs v (the input
+        times diodeInputScale x gain): one call for the pair, so the loop around it saves its
+        registers once. */
+    static StereoPair diodeVoltages (StereoPair v) noexcept;
     static float foldCurve (float foldFactorToUse, float x) noexcept;
     /** The fold's anti-aliased quotient from the previous input to x; the cos cache carries
         this sample's cos to the next. */
