@@ -202,6 +202,17 @@ float DriveUnit::transferCurve (int modeToUse, float g, float x) noexcept
     return diodeOutputScale * diodeVoltageAt (diodeInputGain * x);
 }
 
+[[gnu::always_inline]] inline float DriveUnit::shapeDriven (int modeToUse, float x) const noexcept
+{
+    switch (modeToUse)
+    {
+        case soft:  return shapeSoft (x);
+        case diode: return shapeDiode (x);
+        case fold:  return shapeFold (x);
+        default:    return x;
+    }
+}
+
 float DriveUnit::foldStep (float factor, float previous, float x, float& cosArgument, float& cosValue) noexcept
 {
     const float u = factor * x;
@@ -225,16 +236,7 @@ float DriveUnit::foldStep (float factor, float previous, float x, float& cosArgu
 
 float DriveUnit::shape (int modeToUse, float x) const noexcept
 {
-    if (gain <= unityGainThreshold)
-        return x;
-
-    switch (modeToUse)
-    {
-        case soft:  return shapeSoft (x);
-        case diode: return shapeDiode (x);
-        case fold:  return shapeFold (x);
-        default:    return x;
-    }
+    return gain <= unityGainThreshold ? x : shapeDriven (modeToUse, x);
 }
 
 float DriveUnit::processShaped (float x) noexcept
@@ -246,8 +248,9 @@ float DriveUnit::processShaped (float x) noexcept
         return y;
     }
 
-    const float next = shape (mode, x);
-    const float old = shape (previousMode, x);
+    const bool driven = gain > unityGainThreshold;
+    const float next = driven ? shapeDriven (mode, x) : x;
+    const float old = driven ? shapeDriven (previousMode, x) : x;
     previousInput = x;
 
     const auto gains = fadeSteps->byReciprocal (fadeCounter);

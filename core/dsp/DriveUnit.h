@@ -173,6 +173,8 @@ private:
     float shapeSoft (float x) const noexcept;
     float shapeDiode (float x) const noexcept;
     float shapeFold (float x) const noexcept;
+    /** shape() for a gain above unity. */
+    float shapeDriven (int modeToUse, float x) const noexcept;
 
     std::int32_t mode = soft;
     std::int32_t previousMode = soft;
