@@ -239,15 +239,15 @@ float DriveUnit::shape (int modeToUse, float x) const noexcept
     return gain <= unityGainThreshold ? x : shapeDriven (modeToUse, x);
 }
 
-float DriveUnit::processShaped (float x) noexcept
+float DriveUnit::processDriven (float x) noexcept
 {
-    if (fadeCounter < 1)
-    {
-        const float y = shape (mode, x);
-        previousInput = x;
-        return y;
-    }
+    const float y = shapeDriven (mode, x);
+    previousInput = x;
+    return y;
+}
 
+float DriveUnit::processFading (float x) noexcept
+{
     const bool driven = gain > unityGainThreshold;
     const float next = driven ? shapeDriven (mode, x) : x;
     const float old = driven ? shapeDriven (previousMode, x) : x;

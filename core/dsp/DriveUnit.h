@@ -46,13 +46,16 @@ public:
     /** One sample, cross-faded from the previous mode while a fade runs. */
     float process (float x) noexcept
     {
-        // The common case inline: no fade and no drive passes the sample as it is.
-        if (fadeCounter < 1 && gain <= unityGainThreshold)
+        if (fadeCounter > 0)
+            return processFading (x);
+
+        // The common case inline: no drive passes the sample as it is.
+        if (gain <= unityGainThreshold)
         {
             previousInput = x;
             return x;
         }
-        return processShaped (x);
+        return processDriven (x);
     }
 
     /** True when a left and a right unit can run a steady stretch as one SIMD pair: the same
@@ -111,7 +114,8 @@ public:
     bool isFading() const noexcept { return fadeCounter > 0; }
 
 private:
-    float processShaped (float x) noexcept;
+    float processFading (float x) noexcept;
+    float processDriven (float x) noexcept;
 
     // The pair kernels: one mode's transfer for both channels, the running state as values;
     // the curves have no pair form, so each channel takes its own.
