@@ -156,9 +156,11 @@ float DriveUnit::gainForDecibels (float driveDb) noexcept
     return std::pow (10.0f, std::clamp (driveDb, 0.0f, maxDriveDb) * 0.05f);
 }
 
-float DriveUnit::softCurve (float g, float inverseG, float x) noexcept
+[[gnu::always_inline]] inline float DriveUnit::softCurve (float g, const float& inverseG, float x) noexcept
 {
-    return fastTanh (g * x) * inverseG;
+    // The scale is read after the tanh, so a caller inlining this need not keep it across exp.
+    const float tanh = fastTanh (g * x);
+    return tanh * inverseG;
 }
 
 float DriveUnit::diodeCurve (float g, float outputScale, float x) noexcept
@@ -199,7 +201,9 @@ float DriveUnit::transferCurve (int modeToUse, float g, float x) noexcept
 
 [[gnu::always_inline]] inline float DriveUnit::shapeDiode (float x) const noexcept
 {
-    return diodeOutputScale * diodeVoltageAt (diodeInputGain * x);
+    // The scale is read after the steps, so the steps' calls to exp need not keep it.
+    const float voltage = diodeVoltageAt (diodeInputGain * x);
+    return diodeOutputScale * voltage;
 }
 
 [[gnu::always_inline]] inline float DriveUnit::shapeDriven (int modeToUse, float x) const noexcept

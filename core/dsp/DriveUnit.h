@@ -163,7 +163,7 @@ private:
     };
 
     static GainTerms termsForGain (float gainToUse) noexcept;
-    static float softCurve (float gainToUse, float inverseGainToUse, float x) noexcept;
+    static float softCurve (float gainToUse, const float& inverseGainToUse, float x) noexcept;
     static float diodeCurve (float gainToUse, float outputScale, float x) noexcept;
     /** The diode's voltage before the output scale for both channels' scaled inputs v (the input
         times diodeInputScale x gain): one call for the pair, so the loop around it saves its
