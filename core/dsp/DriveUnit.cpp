@@ -206,17 +206,6 @@ float DriveUnit::transferCurve (int modeToUse, float g, float x) noexcept
     return diodeOutputScale * voltage;
 }
 
-[[gnu::always_inline]] inline float DriveUnit::shapeDriven (int modeToUse, float x) const noexcept
-{
-    switch (modeToUse)
-    {
-        case soft:  return shapeSoft (x);
-        case diode: return shapeDiode (x);
-        case fold:  return shapeFold (x);
-        default:    return x;
-    }
-}
-
 float DriveUnit::foldStep (float factor, float previous, float x, float& cosArgument, float& cosValue) noexcept
 {
     const float u = factor * x;
@@ -238,6 +227,17 @@ float DriveUnit::foldStep (float factor, float previous, float x, float& cosArgu
     return foldStep (foldFactor, previousInput, x, foldCosArgument, foldCos);
 }
 
+[[gnu::always_inline]] inline float DriveUnit::shapeDriven (int modeToUse, float x) const noexcept
+{
+    switch (modeToUse)
+    {
+        case soft:  return shapeSoft (x);
+        case diode: return shapeDiode (x);
+        case fold:  return shapeFold (x);
+        default:    return x;
+    }
+}
+
 float DriveUnit::shape (int modeToUse, float x) const noexcept
 {
     return gain <= unityGainThreshold ? x : shapeDriven (modeToUse, x);
@@ -252,7 +252,7 @@ float DriveUnit::processDriven (float x) noexcept
 
 float DriveUnit::processFading (float x) noexcept
 {
-    const bool driven = gain > unityGainThreshold;
+    const bool driven = ! (gain <= unityGainThreshold); // as shape() decides, a NaN gain included
     const float next = driven ? shapeDriven (mode, x) : x;
     const float old = driven ? shapeDriven (previousMode, x) : x;
     previousInput = x;

@@ -262,3 +262,44 @@ TEST (DriveUnit, DiodeGivesThePlainNewtonStepsBitForBit)
         }
     }
 }
+
+TEST (DriveUnit, ModeFadeMixesTheTwoSteadyCurvesBitForBit)
+{
+    // Twin units that stay in the old and in the new mode, fed the same samples, give the two
+    // curves (the fold's with its running state); the fading unit mixes them with the fade's gains.
+    constexpr int fadeLength = 6;
+    const auto& steps = FadeSteps::forLength (fadeLength);
+    const float g = DriveUnit::gainForDecibels (12.0f);
+    const float inputs[] { 0.3f, -0.9f, 0.05f, 1.7f, -0.2f, 0.6f, 0.61f, -2.5f, 0.0f, 0.4f };
+
+    for (int from : { 0, 1, 2, 3 })
+        for (int to : { 0, 1, 2, 3 })
+        {
+            if (from == to)
+                continue;
+
+            DriveUnit fading, old, next;
+            for (auto* unit : { &fading, &old, &next })
+            {
+                unit->prepare (fadeLength);
+                unit->setGain (g);
+            }
+            fading.setMode (from, false);
+            old.setMode (from, false);
+            next.setMode (to, false);
+
+            for (int i = 0; i < (int) std::size (inputs); ++i)
+            {
+                if (i == 2)
+                    fading.setMode (to, true);
+
+                const float x = inputs[i];
+                const float a = old.process (x), b = next.process (x);
+                const int counter = fading.getFadeCounter();
+                const float expected = counter > 0 ? steps.byReciprocal (counter).fadeOut * a + steps.byReciprocal (counter).fadeIn * b
+                                                   : (i < 2 ? a : b);
+                ASSERT_TRUE (sameBits (fading.process (x), expected)) << from << " -> " << to << ", step " << i;
+            }
+            EXPECT_FALSE (fading.isFading());
+        }
+}
