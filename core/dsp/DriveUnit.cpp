@@ -136,6 +136,7 @@ void DriveUnit::setGain (float newGain) noexcept
         return;
 
     gain = newGain;
+    driven = ! (gain <= unityGainThreshold);
     const auto terms = termsForGain (gain);
     inverseGain = terms.inverseGain;
     diodeInputGain = terms.diodeInputGain;
@@ -240,7 +241,7 @@ float DriveUnit::foldStep (float factor, float previous, float x, float& cosArgu
 
 float DriveUnit::shape (int modeToUse, float x) const noexcept
 {
-    return gain <= unityGainThreshold ? x : shapeDriven (modeToUse, x);
+    return driven ? shapeDriven (modeToUse, x) : x;
 }
 
 float DriveUnit::processDriven (float x) noexcept
@@ -252,9 +253,12 @@ float DriveUnit::processDriven (float x) noexcept
 
 float DriveUnit::processFading (float x) noexcept
 {
-    const bool driven = ! (gain <= unityGainThreshold); // as shape() decides, a NaN gain included
-    const float next = driven ? shapeDriven (mode, x) : x;
-    const float old = driven ? shapeDriven (previousMode, x) : x;
+    float next = x, old = x;
+    if (driven)
+    {
+        next = shapeDriven (mode, x);
+        old = shapeDriven (previousMode, x);
+    }
     previousInput = x;
 
     const auto gains = fadeSteps->byReciprocal (fadeCounter);

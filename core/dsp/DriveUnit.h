@@ -50,7 +50,7 @@ public:
             return processFading (x);
 
         // The common case inline: no drive passes the sample as it is.
-        if (gain <= unityGainThreshold)
+        if (! driven)
         {
             previousInput = x;
             return x;
@@ -188,6 +188,7 @@ private:
     std::int32_t fadeCounter = 0;
 
     // Derived from gain in setGain, so the per-sample path only multiplies.
+    bool driven = false; ///< the gain is not at or below unityGainThreshold (a NaN gain shapes)
     float inverseGain = 1.0f;
     float diodeInputGain = 0.5f;
     float diodeOutputScale = 1.8f;
