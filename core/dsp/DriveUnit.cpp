@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -16,12 +17,85 @@ constexpr float diodeCurrentScale = 0.1f;
 constexpr float diodeSlopeScale = 3.8461537f;
 constexpr float diodeInputScale = 0.5f;
 constexpr float diodeOutputGain = 0.9f;
-constexpr int diodeNewtonSteps = 2;
 
 // Sine fold with first-order antiderivative anti-aliasing.
 constexpr float foldDriveScale = 6.0f;
 constexpr float foldOutputGain = 0.7f;
 constexpr float foldQuotientThreshold = 0.0001f;
+
+/** A Newton step's terms at one value e of the exponential: the numerator without its (y - v) e
+    term, and the denominator. */
+struct DiodeStepTerms
+{
+    float e, numerator, denominator;
+};
+
+DiodeStepTerms diodeStepTermsFor (float e) noexcept
+{
+    const float e2 = e * e;
+    return { e, (e2 - diodeReverseRatio) * diodeCurrentScale, (e2 + diodeReverseRatio) * diodeSlopeScale + e };
+}
+
+// Past either limit the exponent is the limit itself: its exponential, terms and first-step
+// quotient are worked out once instead of at every step that reaches the limit.
+const DiodeStepTerms diodeLowerTerms = diodeStepTermsFor (std::exp (-diodeExponentLimit));
+const DiodeStepTerms diodeUpperTerms = diodeStepTermsFor (std::exp (diodeExponentLimit));
+const float diodeLowerFirstQuotient = diodeLowerTerms.numerator / diodeLowerTerms.denominator;
+const float diodeUpperFirstQuotient = diodeUpperTerms.numerator / diodeUpperTerms.denominator;
+
+/** The step's terms at y: the exponential of y / thermal voltage, the exponent limited to
+    +-diodeExponentLimit as std::clamp limits it (a NaN passes). */
+[[gnu::always_inline]] inline DiodeStepTerms diodeStepTermsAt (float y) noexcept
+{
+    const float exponent = y * diodeInverseThermalVoltage;
+    if (exponent < -diodeExponentLimit)
+        return diodeLowerTerms;
+    if (diodeExponentLimit < exponent)
+        return diodeUpperTerms;
+    return diodeStepTermsFor (std::exp (exponent));
+}
+
+/** The second Newton step, from the first step's y. */
+[[gnu::always_inline]] inline float diodeSecondStep (float v, float y) noexcept
+{
+    const auto terms = diodeStepTermsAt (y);
+    return y - (terms.numerator + (y - v) * terms.e) / terms.denominator;
+}
+
+/** Both steps for a v whose exponent is past one limit (Upper: above +limit, else below -limit).
+    The first step's quotient is then the limit's constant. If the second step's exponent is past
+    the same limit, its (y - v) e term, with |y - v| at most twice that quotient, lies far below
+    half an ulp of the numerator, so the step subtracts the same constant again. An infinite v
+    takes the full step, where y - v turns it NaN as the plain steps do. */
+template <bool Upper>
+[[gnu::always_inline]] inline float diodeStepsPastLimit (float v) noexcept
+{
+    const float quotient = Upper ? diodeUpperFirstQuotient : diodeLowerFirstQuotient;
+    const float y = v - quotient;
+    const float exponent = y * diodeInverseThermalVoltage;
+    const bool secondPastLimit = Upper ? (diodeExponentLimit < exponent && exponent <= std::numeric_limits<float>::max())
+                                       : (exponent < -diodeExponentLimit && exponent >= -std::numeric_limits<float>::max());
+    if (secondPastLimit)
+        return y - quotient;
+    return diodeSecondStep (v, y);
+}
+
+/** The diode clipper's voltage for a scaled input v, before the output scale: two Newton steps
+    from y = v, each y -= ((e^2 - 0.7) 0.1 + (y - v) e) / ((e^2 + 0.7) 3.846 + e) with
+    e = exp (y / 0.026), the exponent limited to +-30 (the diode equation multiplied through by e,
+    so one division instead of three). Inline, so the fading path's calls stay free of one more. */
+[[gnu::always_inline]] inline float diodeVoltageAt (float v) noexcept
+{
+    const float exponent = v * diodeInverseThermalVoltage;
+    if (exponent < -diodeExponentLimit)
+        return diodeStepsPastLimit<false> (v);
+    if (diodeExponentLimit < exponent)
+        return diodeStepsPastLimit<true> (v);
+
+    // The first step starts at y = v, where the (y - v) e term is zero; a NaN v stays NaN through e.
+    const auto first = diodeStepTermsFor (std::exp (exponent));
+    return diodeSecondStep (v, v - first.numerator / first.denominator);
+}
 } // namespace
 
 void DriveUnit::prepare (int modeFadeLength)
@@ -62,8 +136,10 @@ void DriveUnit::setGain (float newGain) noexcept
         return;
 
     gain = newGain;
+    driven = ! (gain <= unityGainThreshold);
     const auto terms = termsForGain (gain);
     inverseGain = terms.inverseGain;
+    diodeInputGain = terms.diodeInputGain;
     diodeOutputScale = terms.diodeOutputScale;
     foldFactor = terms.foldFactor;
 }
@@ -71,6 +147,7 @@ void DriveUnit::setGain (float newGain) noexcept
 DriveUnit::GainTerms DriveUnit::termsForGain (float g) noexcept
 {
     return { g > 0.0f ? 1.0f / g : 1.0f,
+             diodeInputScale * g,
              2.0f / std::max (g, 1.0f) * diodeOutputGain,
              (g - 1.0f) * foldDriveScale + 1.0f };
 }
@@ -80,27 +157,21 @@ float DriveUnit::gainForDecibels (float driveDb) noexcept
     return std::pow (10.0f, std::clamp (driveDb, 0.0f, maxDriveDb) * 0.05f);
 }
 
-float DriveUnit::softCurve (float g, float inverseG, float x) noexcept
+[[gnu::always_inline]] inline float DriveUnit::softCurve (float g, const float& inverseG, float x) noexcept
 {
-    return fastTanh (g * x) * inverseG;
+    // The scale is read after the tanh, so a caller inlining this need not keep it across exp.
+    const float tanh = fastTanh (g * x);
+    return tanh * inverseG;
 }
 
 float DriveUnit::diodeCurve (float g, float outputScale, float x) noexcept
 {
-    const float v = diodeInputScale * g * x;
-    float y = v;
+    return outputScale * diodeVoltageAt (diodeInputScale * g * x);
+}
 
-    for (int step = 0; step < diodeNewtonSteps; ++step)
-    {
-        // With d = 0.7 / e, the step ((e - d) 0.1 + (y - v)) / ((d + e) 3.846 + 1) is taken
-        // with numerator and denominator multiplied by e: one division instead of three.
-        const float e = std::exp (std::clamp (y * diodeInverseThermalVoltage, -diodeExponentLimit, diodeExponentLimit));
-        const float e2 = e * e;
-        y -= ((e2 - diodeReverseRatio) * diodeCurrentScale + (y - v) * e)
-             / ((e2 + diodeReverseRatio) * diodeSlopeScale + e);
-    }
-
-    return outputScale * y;
+StereoPair DriveUnit::diodeVoltages (StereoPair v) noexcept
+{
+    return StereoPair::of (diodeVoltageAt (v.left()), diodeVoltageAt (v.right()));
 }
 
 float DriveUnit::foldCurve (float factor, float x) noexcept
@@ -124,14 +195,16 @@ float DriveUnit::transferCurve (int modeToUse, float g, float x) noexcept
     }
 }
 
-float DriveUnit::shapeSoft (float x) const noexcept
+[[gnu::always_inline]] inline float DriveUnit::shapeSoft (float x) const noexcept
 {
     return softCurve (gain, inverseGain, x);
 }
 
-float DriveUnit::shapeDiode (float x) const noexcept
+[[gnu::always_inline]] inline float DriveUnit::shapeDiode (float x) const noexcept
 {
-    return diodeCurve (gain, diodeOutputScale, x);
+    // The scale is read after the steps, so the steps' calls to exp need not keep it.
+    const float voltage = diodeVoltageAt (diodeInputGain * x);
+    return diodeOutputScale * voltage;
 }
 
 float DriveUnit::foldStep (float factor, float previous, float x, float& cosArgument, float& cosValue) noexcept
@@ -150,16 +223,13 @@ float DriveUnit::foldStep (float factor, float previous, float x, float& cosArgu
     return foldOutputGain * (cosW - cosU) / difference;
 }
 
-float DriveUnit::shapeFold (float x) const noexcept
+[[gnu::always_inline]] inline float DriveUnit::shapeFold (float x) const noexcept
 {
     return foldStep (foldFactor, previousInput, x, foldCosArgument, foldCos);
 }
 
-float DriveUnit::shape (int modeToUse, float x) const noexcept
+[[gnu::always_inline]] inline float DriveUnit::shapeDriven (int modeToUse, float x) const noexcept
 {
-    if (gain <= unityGainThreshold)
-        return x;
-
     switch (modeToUse)
     {
         case soft:  return shapeSoft (x);
@@ -169,17 +239,26 @@ float DriveUnit::shape (int modeToUse, float x) const noexcept
     }
 }
 
-float DriveUnit::processShaped (float x) noexcept
+float DriveUnit::shape (int modeToUse, float x) const noexcept
 {
-    if (fadeCounter < 1)
-    {
-        const float y = shape (mode, x);
-        previousInput = x;
-        return y;
-    }
+    return driven ? shapeDriven (modeToUse, x) : x;
+}
 
-    const float next = shape (mode, x);
-    const float old = shape (previousMode, x);
+float DriveUnit::processDriven (float x) noexcept
+{
+    const float y = shapeDriven (mode, x);
+    previousInput = x;
+    return y;
+}
+
+float DriveUnit::processFading (float x) noexcept
+{
+    float next = x, old = x;
+    if (driven)
+    {
+        next = shapeDriven (mode, x);
+        old = shapeDriven (previousMode, x);
+    }
     previousInput = x;
 
     const auto gains = fadeSteps->byReciprocal (fadeCounter);

@@ -46,13 +46,16 @@ public:
     /** One sample, cross-faded from the previous mode while a fade runs. */
     float process (float x) noexcept
     {
-        // The common case inline: no fade and no drive passes the sample as it is.
-        if (fadeCounter < 1 && gain <= unityGainThreshold)
+        if (fadeCounter > 0)
+            return processFading (x);
+
+        // The common case inline: no drive passes the sample as it is.
+        if (! driven)
         {
             previousInput = x;
             return x;
         }
-        return processShaped (x);
+        return processDriven (x);
     }
 
     /** True when a left and a right unit can run a steady stretch as one SIMD pair: the same
@@ -84,7 +87,7 @@ public:
         }
         else if (left.mode == diode)
         {
-            PairDiode k { previous, left.gain, left.diodeOutputScale };
+            PairDiode k { previous, StereoPair::both (left.diodeInputGain), StereoPair::both (left.diodeOutputScale) };
             fn (k);
             last = k.previous;
         }
@@ -111,7 +114,8 @@ public:
     bool isFading() const noexcept { return fadeCounter > 0; }
 
 private:
-    float processShaped (float x) noexcept;
+    float processFading (float x) noexcept;
+    float processDriven (float x) noexcept;
 
     // The pair kernels: one mode's transfer for both channels, the running state as values;
     // the curves have no pair form, so each channel takes its own.
@@ -131,12 +135,11 @@ private:
     };
     struct PairDiode
     {
-        StereoPair previous;
-        float g, scale;
+        StereoPair previous, inputGain, scale;
         [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
         {
             previous = x;
-            return StereoPair::of (diodeCurve (g, scale, x.left()), diodeCurve (g, scale, x.right()));
+            return diodeVoltages (inputGain * x) * scale;
         }
     };
     struct PairFold
@@ -156,12 +159,16 @@ private:
     /** The values each curve derives from the gain, computed once per gain change. */
     struct GainTerms
     {
-        float inverseGain, diodeOutputScale, foldFactor;
+        float inverseGain, diodeInputGain, diodeOutputScale, foldFactor;
     };
 
     static GainTerms termsForGain (float gainToUse) noexcept;
-    static float softCurve (float gainToUse, float inverseGainToUse, float x) noexcept;
+    static float softCurve (float gainToUse, const float& inverseGainToUse, float x) noexcept;
     static float diodeCurve (float gainToUse, float outputScale, float x) noexcept;
+    /** The diode's voltage before the output scale for both channels' scaled inputs v (the input
+        times diodeInputScale x gain): one call for the pair, so the loop around it saves its
+        registers once. */
+    static StereoPair diodeVoltages (StereoPair v) noexcept;
     static float foldCurve (float foldFactorToUse, float x) noexcept;
     /** The fold's anti-aliased quotient from the previous input to x; the cos cache carries
         this sample's cos to the next. */
@@ -170,6 +177,8 @@ private:
     float shapeSoft (float x) const noexcept;
     float shapeDiode (float x) const noexcept;
     float shapeFold (float x) const noexcept;
+    /** shape() for a gain above unity. */
+    float shapeDriven (int modeToUse, float x) const noexcept;
 
     std::int32_t mode = soft;
     std::int32_t previousMode = soft;
@@ -179,7 +188,9 @@ private:
     std::int32_t fadeCounter = 0;
 
     // Derived from gain in setGain, so the per-sample path only multiplies.
+    bool driven = false; ///< the gain is not at or below unityGainThreshold (a NaN gain shapes)
     float inverseGain = 1.0f;
+    float diodeInputGain = 0.5f;
     float diodeOutputScale = 1.8f;
     float foldFactor = 1.0f;
     const FadeSteps* fadeSteps = &FadeSteps::forLength (1);

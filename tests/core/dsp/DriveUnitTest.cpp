@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -32,6 +35,26 @@ double foldCurve (double a, double previous, double x)
     const double f = (a - 1.0) * 6.0 + 1.0;
     const double u = f * x, w = f * previous;
     return std::abs (u - w) < 0.0001 ? 0.7 * std::sin (u) : 0.7 * (std::cos (w) - std::cos (u)) / (u - w);
+}
+
+// The diode's Newton steps as plainly written, in float: the unit's shortcuts (the first step from
+// y = v, the limits' constants) must give these bits for every input.
+float plainDiode (float g, float x)
+{
+    const float v = 0.5f * g * x;
+    float y = v;
+    for (int step = 0; step < 2; ++step)
+    {
+        const float e = std::exp (std::clamp (y * 38.461536f, -30.0f, 30.0f));
+        const float e2 = e * e;
+        y -= ((e2 - 0.7f) * 0.1f + (y - v) * e) / ((e2 + 0.7f) * 3.8461537f + e);
+    }
+    return 2.0f / std::max (g, 1.0f) * 0.9f * y;
+}
+
+bool sameBits (float a, float b)
+{
+    return std::isnan (a) ? std::isnan (b) : std::memcmp (&a, &b, sizeof a) == 0;
 }
 
 DriveUnit makeUnit (int mode, double driveDb)
@@ -210,4 +233,73 @@ TEST (DriveUnit, TransferCurveIsWhatTheUnitPlaysForASteadyInput)
 
     EXPECT_EQ (DriveUnit::gainForDecibels (-6.0f), 1.0f);
     EXPECT_NEAR (DriveUnit::transferCurve (DriveUnit::soft, 4.0f, 100.0f), 0.25, 1.0e-6) << "saturates at 1 / gain";
+}
+
+TEST (DriveUnit, DiodeGivesThePlainNewtonStepsBitForBit)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    std::vector<float> inputs { 0.0f, -0.0f, 1.0e-30f, -1.0e-38f, 3.0e38f, -3.0e38f, infinity, -infinity,
+                                std::numeric_limits<float>::quiet_NaN() };
+    for (float x = -3.0f; x <= 3.0f; x += 0.00037f)
+        inputs.push_back (x);
+
+    // At a gain of 2 the scaled input v is x itself: every float where either step's exponent
+    // meets its limit of +-30 (|v| from 0.77 to 0.81) is checked.
+    for (float sign : { -1.0f, 1.0f })
+        for (float x = sign * 0.77f; std::abs (x) <= 0.81f; x = std::nextafter (x, sign))
+            inputs.push_back (x);
+
+    for (float g : { 2.0f, DriveUnit::gainForDecibels (0.5f), DriveUnit::gainForDecibels (12.0f), DriveUnit::gainForDecibels (24.0f) })
+    {
+        DriveUnit unit;
+        unit.setMode (DriveUnit::diode, false);
+        unit.setGain (g);
+        for (float x : inputs)
+        {
+            const float plain = plainDiode (g, x);
+            ASSERT_TRUE (sameBits (unit.shape (DriveUnit::diode, x), plain)) << "gain " << g << ", x " << x;
+            ASSERT_TRUE (sameBits (DriveUnit::transferCurve (DriveUnit::diode, g, x), plain)) << "gain " << g << ", x " << x;
+        }
+    }
+}
+
+TEST (DriveUnit, ModeFadeMixesTheTwoSteadyCurvesBitForBit)
+{
+    // Twin units that stay in the old and in the new mode, fed the same samples, give the two
+    // curves (the fold's with its running state); the fading unit mixes them with the fade's gains.
+    constexpr int fadeLength = 6;
+    const auto& steps = FadeSteps::forLength (fadeLength);
+    const float g = DriveUnit::gainForDecibels (12.0f);
+    const float inputs[] { 0.3f, -0.9f, 0.05f, 1.7f, -0.2f, 0.6f, 0.61f, -2.5f, 0.0f, 0.4f };
+
+    for (int from : { 0, 1, 2, 3 })
+        for (int to : { 0, 1, 2, 3 })
+        {
+            if (from == to)
+                continue;
+
+            DriveUnit fading, old, next;
+            for (auto* unit : { &fading, &old, &next })
+            {
+                unit->prepare (fadeLength);
+                unit->setGain (g);
+            }
+            fading.setMode (from, false);
+            old.setMode (from, false);
+            next.setMode (to, false);
+
+            for (int i = 0; i < (int) std::size (inputs); ++i)
+            {
+                if (i == 2)
+                    fading.setMode (to, true);
+
+                const float x = inputs[i];
+                const float a = old.process (x), b = next.process (x);
+                const int counter = fading.getFadeCounter();
+                const float expected = counter > 0 ? steps.byReciprocal (counter).fadeOut * a + steps.byReciprocal (counter).fadeIn * b
+                                                   : (i < 2 ? a : b);
+                ASSERT_TRUE (sameBits (fading.process (x), expected)) << from << " -> " << to << ", step " << i;
+            }
+            EXPECT_FALSE (fading.isFading());
+        }
 }
