@@ -178,6 +178,11 @@ public:
         spread = other.spread;
     }
 
+    /** Tunes to fc exactly as setCutoff (fc) would. When `tuned` runs at the same rates and was
+        just tuned to fc, its coefficients are taken instead of worked out again (its allpass ones
+        only for the same stereo offset); otherwise its tangent and spread, as takeTuningOf. */
+    void setCutoffLike (const FilterUnit& tuned, float fc) noexcept;
+
     /** True while a model cross-fade runs. */
     bool isFading() const noexcept { return fadeCounter > 0; }
 
@@ -199,6 +204,7 @@ private:
     [[gnu::always_inline]] static float phaseStep (PhaseBlock& b, float x) noexcept;
 
     void retune (float fc) noexcept;
+    static void copyCascadeTuning (const CascadeBlock& from, CascadeBlock& to) noexcept;
     void refreshModel (int modelIndex) noexcept;
     float tangentAt (double sampleRate) noexcept;
 

@@ -1167,11 +1167,12 @@ void SynthEngine::applyFilterSettings (int i) noexcept
     const FilterUnit* tunedChannel[2] = { nullptr, nullptr };
     chain.forEachLiveFilter ([&] (FilterUnit& filter, int channel)
     {
-        // Every live unit takes the same cutoff: the first one's tangent serves them all, and
-        // the allpass spread of the channel's first unit serves the other pair's unit.
+        // Every live unit takes the same cutoff: the first one works out the coefficients and the
+        // others take them, the allpass ones from the unit of their own channel where there is one.
         if (const auto* twin = tunedChannel[channel] != nullptr ? tunedChannel[channel] : tuned)
-            filter.takeTuningOf (*twin);
-        filter.setCutoff (now.cutoff);
+            filter.setCutoffLike (*twin, now.cutoff);
+        else
+            filter.setCutoff (now.cutoff);
         tuned = tunedChannel[channel] = &filter;
         if (resonanceMoved)
             filter.setResonance (now.resonance);

@@ -260,6 +260,58 @@ TEST (FilterUnitTuning, TakingAnotherUnitsTuningNeverChangesWhatAUnitPlays)
         }
 }
 
+TEST (FilterUnitTuning, TuningLikeAnotherUnitPlaysAsTuningAlone)
+{
+    // setCutoffLike takes another unit's coefficients when that unit was just tuned to the same
+    // cutoff at the same rates. Whatever that unit runs (another model, a fade, the other stereo
+    // side, a stale allpass spread), this unit must play exactly what setCutoff gives it.
+    struct Other
+    {
+        const char* name;
+        float cutoff, stereoOffset;
+        double rate;
+        int modelShift;     ///< the other unit's model, relative to this one's
+        bool fading;        ///< the other unit fades in its model from this one's
+    };
+    const Other others[] = { { "the same tuning", 2000.0f, 0.3f, oversampledRate, 0, false },
+                             { "the other stereo side", 2000.0f, -0.3f, oversampledRate, 0, false },
+                             { "another model", 2000.0f, 0.3f, oversampledRate, 1, false },
+                             { "a model fade", 2000.0f, 0.3f, oversampledRate, 3, true },
+                             { "another cutoff", 700.0f, 0.3f, oversampledRate, 0, false },
+                             { "another rate", 2000.0f, 0.3f, 2.0 * oversampledRate, 0, false } };
+    const auto input = noise (2048, 0.5f);
+
+    for (int model = 0; model < FilterUnit::numModels; ++model)
+        for (bool selfFading : { false, true })
+            for (const auto& o : others)
+            {
+                SCOPED_TRACE (std::string (modelNames[model]) + (selfFading ? ", fading in, " : ", ") + o.name);
+                const int otherModel = (model + o.modelShift) % FilterUnit::numModels;
+                auto other = makeFilter (o.fading ? model : otherModel, 500.0f, 0.6f, o.rate);
+                other.setStereoOffset (o.stereoOffset);
+                if (o.fading)
+                    other.changeModel (otherModel);
+                other.setCutoff (o.cutoff);
+
+                auto alone = makeFilter (selfFading ? (model + 2) % FilterUnit::numModels : model, 500.0f, 0.6f);
+                alone.setStereoOffset (0.3f);
+                render (alone, input);
+                if (selfFading)
+                    alone.changeModel (model);
+                auto like = alone;
+                alone.setCutoff (2000.0f);
+                like.setCutoffLike (other, 2000.0f);
+                EXPECT_EQ (render (like, input), render (alone, input));
+
+                // Tuned again later on its own, it still plays as the unit that never took a tuning.
+                alone.setCutoff (900.0f);
+                like.setCutoff (900.0f);
+                alone.changeModel ((model + 1) % FilterUnit::numModels);
+                like.changeModel ((model + 1) % FilterUnit::numModels);
+                EXPECT_EQ (render (like, input), render (alone, input));
+            }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Model cross-fades.
 
