@@ -382,7 +382,7 @@ public:
         state in locals, while canRunAsPair() holds and the chain's host-sample settings stay:
         the same samples to the bit as process() step by step, each channel's DC blocker (a
         OnePoleHighPass) in front. `retune (kernel, i)` runs before the first step of host
-        sample i, for a filter whose settings move. A step whose output is not finite or beyond
+        sample i, and before the first step of a stretch, for a filter whose settings move. A step whose output is not finite or beyond
         `runawayLimit` restarts that channel and its blocker and gives 0, as the engine does
         around process(); a blocker gone non-finite restarts. */
     template <typename Blocker, typename Retune = KeepFilterTuning>
@@ -515,8 +515,10 @@ private:
 
             for (int s = begin; s < numSteps; ++s)
             {
+                // A stretch that starts on a host sample's second step (after a recovery) holds the
+                // units' tuning, not this host sample's: it is retuned too.
                 if constexpr (! std::is_same_v<std::decay_t<Retune>, KeepFilterTuning>)
-                    if ((s & 1) == 0)
+                    if ((s & 1) == 0 || s == begin)
                         retune (filterStep, s >> 1);
 
                 const P m = P::of (mixLeft[s], mixRight[s]);
