@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -20,12 +19,6 @@ inline float limitCutoff (float fc, double sampleRate) noexcept
     if (fc > highest)
         return highest;
     return fc >= FilterUnit::minimumCutoff ? fc : FilterUnit::minimumCutoff;
-}
-
-/** True when both floats hold the same bits (unlike ==, which takes -0 for 0 and no NaN for itself). */
-inline bool sameBits (float a, float b) noexcept
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 /** One channel of the voice filter: four models (0 ladder, 1 diode, 2 state,
@@ -208,6 +209,11 @@ private:
     void refreshModel (int modelIndex) noexcept;
     float tangentAt (double sampleRate) noexcept;
 
+    /** True when both floats hold the same bits (unlike ==, which takes -0 for 0 and no NaN for itself). */
+    static bool sameBits (float a, float b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (float)) == 0;
+    }
     static float diodeLowCoefficient (double sampleRate) noexcept
     {
         return std::clamp (diodeLowCutRadians / (float) sampleRate, 0.0f, 1.0f);
@@ -228,6 +234,20 @@ private:
     {
         StereoPair s1, s2, s3, s4, a, a2, a3, estimateScale, k;
         bool resonant = false;   ///< k != 0 (the same k on both lanes)
+        bool retuned = false;    ///< the coefficients are retune's for the two values below
+        float retunedTangent = 0.0f, retunedResonance = 0.0f;
+
+        /** True when retune last took these very values (its result depends on them alone);
+            otherwise notes them for the retune to come. */
+        bool holdsTuning (float tangent, float resonance) noexcept
+        {
+            if (retuned && sameBits (tangent, retunedTangent) && sameBits (resonance, retunedResonance))
+                return true;
+            retuned = true;
+            retunedTangent = tangent;
+            retunedResonance = resonance;
+            return false;
+        }
 
         [[gnu::always_inline]] StereoPair estimate() const noexcept { return (a3 * s1 + a2 * s2 + a * s3 + s4) * estimateScale; }
         void load (const CascadeBlock& l, const CascadeBlock& r) noexcept;
@@ -255,6 +275,8 @@ private:
         }
         void retune (float tangent, float resonance) noexcept
         {
+            if (holdsTuning (tangent, resonance))
+                return;
             tune (tangent);
             setK (ladderResonanceScale * clampResonance (resonance));
         }
@@ -274,6 +296,8 @@ private:
         }
         void retune (float tangent, float resonance) noexcept
         {
+            if (holdsTuning (tangent, resonance))
+                return;
             tune (tangent);
             setK (diodeResonanceScale * clampResonance (resonance));
             lowCoefficient = StereoPair::both (diodeLowCoefficient (sampleRate));
@@ -288,6 +312,8 @@ private:
         }
         void retune (float tangent, float resonance) noexcept
         {
+            if (holdsTuning (tangent, resonance))
+                return;
             const float g = tangent;
             a = StereoPair::both (g / (1.0f + g));
             setK (stateResonanceScale * clampResonance (resonance));
