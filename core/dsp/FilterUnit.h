@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 /** One channel of the voice filter: four models (0 ladder, 1 diode, 2 state,
     3 phase) side by side, each with its own coefficients and state, all kept
@@ -163,6 +164,19 @@ public:
         setResonance (resonance) would, except the phase model's (see PairPhase). */
     template <typename Fn>
     static void runSteadyPair (FilterUnit& left, FilterUnit& right, Fn&& fn) noexcept;
+
+    /** True when a left and a right unit can take a step as one SIMD pair (processTwins): the
+        same model, the same model fade at the same point, and the same resonance. */
+    static bool areTwins (const FilterUnit& left, const FilterUnit& right) noexcept
+    {
+        return left.model == right.model && left.fadeCounter == right.fadeCounter
+            && left.previousModel == right.previousModel && left.fadeSteps == right.fadeSteps
+            && left.ladder.k == right.ladder.k && left.diode.k == right.diode.k && left.state.k == right.state.k;
+    }
+
+    /** One step of a left and a right unit at once, while areTwins: both units' process() to the
+        bit, the model fade included. */
+    static StereoPair processTwins (FilterUnit& left, FilterUnit& right, StereoPair x) noexcept;
 
     /** tan (pi fc / rate) with fc limited as setCutoff limits it: the tuning a steady kernel's
         retune takes. */
@@ -341,6 +355,12 @@ private:
         void retune (float, float) noexcept {}
     };
 
+    /** Calls fn (kernel) with the pair kernel of model `modelIndex` loaded from both units, and
+        stores the kernel's states back. */
+    template <typename Fn>
+    [[gnu::always_inline]] static void withPairKernel (int modelIndex, FilterUnit& left, FilterUnit& right, Fn&& fn) noexcept;
+    [[gnu::always_inline]] static StereoPair pairStep (int modelIndex, FilterUnit& left, FilterUnit& right, StereoPair x) noexcept;
+
     static constexpr std::uint8_t allModelsStale = 0x0f;
 
     float requestedCutoff = std::numeric_limits<float>::quiet_NaN(); // last fc given to setCutoff, NaN after reset
@@ -422,8 +442,13 @@ void FilterUnit::runSteadyPair (FilterUnit& left, FilterUnit& right, Fn&& fn) no
 {
     left.refreshModel (left.model);
     right.refreshModel (right.model);
+    withPairKernel (left.model, left, right, std::forward<Fn> (fn));
+}
 
-    switch (left.model)
+template <typename Fn>
+inline void FilterUnit::withPairKernel (int modelIndex, FilterUnit& left, FilterUnit& right, Fn&& fn) noexcept
+{
+    switch (modelIndex)
     {
         case ladderModel:
         {
@@ -492,6 +517,35 @@ void FilterUnit::runSteadyPair (FilterUnit& left, FilterUnit& right, Fn&& fn) no
             return;
         }
     }
+}
+
+inline StereoPair FilterUnit::pairStep (int modelIndex, FilterUnit& left, FilterUnit& right, StereoPair x) noexcept
+{
+    if (modelIndex < 0 || modelIndex >= numModels)
+        return x;
+
+    if (((left.staleModels | right.staleModels) & (1u << modelIndex)) != 0)
+    {
+        left.refreshModel (modelIndex);
+        right.refreshModel (modelIndex);
+    }
+
+    StereoPair y = x;
+    withPairKernel (modelIndex, left, right, [&y, x] (auto& kernel) { y = kernel (x); });
+    return y;
+}
+
+inline StereoPair FilterUnit::processTwins (FilterUnit& left, FilterUnit& right, StereoPair x) noexcept
+{
+    if (left.fadeCounter < 1)
+        return pairStep (left.model, left, right, x);
+
+    const StereoPair newer = pairStep (left.model, left, right, x);
+    const StereoPair older = pairStep (left.previousModel, left, right, x);
+    const auto gains = left.fadeSteps->byQuotient (left.fadeCounter);
+    --left.fadeCounter;
+    --right.fadeCounter;
+    return StereoPair::both (gains.fadeOut) * older + StereoPair::both (gains.fadeIn) * newer;
 }
 
 /** Four trapezoidal one-pole low-pass stages in series; v is the first stage's

@@ -430,6 +430,50 @@ TEST (FilterUnitModelFade, ModelChangesDoNotClick)
     EXPECT_GT (switchStepRatio (FilterUnit::ladderModel, FilterUnit::phaseModel, 1), 5.0);
 }
 
+TEST (FilterUnitModelFade, TwinsStepAsOnePairToTheBit)
+{
+    // A left and a right unit on the same model, fade and resonance step as one SIMD pair; through
+    // every model fade, with other inputs, stereo sides and a cutoff moved on the way, the pair
+    // must give each unit's own process() to the bit.
+    const auto left = noise (1500, 0.7f, 11), right = noise (1500, 0.7f, 12);
+
+    for (int from = 0; from < FilterUnit::numModels; ++from)
+        for (int to = 0; to < FilterUnit::numModels; ++to)
+        {
+            SCOPED_TRACE (juce::String (modelNames[from]) + " to " + modelNames[to]);
+            FilterUnit units[2] = { makeFilter (from, 900.0f, 0.9f), makeFilter (from, 900.0f, 0.9f) };
+            units[0].setStereoOffset (-0.4f);
+            units[1].setStereoOffset (0.4f);
+            FilterUnit pair[2] = { units[0], units[1] };
+
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                if (i == 200)
+                    for (auto* set : { units, pair })
+                        for (int ch = 0; ch < 2; ++ch)
+                            set[ch].changeModel (to);
+                if (i == 300)
+                    for (auto* set : { units, pair })
+                        for (int ch = 0; ch < 2; ++ch)
+                            set[ch].setCutoff (2500.0f);
+
+                ASSERT_TRUE (FilterUnit::areTwins (pair[0], pair[1]));
+                const StereoPair y = FilterUnit::processTwins (pair[0], pair[1], StereoPair::of (left[i], right[i]));
+                const float expected[2] = { units[0].process (left[i]), units[1].process (right[i]) };
+                ASSERT_EQ (y.left(), expected[0]) << "sample " << i;
+                ASSERT_EQ (y.right(), expected[1]) << "sample " << i;
+            }
+        }
+
+    // Units that resonate unlike each other, or fade at different points, are no twins.
+    auto a = makeFilter (FilterUnit::ladderModel, 900.0f, 0.9f), b = a;
+    b.setResonance (0.5f);
+    EXPECT_FALSE (FilterUnit::areTwins (a, b));
+    b = a;
+    b.changeModel (FilterUnit::stateModel);
+    EXPECT_FALSE (FilterUnit::areTwins (a, b));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Robustness.
 
