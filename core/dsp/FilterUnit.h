@@ -166,12 +166,15 @@ public:
     static void runSteadyPair (FilterUnit& left, FilterUnit& right, Fn&& fn) noexcept;
 
     /** True when a left and a right unit can take a step as one SIMD pair (processTwins): the
-        same model, the same model fade at the same point, and the same resonance. */
+        same model, the same model fade at the same point, and resonances of the same bits. */
     static bool areTwins (const FilterUnit& left, const FilterUnit& right) noexcept
     {
-        return left.model == right.model && left.fadeCounter == right.fadeCounter
-            && left.previousModel == right.previousModel && left.fadeSteps == right.fadeSteps
-            && left.ladder.k == right.ladder.k && left.diode.k == right.diode.k && left.state.k == right.state.k;
+        // One test of all fields at once (resonances by their bits: a pair needs them alike).
+        const auto differing = [] (auto a, auto b) { return bitsOf (a) ^ bitsOf (b); };
+        return (differing (left.model, right.model) | differing (left.fadeCounter, right.fadeCounter)
+                | differing (left.previousModel, right.previousModel) | differing (left.ladder.k, right.ladder.k)
+                | differing (left.diode.k, right.diode.k) | differing (left.state.k, right.state.k)) == 0
+            && left.fadeSteps == right.fadeSteps;
     }
 
     /** One step of a left and a right unit at once, while areTwins: both units' process() to the
@@ -222,6 +225,14 @@ private:
     static void copyCascadeTuning (const CascadeBlock& from, CascadeBlock& to) noexcept;
     void refreshModel (int modelIndex) noexcept;
     float tangentAt (double sampleRate) noexcept;
+
+    static std::uint32_t bitsOf (int v) noexcept { return (std::uint32_t) v; }
+    static std::uint32_t bitsOf (float v) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &v, sizeof (bits));
+        return bits;
+    }
 
     /** True when both floats hold the same bits (unlike ==, which takes -0 for 0 and no NaN for itself). */
     static bool sameBits (float a, float b) noexcept
