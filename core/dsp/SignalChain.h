@@ -392,9 +392,10 @@ public:
         state in locals, while canRunAsPair() holds and the chain's host-sample settings stay:
         the same samples to the bit as process() step by step, each channel's DC blocker (a
         OnePoleHighPass) in front. `retune (kernel, i)` runs before the first step of host
-        sample i, and before the first step of a stretch, for a filter whose settings move. A step whose output is not finite or beyond
-        `runawayLimit` restarts that channel and its blocker and gives 0, as the engine does
-        around process(); a blocker gone non-finite restarts. */
+        sample i and before the first step of a stretch, for a filter whose settings move. A
+        step whose output is not finite or beyond `runawayLimit` restarts that channel and its
+        blocker and gives 0, as the engine does around process(); a blocker gone non-finite
+        restarts. */
     template <typename Blocker, typename Retune = KeepFilterTuning>
     void processSteadyPair (Blocker& blockerLeft, Blocker& blockerRight, const float* mixLeft, const float* mixRight,
                             const float* subLeft, const float* subRight, float* outLeft, float* outRight,
