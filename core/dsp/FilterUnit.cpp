@@ -63,6 +63,53 @@ void FilterUnit::retune (float fc) noexcept
         refreshModel (previousModel);
 }
 
+void FilterUnit::setCutoffLike (const FilterUnit& tuned, float fc) noexcept
+{
+    if (! (fc != requestedCutoff))
+        return;
+
+    takeTuningOf (tuned);
+
+    const bool sameRates = ladder.sampleRate == tuned.ladder.sampleRate && diode.sampleRate == tuned.diode.sampleRate
+                        && state.sampleRate == tuned.state.sampleRate && phase.sampleRate == tuned.phase.sampleRate;
+    if (! sameRates || ! sameBits (fc, tuned.requestedCutoff))
+    {
+        retune (fc);
+        return;
+    }
+
+    // What retune (fc) would work out is a function of the rates, the cutoff and the stereo offset
+    // alone: every model fresh in `tuned` holds it already. The others stay stale here too.
+    requestedCutoff = fc;
+    phase.cutoff = tuned.phase.cutoff;
+    copyCascadeTuning (tuned.ladder, ladder);
+    copyCascadeTuning (tuned.diode, diode);
+    diode.lowCoefficient = tuned.diode.lowCoefficient;
+    state.g = tuned.state.g;
+    state.a = tuned.state.a;
+
+    constexpr auto phaseBit = (std::uint8_t) (1u << phaseModel);
+    staleModels = tuned.staleModels | phaseBit;
+    if ((tuned.staleModels & phaseBit) == 0 && sameBits (phase.stereoOffset, tuned.phase.stereoOffset))
+    {
+        phase.c = tuned.phase.c;
+        staleModels &= (std::uint8_t) ~phaseBit;
+    }
+
+    refreshModel (model);
+    if (fadeCounter > 0)
+        refreshModel (previousModel);
+}
+
+void FilterUnit::copyCascadeTuning (const CascadeBlock& from, CascadeBlock& to) noexcept
+{
+    to.g = from.g;
+    to.a = from.a;
+    to.a2 = from.a2;
+    to.a3 = from.a3;
+    to.estimateScale = from.estimateScale;
+}
+
 void FilterUnit::updatePhaserCoefficients() noexcept
 {
     staleModels &= (std::uint8_t) ~(1u << phaseModel);

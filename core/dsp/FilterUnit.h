@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 /** One channel of the voice filter: four models (0 ladder, 1 diode, 2 state,
     3 phase) side by side, each with its own coefficients and state, all kept
@@ -163,6 +165,22 @@ public:
     template <typename Fn>
     static void runSteadyPair (FilterUnit& left, FilterUnit& right, Fn&& fn) noexcept;
 
+    /** True when a left and a right unit can take a step as one SIMD pair (processTwins): the
+        same model, the same model fade at the same point, and resonances of the same bits. */
+    static bool areTwins (const FilterUnit& left, const FilterUnit& right) noexcept
+    {
+        // One test of all fields at once (resonances by their bits: a pair needs them alike).
+        const auto differing = [] (auto a, auto b) { return bitsOf (a) ^ bitsOf (b); };
+        return (differing (left.model, right.model) | differing (left.fadeCounter, right.fadeCounter)
+                | differing (left.previousModel, right.previousModel) | differing (left.ladder.k, right.ladder.k)
+                | differing (left.diode.k, right.diode.k) | differing (left.state.k, right.state.k)) == 0
+            && left.fadeSteps == right.fadeSteps;
+    }
+
+    /** One step of a left and a right unit at once, while areTwins: both units' process() to the
+        bit, the model fade included. */
+    static StereoPair processTwins (FilterUnit& left, FilterUnit& right, StereoPair x) noexcept;
+
     /** tan (pi fc / rate) with fc limited as setCutoff limits it: the tuning a steady kernel's
         retune takes. */
     float tangentFor (float fc) const noexcept;
@@ -177,6 +195,11 @@ public:
         tangentValue = other.tangentValue;
         spread = other.spread;
     }
+
+    /** Tunes to fc exactly as setCutoff (fc) would. When `tuned` runs at the same rates and was
+        just tuned to fc, its coefficients are taken instead of worked out again (its allpass ones
+        only for the same stereo offset); otherwise its tangent and spread, as takeTuningOf. */
+    void setCutoffLike (const FilterUnit& tuned, float fc) noexcept;
 
     /** True while a model cross-fade runs. */
     bool isFading() const noexcept { return fadeCounter > 0; }
@@ -199,9 +222,23 @@ private:
     [[gnu::always_inline]] static float phaseStep (PhaseBlock& b, float x) noexcept;
 
     void retune (float fc) noexcept;
+    static void copyCascadeTuning (const CascadeBlock& from, CascadeBlock& to) noexcept;
     void refreshModel (int modelIndex) noexcept;
     float tangentAt (double sampleRate) noexcept;
 
+    static std::uint32_t bitsOf (int v) noexcept { return (std::uint32_t) v; }
+    static std::uint32_t bitsOf (float v) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &v, sizeof (bits));
+        return bits;
+    }
+
+    /** True when both floats hold the same bits (unlike ==, which takes -0 for 0 and no NaN for itself). */
+    static bool sameBits (float a, float b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (float)) == 0;
+    }
     static float diodeLowCoefficient (double sampleRate) noexcept
     {
         return std::clamp (diodeLowCutRadians / (float) sampleRate, 0.0f, 1.0f);
@@ -222,6 +259,20 @@ private:
     {
         StereoPair s1, s2, s3, s4, a, a2, a3, estimateScale, k;
         bool resonant = false;   ///< k != 0 (the same k on both lanes)
+        bool retuned = false;    ///< the coefficients are retune's for the two values below
+        float retunedTangent = 0.0f, retunedResonance = 0.0f;
+
+        /** True when retune last took these very values (its result depends on them alone);
+            otherwise notes them for the retune to come. */
+        bool holdsTuning (float tangent, float resonance) noexcept
+        {
+            if (retuned && sameBits (tangent, retunedTangent) && sameBits (resonance, retunedResonance))
+                return true;
+            retuned = true;
+            retunedTangent = tangent;
+            retunedResonance = resonance;
+            return false;
+        }
 
         [[gnu::always_inline]] StereoPair estimate() const noexcept { return (a3 * s1 + a2 * s2 + a * s3 + s4) * estimateScale; }
         void load (const CascadeBlock& l, const CascadeBlock& r) noexcept;
@@ -249,6 +300,8 @@ private:
         }
         void retune (float tangent, float resonance) noexcept
         {
+            if (holdsTuning (tangent, resonance))
+                return;
             tune (tangent);
             setK (ladderResonanceScale * clampResonance (resonance));
         }
@@ -268,6 +321,8 @@ private:
         }
         void retune (float tangent, float resonance) noexcept
         {
+            if (holdsTuning (tangent, resonance))
+                return;
             tune (tangent);
             setK (diodeResonanceScale * clampResonance (resonance));
             lowCoefficient = StereoPair::both (diodeLowCoefficient (sampleRate));
@@ -282,6 +337,8 @@ private:
         }
         void retune (float tangent, float resonance) noexcept
         {
+            if (holdsTuning (tangent, resonance))
+                return;
             const float g = tangent;
             a = StereoPair::both (g / (1.0f + g));
             setK (stateResonanceScale * clampResonance (resonance));
@@ -308,6 +365,12 @@ private:
         }
         void retune (float, float) noexcept {}
     };
+
+    /** Calls fn (kernel) with the pair kernel of model `modelIndex` loaded from both units, and
+        stores the kernel's states back. */
+    template <typename Fn>
+    [[gnu::always_inline]] static void withPairKernel (int modelIndex, FilterUnit& left, FilterUnit& right, Fn&& fn) noexcept;
+    [[gnu::always_inline]] static StereoPair pairStep (int modelIndex, FilterUnit& left, FilterUnit& right, StereoPair x) noexcept;
 
     static constexpr std::uint8_t allModelsStale = 0x0f;
 
@@ -390,8 +453,13 @@ void FilterUnit::runSteadyPair (FilterUnit& left, FilterUnit& right, Fn&& fn) no
 {
     left.refreshModel (left.model);
     right.refreshModel (right.model);
+    withPairKernel (left.model, left, right, std::forward<Fn> (fn));
+}
 
-    switch (left.model)
+template <typename Fn>
+inline void FilterUnit::withPairKernel (int modelIndex, FilterUnit& left, FilterUnit& right, Fn&& fn) noexcept
+{
+    switch (modelIndex)
     {
         case ladderModel:
         {
@@ -460,6 +528,35 @@ void FilterUnit::runSteadyPair (FilterUnit& left, FilterUnit& right, Fn&& fn) no
             return;
         }
     }
+}
+
+inline StereoPair FilterUnit::pairStep (int modelIndex, FilterUnit& left, FilterUnit& right, StereoPair x) noexcept
+{
+    if (modelIndex < 0 || modelIndex >= numModels)
+        return x;
+
+    if (((left.staleModels | right.staleModels) & (1u << modelIndex)) != 0)
+    {
+        left.refreshModel (modelIndex);
+        right.refreshModel (modelIndex);
+    }
+
+    StereoPair y = x;
+    withPairKernel (modelIndex, left, right, [&y, x] (auto& kernel) { y = kernel (x); });
+    return y;
+}
+
+inline StereoPair FilterUnit::processTwins (FilterUnit& left, FilterUnit& right, StereoPair x) noexcept
+{
+    if (left.fadeCounter < 1)
+        return pairStep (left.model, left, right, x);
+
+    const StereoPair newer = pairStep (left.model, left, right, x);
+    const StereoPair older = pairStep (left.previousModel, left, right, x);
+    const auto gains = left.fadeSteps->byQuotient (left.fadeCounter);
+    --left.fadeCounter;
+    --right.fadeCounter;
+    return StereoPair::both (gains.fadeOut) * older + StereoPair::both (gains.fadeIn) * newer;
 }
 
 /** Four trapezoidal one-pole low-pass stages in series; v is the first stage's

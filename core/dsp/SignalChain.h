@@ -98,6 +98,14 @@ bool canRunFilterStagesAsPair (const Filter&, const Filter&)
     return false;
 }
 
+/** One step of a left and a right filter stage: both stages' `process`. Overload it for a stage
+    type that can take both channels at once. */
+template <typename Filter>
+StereoPair processFilterStages (Filter& left, Filter& right, StereoPair x)
+{
+    return StereoPair::of (left.process (x.left()), right.process (x.right()));
+}
+
 template <typename Filter>
 struct FilterStagePairKernel
 {
@@ -324,8 +332,10 @@ public:
         const auto positionGains = positionFading ? fadeAt (positionFadeCounter) : EqualPowerFade {};
 
         int recovered = 0;
-        outLeft = processChannel (0, mixLeft, subLeft, send, postShare, positionFading, positionGains);
-        outRight = processChannel (1, mixRight, subRight, send, postShare, positionFading, positionGains);
+        const StereoPair out = processChannels (StereoPair::of (mixLeft, mixRight), StereoPair::of (subLeft, subRight),
+                                                send, postShare, positionFading, positionGains);
+        outLeft = out.left();
+        outRight = out.right();
 
         if (! std::isfinite (outLeft))
         {
@@ -382,9 +392,10 @@ public:
         state in locals, while canRunAsPair() holds and the chain's host-sample settings stay:
         the same samples to the bit as process() step by step, each channel's DC blocker (a
         OnePoleHighPass) in front. `retune (kernel, i)` runs before the first step of host
-        sample i, for a filter whose settings move. A step whose output is not finite or beyond
-        `runawayLimit` restarts that channel and its blocker and gives 0, as the engine does
-        around process(); a blocker gone non-finite restarts. */
+        sample i and before the first step of a stretch, for a filter whose settings move. A
+        step whose output is not finite or beyond `runawayLimit` restarts that channel and its
+        blocker and gives 0, as the engine does around process(); a blocker gone non-finite
+        restarts. */
     template <typename Blocker, typename Retune = KeepFilterTuning>
     void processSteadyPair (Blocker& blockerLeft, Blocker& blockerRight, const float* mixLeft, const float* mixRight,
                             const float* subLeft, const float* subRight, float* outLeft, float* outRight,
@@ -438,44 +449,51 @@ private:
         return routing == subPostFilter ? 0.0f : controls.subSend;
     }
 
-    float driveStage (DriveUnit& drive, float x) const noexcept
+    // The step path runs both channels side by side: every operation is the one each channel
+    // took by itself, and the filter units take the step as one pair when they are twins.
+    StereoPair driveStage (Pair& pair, StereoPair x) const noexcept
     {
-        return (drive.process (x) * controls.makeup - x) * controls.mix + x;
+        const StereoPair shaped = StereoPair::of (pair.driveLeft.process (x.left()), pair.driveRight.process (x.right()));
+        return (shaped * StereoPair::both (controls.makeup) - x) * StereoPair::both (controls.mix) + x;
     }
 
-    float filterStage (Filter& filter, float x) const noexcept
+    StereoPair filterStage (Pair& pair, StereoPair x) noexcept
     {
-        return (filter.process (x) - x) * controls.filterWet + x;
+        return (processFilterStages (pair.filterLeft, pair.filterRight, x) - x) * StereoPair::both (controls.filterWet) + x;
     }
 
-    float runOrder (Pair& pair, int channel, int position, float x) noexcept
+    StereoPair runOrder (Pair& pair, int position, StereoPair x) noexcept
     {
         if (position == drivePostFilter)
-            return driveStage (pair.drive (channel), filterStage (pair.filter (channel), x));
+            return driveStage (pair, filterStage (pair, x));
 
-        return filterStage (pair.filter (channel), driveStage (pair.drive (channel), x));
+        return filterStage (pair, driveStage (pair, x));
     }
 
-    float processChannel (int channel, float mix, float sub, float send, float postShare,
-                          bool positionFading, EqualPowerFade positionGains) noexcept
+    StereoPair processChannels (StereoPair mix, StereoPair sub, float send, float postShare,
+                                bool positionFading, EqualPowerFade positionGains) noexcept
     {
-        float& feedback = feedbackState[channel];
-        const float fedBack = controls.feedback * feedback;
+        using P = StereoPair;
+        const P feedback = P::of (feedbackState[0], feedbackState[1]);
+        const P fedBack = P::both (controls.feedback) * feedback;
 
-        float in = sub * send + mix;
+        P in = sub * P::both (send) + mix;
         if (! controls.feedbackAfterChain)
-            in += fedBack;
+            in = in + fedBack;
 
-        float y = runOrder (firstPair(), channel, positionFading ? previousDrivePosition : drivePosition, in);
+        P y = runOrder (firstPair(), positionFading ? previousDrivePosition : drivePosition, in);
 
         if (positionFading)
-            y = positionGains.fadeOut * y + positionGains.fadeIn * runOrder (secondPair(), channel, drivePosition, in);
+            y = P::both (positionGains.fadeOut) * y + P::both (positionGains.fadeIn) * runOrder (secondPair(), drivePosition, in);
 
         if (controls.feedbackAfterChain)
-            y += fedBack;
+            y = y + fedBack;
 
-        feedback = std::clamp (feedback + (y - feedback) * controls.toneCoefficient, -feedbackLimit, feedbackLimit);
-        return y + sub * postShare;
+        const P next = P::clamp (feedback + (y - feedback) * P::both (controls.toneCoefficient),
+                                 P::both (-feedbackLimit), P::both (feedbackLimit));
+        feedbackState[0] = next.left();
+        feedbackState[1] = next.right();
+        return y + sub * P::both (postShare);
     }
 
     /** Steps begin.. of both channels as one pair; stops after the first step in which either
@@ -515,8 +533,10 @@ private:
 
             for (int s = begin; s < numSteps; ++s)
             {
+                // A stretch that starts on a host sample's second step (after a recovery) holds the
+                // units' tuning, not this host sample's: it is retuned too.
                 if constexpr (! std::is_same_v<std::decay_t<Retune>, KeepFilterTuning>)
-                    if ((s & 1) == 0)
+                    if ((s & 1) == 0 || s == begin)
                         retune (filterStep, s >> 1);
 
                 const P m = P::of (mixLeft[s], mixRight[s]);
@@ -618,6 +638,14 @@ inline bool isFilterStageSteady (const FilterUnit& filter)
 inline bool canRunFilterStagesAsPair (const FilterUnit& left, const FilterUnit& right)
 {
     return FilterUnit::canRunAsPair (left, right);
+}
+
+inline StereoPair processFilterStages (FilterUnit& left, FilterUnit& right, StereoPair x)
+{
+    if (FilterUnit::areTwins (left, right))
+        return FilterUnit::processTwins (left, right, x);
+
+    return StereoPair::of (left.process (x.left()), right.process (x.right()));
 }
 
 template <typename Fn>

@@ -1441,33 +1441,41 @@ void SynthEngine::applyFilterSettings (int i) noexcept
     // Resonance and stereo offset are handed to the filters again only when they move. Every
     // filter that renders later in the chunk renders on its first sample already (a fade of the
     // drive position can only end within a chunk), so each has the values last handed.
-    const float cutoff = lane (laneCutoff).at (i);
-    const float resonance = lane (laneResonance).at (i);
-    const float phaseMix = lane (lanePhaseMix).at (i);
-    const float phaseNotch = lane (lanePhaseNotch).at (i);
-    const float phaseStereo = lane (lanePhaseStereo).at (i);
-    const bool resonanceMoved = ! filtersSet || ! sameBits (resonance, filterResonanceSet);
-    const bool stereoMoved = ! filtersSet || ! sameBits (phaseStereo, filterStereoSet);
+    const FilterSettingsHanded now { lane (laneCutoff).at (i), lane (laneResonance).at (i), lane (lanePhaseMix).at (i),
+                                     lane (lanePhaseNotch).at (i), lane (lanePhaseStereo).at (i) };
+
+    // The same five values again change no live unit: skip the walk over them.
+    if (filtersSet && now.sameAs (filtersHanded))
+        return;
+
+    const bool resonanceMoved = ! filtersSet || ! sameBits (now.resonance, filtersHanded.resonance);
+    const bool stereoMoved = ! filtersSet || ! sameBits (now.phaseStereo, filtersHanded.phaseStereo);
     filtersSet = true;
-    filterResonanceSet = resonance;
-    filterStereoSet = phaseStereo;
+    filtersHanded = now;
     const FilterUnit* tuned = nullptr;
     const FilterUnit* tunedChannel[2] = { nullptr, nullptr };
     chain.forEachLiveFilter ([&] (FilterUnit& filter, int channel)
     {
-        // Every live unit takes the same cutoff: the first one's tangent serves them all, and
-        // the allpass spread of the channel's first unit serves the other pair's unit.
+        // Every live unit takes the same cutoff: the first one works out the coefficients and the
+        // others take them, the allpass ones from the unit of their own channel where there is one.
         if (const auto* twin = tunedChannel[channel] != nullptr ? tunedChannel[channel] : tuned)
-            filter.takeTuningOf (*twin);
-        filter.setCutoff (cutoff);
+            filter.setCutoffLike (*twin, now.cutoff);
+        else
+            filter.setCutoff (now.cutoff);
         tuned = tunedChannel[channel] = &filter;
         if (resonanceMoved)
-            filter.setResonance (resonance);
-        filter.phase.mix = phaseMix;
-        filter.phase.notch = phaseNotch;
+            filter.setResonance (now.resonance);
+        filter.phase.mix = now.phaseMix;
+        filter.phase.notch = now.phaseNotch;
         if (stereoMoved)
-            filter.setStereoOffset (channel == 0 ? -phaseStereo : phaseStereo);
+            filter.setStereoOffset (channel == 0 ? -now.phaseStereo : now.phaseStereo);
     });
+}
+
+bool SynthEngine::FilterSettingsHanded::sameAs (const FilterSettingsHanded& other) const noexcept
+{
+    return sameBits (cutoff, other.cutoff) && sameBits (resonance, other.resonance) && sameBits (phaseMix, other.phaseMix)
+        && sameBits (phaseNotch, other.phaseNotch) && sameBits (phaseStereo, other.phaseStereo);
 }
 
 void SynthEngine::renderChain (float* upLeft, float* upRight, int n) noexcept

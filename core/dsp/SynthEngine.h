@@ -275,8 +275,14 @@ private:
         bool osc1Silent = false, osc2Silent = false, subSilent = false, noiseSilent = false;
     };
     ChunkModes modes;
+    /** The filter values applyFilterSettings last handed to the live units (valid while filtersSet). */
+    struct FilterSettingsHanded
+    {
+        float cutoff = 0.0f, resonance = 0.0f, phaseMix = 0.0f, phaseNotch = 0.0f, phaseStereo = 0.0f;
+        bool sameAs (const FilterSettingsHanded& other) const noexcept;
+    };
     bool filtersSet = false;
-    float filterResonanceSet = 0.0f, filterStereoSet = 0.0f;
+    FilterSettingsHanded filtersHanded;
     float beatStep = 0.0f;
     ChainSettings chainSettingsAt (int i) const noexcept;
 

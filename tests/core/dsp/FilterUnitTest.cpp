@@ -260,6 +260,58 @@ TEST (FilterUnitTuning, TakingAnotherUnitsTuningNeverChangesWhatAUnitPlays)
         }
 }
 
+TEST (FilterUnitTuning, TuningLikeAnotherUnitPlaysAsTuningAlone)
+{
+    // setCutoffLike takes another unit's coefficients when that unit was just tuned to the same
+    // cutoff at the same rates. Whatever that unit runs (another model, a fade, the other stereo
+    // side, a stale allpass spread), this unit must play exactly what setCutoff gives it.
+    struct Other
+    {
+        const char* name;
+        float cutoff, stereoOffset;
+        double rate;
+        int modelShift;     ///< the other unit's model, relative to this one's
+        bool fading;        ///< the other unit fades in its model from this one's
+    };
+    const Other others[] = { { "the same tuning", 2000.0f, 0.3f, oversampledRate, 0, false },
+                             { "the other stereo side", 2000.0f, -0.3f, oversampledRate, 0, false },
+                             { "another model", 2000.0f, 0.3f, oversampledRate, 1, false },
+                             { "a model fade", 2000.0f, 0.3f, oversampledRate, 3, true },
+                             { "another cutoff", 700.0f, 0.3f, oversampledRate, 0, false },
+                             { "another rate", 2000.0f, 0.3f, 2.0 * oversampledRate, 0, false } };
+    const auto input = noise (2048, 0.5f);
+
+    for (int model = 0; model < FilterUnit::numModels; ++model)
+        for (bool selfFading : { false, true })
+            for (const auto& o : others)
+            {
+                SCOPED_TRACE (std::string (modelNames[model]) + (selfFading ? ", fading in, " : ", ") + o.name);
+                const int otherModel = (model + o.modelShift) % FilterUnit::numModels;
+                auto other = makeFilter (o.fading ? model : otherModel, 500.0f, 0.6f, o.rate);
+                other.setStereoOffset (o.stereoOffset);
+                if (o.fading)
+                    other.changeModel (otherModel);
+                other.setCutoff (o.cutoff);
+
+                auto alone = makeFilter (selfFading ? (model + 2) % FilterUnit::numModels : model, 500.0f, 0.6f);
+                alone.setStereoOffset (0.3f);
+                render (alone, input);
+                if (selfFading)
+                    alone.changeModel (model);
+                auto like = alone;
+                alone.setCutoff (2000.0f);
+                like.setCutoffLike (other, 2000.0f);
+                EXPECT_EQ (render (like, input), render (alone, input));
+
+                // Tuned again later on its own, it still plays as the unit that never took a tuning.
+                alone.setCutoff (900.0f);
+                like.setCutoff (900.0f);
+                alone.changeModel ((model + 1) % FilterUnit::numModels);
+                like.changeModel ((model + 1) % FilterUnit::numModels);
+                EXPECT_EQ (render (like, input), render (alone, input));
+            }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Model cross-fades.
 
@@ -376,6 +428,50 @@ TEST (FilterUnitModelFade, ModelChangesDoNotClick)
 
     // The measure does hear a click: an instant change from ladder to phase makes one.
     EXPECT_GT (switchStepRatio (FilterUnit::ladderModel, FilterUnit::phaseModel, 1), 5.0);
+}
+
+TEST (FilterUnitModelFade, TwinsStepAsOnePairToTheBit)
+{
+    // A left and a right unit on the same model, fade and resonance step as one SIMD pair; through
+    // every model fade, with other inputs, stereo sides and a cutoff moved on the way, the pair
+    // must give each unit's own process() to the bit.
+    const auto left = noise (1500, 0.7f, 11), right = noise (1500, 0.7f, 12);
+
+    for (int from = 0; from < FilterUnit::numModels; ++from)
+        for (int to = 0; to < FilterUnit::numModels; ++to)
+        {
+            SCOPED_TRACE (juce::String (modelNames[from]) + " to " + modelNames[to]);
+            FilterUnit units[2] = { makeFilter (from, 900.0f, 0.9f), makeFilter (from, 900.0f, 0.9f) };
+            units[0].setStereoOffset (-0.4f);
+            units[1].setStereoOffset (0.4f);
+            FilterUnit pair[2] = { units[0], units[1] };
+
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                if (i == 200)
+                    for (auto* set : { units, pair })
+                        for (int ch = 0; ch < 2; ++ch)
+                            set[ch].changeModel (to);
+                if (i == 300)
+                    for (auto* set : { units, pair })
+                        for (int ch = 0; ch < 2; ++ch)
+                            set[ch].setCutoff (2500.0f);
+
+                ASSERT_TRUE (FilterUnit::areTwins (pair[0], pair[1]));
+                const StereoPair y = FilterUnit::processTwins (pair[0], pair[1], StereoPair::of (left[i], right[i]));
+                const float expected[2] = { units[0].process (left[i]), units[1].process (right[i]) };
+                ASSERT_EQ (y.left(), expected[0]) << "sample " << i;
+                ASSERT_EQ (y.right(), expected[1]) << "sample " << i;
+            }
+        }
+
+    // Units that resonate unlike each other, or fade at different points, are no twins.
+    auto a = makeFilter (FilterUnit::ladderModel, 900.0f, 0.9f), b = a;
+    b.setResonance (0.5f);
+    EXPECT_FALSE (FilterUnit::areTwins (a, b));
+    b = a;
+    b.changeModel (FilterUnit::stateModel);
+    EXPECT_FALSE (FilterUnit::areTwins (a, b));
 }
 
 // ---------------------------------------------------------------------------------------------

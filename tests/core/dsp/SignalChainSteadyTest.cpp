@@ -208,6 +208,58 @@ TEST (SignalChainSteady, StretchesGiveTheStepByStepSamplesToTheBit)
     }
 }
 
+TEST (SignalChainSteady, AStretchRestartedAfterARecoveryKeepsTheMovingCutoff)
+{
+    // A runaway step ends a stretch; the next one starts from the units, which still hold the
+    // tuning the chunk began with. On either step of a host sample, the restarted stretch must
+    // play that host sample's cutoff, as the step-by-step path does.
+    for (int badStep : { 300, 301 })
+    {
+        SCOPED_TRACE (badStep);
+        const Case c { "diode, moving cutoff, bad step", FilterUnit::diodeModel, 1.0f, DriveUnit::diode, 12.0f,
+                       0, 0, 0.5f, 0.0f, 0.0f, Path::retuned, badStep };
+        Voice reference (c), fast (c);
+        constexpr int steps = 2 * blockSteps;
+        std::vector<float> mix[2], sub[2], outRef[2], outFast[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (auto* v : { &mix[ch], &sub[ch], &outRef[ch], &outFast[ch] })
+                v->resize (steps);
+            for (int n = 0; n < steps; ++n)
+            {
+                mix[ch][(size_t) n] = 0.8f * (float) std::sin (0.031 * n + ch);
+                sub[ch][(size_t) n] = 0.3f * (float) std::sin (0.007 * n + ch);
+            }
+        }
+        mix[0][(size_t) badStep] = std::numeric_limits<float>::quiet_NaN();
+        mix[1][(size_t) badStep] = 1.0e30f;
+
+        for (auto* v : { &reference, &fast })
+        {
+            v->chain.setHostSampleSettings (settingsFor (c));
+            v->tune (cutoffAt (0), c);
+        }
+
+        for (int s = 0; s < steps; ++s)
+        {
+            if (s % 2 == 0)
+                reference.tune (cutoffAt (s / 2), c);
+            reference.step (mix[0][(size_t) s], mix[1][(size_t) s], sub[0][(size_t) s], sub[1][(size_t) s],
+                            outRef[0][(size_t) s], outRef[1][(size_t) s]);
+        }
+
+        const auto& unit = fast.chain.firstPair().filterLeft;
+        auto retune = [&] (auto& kernel, int i) { kernel.retune (unit.tangentFor (cutoffAt (i)), c.resonance); };
+        fast.chain.processSteadyPair (fast.blockers[0], fast.blockers[1], mix[0].data(), mix[1].data(), sub[0].data(),
+                                      sub[1].data(), outFast[0].data(), outFast[1].data(), steps, runawayLimit, retune);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int s = 0; s < steps; ++s)
+                ASSERT_TRUE (sameBits (outFast[ch][(size_t) s], outRef[ch][(size_t) s]))
+                    << "channel " << ch << " step " << s << ": " << outFast[ch][(size_t) s] << " against " << outRef[ch][(size_t) s];
+    }
+}
+
 TEST (SignalChainSteady, ChainsThatFadeTakeTheStepByStepPath)
 {
     Case c = cases[0];
