@@ -2,6 +2,7 @@
 
 #include "core/dsp/EqualPowerFade.h"
 #include "core/dsp/FastTanh.h"
+#include "core/dsp/SameBits.h"
 #include "core/dsp/StereoPair.h"
 
 #include <algorithm>
@@ -234,11 +235,6 @@ private:
         return bits;
     }
 
-    /** True when both floats hold the same bits (unlike ==, which takes -0 for 0 and no NaN for itself). */
-    static bool sameBits (float a, float b) noexcept
-    {
-        return std::memcmp (&a, &b, sizeof (float)) == 0;
-    }
     static float diodeLowCoefficient (double sampleRate) noexcept
     {
         return std::clamp (diodeLowCutRadians / (float) sampleRate, 0.0f, 1.0f);

@@ -80,23 +80,6 @@ inline FloatQuad choose (QuadMask condition, FloatQuad a, FloatQuad b) noexcept
 }
 #endif
 
-/** perStep[s] = perSample[s / 2] for numSteps steps: a value per host sample over its two
-    oversampled steps. */
-inline void spreadOverSteps (const float* perSample, float* perStep, int numSteps) noexcept
-{
-    int s = 0;
-#if ORVANTH_HAS_FLOAT_QUAD
-    for (; s + 8 <= numSteps; s += 8)
-    {
-        const FloatQuad values = FloatQuad::load (perSample + (s >> 1));
-        values.lowPairs().store (perStep + s);
-        values.highPairs().store (perStep + s + 4);
-    }
-#endif
-    for (; s < numSteps; ++s)
-        perStep[s] = perSample[s >> 1];
-}
-
 /** True when every one of the values is finite (x - x is 0 exactly for those). */
 inline bool allFinite (const float* values, int numValues) noexcept
 {

@@ -248,22 +248,6 @@ struct NoiseSource::PinkPair
 };
 #endif
 
-void NoiseSource::fillPair (NoiseSource& left, NoiseSource& right, float* outLeft, float* outRight, int numSamples) noexcept
-{
-#if defined(__SSE2__)
-    if (left.colour == pink && right.colour == pink)
-    {
-        PinkPair pair (left, right);
-        for (int i = 0; i < numSamples; ++i)
-            PinkPair::store (pair.step(), outLeft + i, outRight + i);
-        pair.keep (left, right);
-        return;
-    }
-#endif
-    left.fill (outLeft, numSamples);
-    right.fill (outRight, numSamples);
-}
-
 void NoiseSource::fillPairFrames (NoiseSource& left, NoiseSource& right, float* firstLeft, float* firstRight,
                                   float* restLeft, float* restRight, int numFrames) noexcept
 {

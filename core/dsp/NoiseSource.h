@@ -30,13 +30,11 @@ public:
     /** numSamples successive values of next(), the colour chosen once for the block. */
     void fill (float* out, int numSamples) noexcept;
 
-    /** fill() of a left and a right source at once, the pink filters of both channels side by
-        side in SIMD registers: the same samples to the bit as two fills. */
-    static void fillPair (NoiseSource& left, NoiseSource& right, float* outLeft, float* outRight, int numSamples) noexcept;
-
-    /** fillPair() of numFrames frames of three samples, each channel's frame split: its first
-        sample to first[f], the other two to rest[2f] and rest[2f + 1] (the voice takes one
-        sample after its chain and two oversampled steps before it per host sample). */
+    /** fill() of a left and a right source at once, numFrames frames of three samples, each
+        channel's frame split: its first sample to first[f], the other two to rest[2f] and
+        rest[2f + 1] (the voice takes one sample after its chain and two oversampled steps
+        before it per host sample). Both pink: the two channels' filters side by side in SIMD
+        registers, the same samples to the bit as two fills. */
     static void fillPairFrames (NoiseSource& left, NoiseSource& right, float* firstLeft, float* firstRight,
                                 float* restLeft, float* restRight, int numFrames) noexcept;
 

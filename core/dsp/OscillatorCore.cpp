@@ -1,6 +1,7 @@
 #include "core/dsp/OscillatorCore.h"
 #include "core/dsp/EqualPowerFade.h"
 #include "core/dsp/FloatQuad.h"
+#include "core/dsp/StepGains.h"
 
 #include <algorithm>
 #include <cmath>

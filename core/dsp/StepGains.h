@@ -1,8 +1,26 @@
 #pragma once
 
 #include "core/dsp/ControlLane.h"
+#include "core/dsp/FloatQuad.h"
 
 #include <algorithm>
+
+/** perStep[s] = perSample[s / 2] for numSteps steps: a value per host sample over its two
+    oversampled steps. */
+inline void spreadOverSteps (const float* perSample, float* perStep, int numSteps) noexcept
+{
+    int s = 0;
+#if ORVANTH_HAS_FLOAT_QUAD
+    for (; s + 8 <= numSteps; s += 8)
+    {
+        const FloatQuad values = FloatQuad::load (perSample + (s >> 1));
+        values.lowPairs().store (perStep + s);
+        values.highPairs().store (perStep + s + 4);
+    }
+#endif
+    for (; s < numSteps; ++s)
+        perStep[s] = perSample[s >> 1];
+}
 
 /** A host-rate control lane at the oversampled rate: each host sample's value for both of its
     steps, in scratch (2 x numSamples values). Loops over steps then read the gain of step s as
@@ -15,8 +33,7 @@ inline const float* spreadToSteps (const ControlLane& lane, float* scratch, int 
         return scratch;
     }
 
-    for (int i = 0; i < numSamples; ++i)
-        scratch[2 * i] = scratch[2 * i + 1] = lane.values[i];
+    spreadOverSteps (lane.values, scratch, 2 * numSamples);
     return scratch;
 }
 

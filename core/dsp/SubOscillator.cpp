@@ -3,6 +3,7 @@
 
 #include "core/dsp/CycleTrig.h"
 #include "core/dsp/FloatQuad.h"
+#include "core/dsp/StepGains.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,19 +140,19 @@ void SubOscillator::renderSteps (const float* increments, const float* dcws, int
     {
         if (inCycle)
         {
-            int s = 0;
+            int k = 0;
 #if ORVANTH_HAS_FLOAT_QUAD
-            for (; s + 4 <= numSteps; s += 4)
-                cycletrig::sinBoundedCycles (FloatQuad::load (phases + s)).store (out + s);
+            for (; k + 4 <= numSteps; k += 4)
+                cycletrig::sinBoundedCycles (FloatQuad::load (phases + k)).store (out + k);
 #endif
-            for (; s < numSteps; ++s)
-                out[s] = cycletrig::sinBoundedCycles (phases[s]);
+            for (; k < numSteps; ++k)
+                out[k] = cycletrig::sinBoundedCycles (phases[k]);
         }
         else
-            for (int s = 0; s < numSteps; ++s)
-                out[s] = sinCycles (phases[s]);
+            for (int k = 0; k < numSteps; ++k)
+                out[k] = sinCycles (phases[k]);
     }
 
-    for (int s = 0; s < fadeSteps; ++s)
-        out[s] = fadeOld[s] + fadeGain[s] * (out[s] - fadeOld[s]);
+    for (int k = 0; k < fadeSteps; ++k)
+        out[k] = fadeOld[k] + fadeGain[k] * (out[k] - fadeOld[k]);
 }

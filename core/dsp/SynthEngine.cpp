@@ -3,6 +3,7 @@
 #include "core/parameters/ChoiceLists.h"
 #include "core/parameters/ParameterFacts.h"
 #include "core/dsp/PdWaveform.h"
+#include "core/dsp/SameBits.h"
 #include "core/dsp/StepGains.h"
 
 #include <algorithm>
@@ -74,12 +75,6 @@ EnvelopeTimes readEnvelope (const EngineParameters::Envelope& e, const EnvelopeF
 {
     return { readValue (e.attack, facts.attack.defaultValue), readValue (e.decay, facts.decay.defaultValue),
              readValue (e.sustain, facts.sustain.defaultValue), readValue (e.release, facts.release.defaultValue) };
-}
-
-/** True when both floats hold the same bits (unlike ==, which takes -0 for 0 and no NaN for itself). */
-bool sameBits (float a, float b) noexcept
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 } // namespace
 

@@ -123,7 +123,6 @@ private:
     void renderChain (float* upLeft, float* upRight, int numSamples) noexcept;
     void renderOutputStage (juce::AudioBuffer<float>& out, int start, int numSamples) noexcept;
 
-    void applyChainSettings (int i) noexcept;
     void applyFilterSettings (int i) noexcept;
 
     void updateSmootherTargets() noexcept;

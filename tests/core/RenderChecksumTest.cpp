@@ -3,6 +3,7 @@
 // moved, a loop reshaped) must keep these; a change meant to alter the sound
 // records them again with ORVANTH_PRINT_CHECKSUMS=1 and says why in its commit.
 #include "core/presets/PresetCatalogue.h"
+#include "support/AudioChecksum.h"
 #include "support/BusyPatch.h"
 #include "support/PresetRender.h"
 #include "support/ProcessorHarness.h"
@@ -17,25 +18,6 @@
 
 namespace
 {
-/** FNV-1a over the bits of every sample, channel after channel. */
-std::uint64_t checksumOf (const juce::AudioBuffer<float>& audio)
-{
-    std::uint64_t hash = 1469598103934665603ull;
-    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-        {
-            std::uint32_t bits;
-            const float sample = audio.getSample (ch, i);
-            std::memcpy (&bits, &sample, sizeof bits);
-            for (int b = 0; b < 4; ++b)
-            {
-                hash ^= (bits >> (8 * b)) & 0xffu;
-                hash *= 1099511628211ull;
-            }
-        }
-    return hash;
-}
-
 bool printing()
 {
     const char* flag = std::getenv ("ORVANTH_PRINT_CHECKSUMS");
@@ -135,7 +117,7 @@ TEST (RenderChecksum, FactoryPresetsRenderAsRecorded)
         {
             const auto preset = presetrender::findPreset (entry.xml);
             ASSERT_NE (preset, nullptr) << entry.xml;
-            const auto sum = checksumOf (presetrender::render (*preset, shortAudition (category.id, entry.xml)));
+            const auto sum = audiochecksum::of (presetrender::render (*preset, shortAudition (category.id, entry.xml)));
             if (printing())
             {
                 std::printf ("    { \"%s\", 0x%016llxull },\n", entry.xml.toRawUTF8(), (unsigned long long) sum);
@@ -155,7 +137,7 @@ TEST (RenderChecksum, BusyPatchRendersAsRecorded)
     busypatch::apply ([&h] (const char* id, float value) { h.set (id, value); });
     const auto audio = h.render (48000, { ProcessorHarness::noteOn (0, 45), ProcessorHarness::noteOff (30000, 45),
                                           ProcessorHarness::noteOn (36000, 52, 70) });
-    const auto sum = checksumOf (audio);
+    const auto sum = audiochecksum::of (audio);
     if (printing())
         std::printf ("busy patch: 0x%016llxull\n", (unsigned long long) sum);
     EXPECT_EQ (sum, recordedBusyPatch);

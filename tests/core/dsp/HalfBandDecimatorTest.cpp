@@ -1,4 +1,5 @@
 #include "core/dsp/HalfBandDecimator.h"
+#include "core/dsp/SameBits.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
@@ -6,15 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-namespace
-{
-/** True when both floats hold the same bits. */
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
-} // namespace
 
 TEST (HalfBandDecimator, GivesTheFrameworkOversamplersSamplesToTheBit)
 {

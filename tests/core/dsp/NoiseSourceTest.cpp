@@ -110,42 +110,6 @@ TEST (NoiseSource, ColourSwitchActsAtOnceAndUnknownIsSilent)
         EXPECT_EQ (a.next(), 0.0f);
 }
 
-TEST (NoiseSource, PairFillGivesTwoFillsSamplesToTheBit)
-{
-    // Both pink (one SIMD pair) and mixed colours (two fills), over lengths that leave running
-    // state for the next fill; afterwards each source goes on exactly as its twin does.
-    const int colours[][2] = { { NoiseSource::pink, NoiseSource::pink }, { NoiseSource::white, NoiseSource::pink },
-                               { NoiseSource::brown, NoiseSource::brown } };
-    for (const auto& colour : colours)
-    {
-        NoiseSource pair[2], single[2];
-        for (auto* sources : { pair, single })
-        {
-            sources[0].prepare (48000.0, NoiseSource::leftSeed);
-            sources[1].prepare (48000.0, NoiseSource::rightSeed);
-            sources[0].setColour (colour[0]);
-            sources[1].setColour (colour[1]);
-        }
-
-        std::vector<float> pairOut[2], singleOut[2];
-        for (int length : { 1, 7, 300, 1536 })
-        {
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                pairOut[ch].assign ((size_t) length, 0.0f);
-                singleOut[ch].assign ((size_t) length, 0.0f);
-                single[ch].fill (singleOut[ch].data(), length);
-            }
-            NoiseSource::fillPair (pair[0], pair[1], pairOut[0].data(), pairOut[1].data(), length);
-            for (int ch = 0; ch < 2; ++ch)
-                ASSERT_EQ (0, std::memcmp (pairOut[ch].data(), singleOut[ch].data(), sizeof (float) * (size_t) length))
-                    << "colours " << colour[0] << "/" << colour[1] << ", channel " << ch << ", length " << length;
-        }
-        for (int ch = 0; ch < 2; ++ch)
-            EXPECT_EQ (pair[ch].next(), single[ch].next());
-    }
-}
-
 TEST (NoiseSource, FramedPairFillSplitsTwoFillsToTheBit)
 {
     // The voice's layout: per frame of three, the first sample to one buffer, the next two to

@@ -453,9 +453,13 @@ TEST (OscillatorCore, RenderedBlocksMatchTickingToTheBit)
             for (int s = 0; s < c.steps; ++s)
             {
                 if (sound)
+                {
                     ASSERT_EQ (got[(size_t) s], expected[(size_t) s]) << "step " << s;
+                }
                 if (keepWraps)
+                {
                     ASSERT_EQ (gotWraps[(size_t) s], expectedWraps[(size_t) s]) << "step " << s;
+                }
             }
             EXPECT_EQ (blocky.phase, ticking.phase);
             EXPECT_EQ (blocky.wrapped, ticking.wrapped);

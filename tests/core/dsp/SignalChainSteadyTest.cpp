@@ -2,6 +2,7 @@
 // give the samples of process() step by step, to the bit: the voice's recorded renders depend on
 // it. Each case is rendered both ways from identical chains.
 #include "core/dsp/OnePoleHighPass.h"
+#include "core/dsp/SameBits.h"
 #include "core/dsp/SignalChain.h"
 #include "core/dsp/StereoPair.h"
 
@@ -20,11 +21,6 @@ constexpr double chainRate = 2.0 * hostRate;
 constexpr float runawayLimit = 1.0e5f;
 constexpr int blockSteps = 256;
 constexpr int numBlocks = 3;
-
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
 
 enum class Path { steady, retuned };
 

@@ -216,8 +216,10 @@ TEST (SubOscillator, RenderedBlocksMatchTickingToTheBit)
             }
 
             if (sound)
+            {
                 for (int s = 0; s < c.steps; ++s)
                     ASSERT_EQ (got[(size_t) s], expected[(size_t) s]) << "step " << s;
+            }
             EXPECT_EQ (blocky.phase, ticking.phase);
             EXPECT_EQ (blocky.fadePhase, ticking.fadePhase);
             EXPECT_EQ (blocky.fadeCounter, ticking.fadeCounter);
