@@ -1,6 +1,9 @@
 #include "support/ProcessorHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <limits>
 
 ProcessorHarness::ProcessorHarness (double sampleRate, int blockSize, int numChannels)
     : proc (std::make_unique<OrvanthAudioProcessor>()), rate (sampleRate), block (blockSize), channels (numChannels)
@@ -19,14 +22,22 @@ ProcessorHarness::ProcessorHarness (double sampleRate, int blockSize, int numCha
 void ProcessorHarness::set (const juce::String& id, float realValue)
 {
     auto* p = proc->parameterTree.getParameter (id);
-    jassert (p != nullptr);
+    if (p == nullptr)
+    {
+        ADD_FAILURE() << "no parameter \"" << id << "\"";
+        return;
+    }
     p->setValueNotifyingHost (p->convertTo0to1 (realValue));
 }
 
 float ProcessorHarness::get (const juce::String& id) const
 {
     auto* p = proc->parameterTree.getParameter (id);
-    jassert (p != nullptr);
+    if (p == nullptr)
+    {
+        ADD_FAILURE() << "no parameter \"" << id << "\"";
+        return std::numeric_limits<float>::quiet_NaN();
+    }
     return p->convertFrom0to1 (p->getValue());
 }
 

@@ -22,9 +22,10 @@ public:
 
     OrvanthAudioProcessor& processor() noexcept { return *proc; }
 
-    /** Sets a parameter to a real (denormalised) value, notifying the host side. */
+    /** Sets a parameter to a real (denormalised) value, notifying the host side; an unknown
+        identifier fails the running test instead of crashing it. */
     void set (const juce::String& id, float realValue);
-    /** The parameter's real value. */
+    /** The parameter's real value (NaN, and a failed test, for an unknown identifier). */
     float get (const juce::String& id) const;
 
     /** Renders numSamples in blocks of the prepared size (or `blockSize` when given), feeding events. */
