@@ -265,3 +265,35 @@ float DriveUnit::processFading (float x) noexcept
     --fadeCounter;
     return gains.fadeOut * old + gains.fadeIn * next;
 }
+
+StereoPair DriveUnit::processFadingPair (DriveUnit& left, DriveUnit& right, StereoPair x) noexcept
+{
+    // Each channel runs through its own unit's curves as plain floats (the curves' library calls
+    // would only spill a pair register); what the two share is the dispatch and the fade gains.
+    const float xl = x.left(), xr = x.right();
+    float nextLeft = xl, nextRight = xr, oldLeft = xl, oldRight = xr;
+    if (left.driven)
+    {
+        switch (left.mode)
+        {
+            case soft:  nextLeft = left.shapeSoft (xl);  nextRight = right.shapeSoft (xr);  break;
+            case diode: nextLeft = left.shapeDiode (xl); nextRight = right.shapeDiode (xr); break;
+            case fold:  nextLeft = left.shapeFold (xl);  nextRight = right.shapeFold (xr);  break;
+            default:    break;
+        }
+        switch (left.previousMode)
+        {
+            case soft:  oldLeft = left.shapeSoft (xl);  oldRight = right.shapeSoft (xr);  break;
+            case diode: oldLeft = left.shapeDiode (xl); oldRight = right.shapeDiode (xr); break;
+            case fold:  oldLeft = left.shapeFold (xl);  oldRight = right.shapeFold (xr);  break;
+            default:    break;
+        }
+    }
+    left.previousInput = xl;
+    right.previousInput = xr;
+
+    const auto gains = left.fadeSteps->byReciprocal (left.fadeCounter);
+    --left.fadeCounter;
+    --right.fadeCounter;
+    return StereoPair::of (gains.fadeOut * oldLeft + gains.fadeIn * nextLeft, gains.fadeOut * oldRight + gains.fadeIn * nextRight);
+}

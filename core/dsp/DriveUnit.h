@@ -65,6 +65,25 @@ public:
         return left.fadeCounter < 1 && right.fadeCounter < 1 && left.mode == right.mode && left.gain == right.gain;
     }
 
+    /** True when a left and a right unit can take a step together (processPair): the same
+        modes, drive state (driven or not), fade table and fade point. Gains may differ: each
+        channel keeps its own unit's curves. */
+    static bool areTwins (const DriveUnit& left, const DriveUnit& right) noexcept
+    {
+        return left.mode == right.mode && left.previousMode == right.previousMode && left.fadeCounter == right.fadeCounter
+            && left.driven == right.driven && left.fadeSteps == right.fadeSteps;
+    }
+
+    /** One step of a left and a right unit: both units' process() to the bit. While twin units
+        fade, both channels take one mode dispatch and one read of the fade gains. */
+    static StereoPair processPair (DriveUnit& left, DriveUnit& right, StereoPair x) noexcept
+    {
+        if (left.fadeCounter > 0 && areTwins (left, right))
+            return processFadingPair (left, right, x);
+
+        return StereoPair::of (left.process (x.left()), right.process (x.right()));
+    }
+
     /** For a stretch without a mode fade, when canRunAsPair: calls fn (kernel) once, `kernel`
         being a copyable value whose `StereoPair operator() (StereoPair)` gives both units'
         process() to the bit, sample after sample; what fn leaves in it is kept. */
@@ -116,6 +135,7 @@ public:
 private:
     float processFading (float x) noexcept;
     float processDriven (float x) noexcept;
+    static StereoPair processFadingPair (DriveUnit& left, DriveUnit& right, StereoPair x) noexcept;
 
     // The pair kernels: one mode's transfer for both channels, the running state as values;
     // the curves have no pair form, so each channel takes its own.

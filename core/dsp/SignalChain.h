@@ -453,7 +453,7 @@ private:
     // took by itself, and the filter units take the step as one pair when they are twins.
     StereoPair driveStage (Pair& pair, StereoPair x) const noexcept
     {
-        const StereoPair shaped = StereoPair::of (pair.driveLeft.process (x.left()), pair.driveRight.process (x.right()));
+        const StereoPair shaped = DriveUnit::processPair (pair.driveLeft, pair.driveRight, x);
         return (shaped * StereoPair::both (controls.makeup) - x) * StereoPair::both (controls.mix) + x;
     }
 
