@@ -303,3 +303,66 @@ TEST (DriveUnit, ModeFadeMixesTheTwoSteadyCurvesBitForBit)
             EXPECT_FALSE (fading.isFading());
         }
 }
+
+TEST (DriveUnit, PairStepGivesEachChannelsOwnStepBitForBit)
+{
+    // processPair must give both units' process() to the bit, whether the two fade as twins (one
+    // dispatch for both) or not: other gains, one channel undriven, one channel's fade a step behind.
+    struct Case
+    {
+        const char* name;
+        float leftDb, rightDb;
+        int rightDelay;
+    };
+    const Case cases[] {
+        { "twins", 12.0f, 12.0f, 0 },
+        { "twins, other gains", 18.0f, 3.0f, 0 },
+        { "twins, undriven", 0.0f, 0.0f, 0 },
+        { "one channel undriven", 12.0f, 0.0f, 0 },
+        { "right fade a step behind", 12.0f, 12.0f, 1 },
+    };
+    constexpr int fadeLength = 5;
+    // Both channels differ; the large values take the diode past its exponent limits.
+    const float inputs[][2] { { 0.3f, -0.2f }, { -0.9f, 0.8f }, { 0.05f, 0.05f }, { 1.7f, -40.0f }, { 60.0f, 0.6f },
+                              { 0.61f, 0.6100001f }, { -2.5f, 2.5f }, { 0.0f, -0.0f }, { 0.4f, 0.1f }, { -0.7f, 0.2f },
+                              { 0.2f, 0.3f }, { 0.1f, -0.1f } };
+
+    for (const auto& c : cases)
+        for (int from : { 0, 1, 2, 3 })
+            for (int to : { 0, 1, 2, 3 })
+            {
+                if (from == to)
+                    continue;
+
+                DriveUnit pair[2], single[2];
+                for (int ch = 0; ch < 2; ++ch)
+                    for (auto* unit : { &pair[ch], &single[ch] })
+                    {
+                        unit->prepare (fadeLength);
+                        unit->setGain (DriveUnit::gainForDecibels (ch == 0 ? c.leftDb : c.rightDb));
+                        unit->setMode (from, false);
+                    }
+
+                // The fade starts at step 2 and restarts towards a third mode at step 4.
+                const int third = (to + 1) % 4 == from ? (to + 2) % 4 : (to + 1) % 4;
+                for (int i = 0; i < (int) std::size (inputs); ++i)
+                {
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        const int at = i - (ch == 1 ? c.rightDelay : 0);
+                        if (at == 2 || at == 4)
+                        {
+                            pair[ch].setMode (at == 2 ? to : third, true);
+                            single[ch].setMode (at == 2 ? to : third, true);
+                        }
+                    }
+
+                    const StereoPair y = DriveUnit::processPair (pair[0], pair[1], StereoPair::of (inputs[i][0], inputs[i][1]));
+                    const float expectedLeft = single[0].process (inputs[i][0]);
+                    const float expectedRight = single[1].process (inputs[i][1]);
+                    ASSERT_TRUE (sameBits (y.left(), expectedLeft)) << c.name << ", " << from << " -> " << to << ", step " << i;
+                    ASSERT_TRUE (sameBits (y.right(), expectedRight)) << c.name << ", " << from << " -> " << to << ", step " << i;
+                }
+                EXPECT_FALSE (pair[0].isFading() || pair[1].isFading()) << c.name;
+            }
+}
