@@ -150,7 +150,7 @@ private:
         [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
         {
             previous = x;
-            return StereoPair::eachChannel (g * x, fastTanh) * inverse;
+            return fastTanhPair (g * x) * inverse;
         }
     };
     struct PairDiode

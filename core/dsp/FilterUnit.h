@@ -249,6 +249,20 @@ private:
         return estimate >= 0.0f ? fastTanh (estimate) : diodeNegativeKnee * fastTanh (estimate / diodeNegativeKnee);
     }
 
+    /** diodeFeedback of each channel to the bit, both channels' tanh as one pair. */
+    static StereoPair diodeFeedbackPair (StereoPair estimate) noexcept
+    {
+#if defined(__SSE2__)
+        const __m128 positive = _mm_cmpge_ps (estimate.v, _mm_setzero_ps());
+        const __m128 knee = _mm_set1_ps (diodeNegativeKnee);
+        const StereoPair t = fastTanhPair ({ _mm_or_ps (_mm_and_ps (positive, estimate.v),
+                                                        _mm_andnot_ps (positive, _mm_div_ps (estimate.v, knee))) });
+        return { _mm_or_ps (_mm_and_ps (positive, t.v), _mm_andnot_ps (positive, _mm_mul_ps (knee, t.v))) };
+#else
+        return StereoPair::eachChannel (estimate, diodeFeedback);
+#endif
+    }
+
     // The models for a left and a right unit at once: the scalar steps' operations in the same
     // order on each lane; tanh, which has no pair form, on each lane by itself.
     struct PairCascade
@@ -291,7 +305,7 @@ private:
             StereoPair u = x - s1;
             if (resonant)
                 u = x * (StereoPair::both (1.0f) + StereoPair::both (0.5f) * k)
-                    - k * StereoPair::eachChannel (estimate(), fastTanh) - s1;
+                    - k * fastTanhPair (estimate()) - s1;
             return runStages (u * a, a, s1, s2, s3, s4);
         }
         void retune (float tangent, float resonance) noexcept
@@ -310,7 +324,7 @@ private:
         {
             StereoPair u = x - s1;
             if (resonant)
-                u = x - k * StereoPair::eachChannel (estimate(), diodeFeedback) - s1;
+                u = x - k * diodeFeedbackPair (estimate()) - s1;
             const StereoPair y4 = runStages (u * a, a, s1, s2, s3, s4);
             low = low + (y4 - low) * lowCoefficient;
             return (y4 - StereoPair::both (diodeLowCutDepth) * low) * StereoPair::both (diodeOutputGain);
@@ -328,7 +342,7 @@ private:
     {
         [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
         {
-            const StereoPair u = resonant ? x - k * StereoPair::eachChannel (s4, fastTanh) - s1 : x - s1;
+            const StereoPair u = resonant ? x - k * fastTanhPair (s4) - s1 : x - s1;
             return StereoPair::both (stateOutputGain) * runStages (u * a, a, s1, s2, s3, s4);
         }
         void retune (float tangent, float resonance) noexcept
