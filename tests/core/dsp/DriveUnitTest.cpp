@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -206,6 +207,34 @@ TEST (DriveUnit, FastTanhMatchesTanh)
     EXPECT_EQ (fastTanh (1.0e6f), 1.0f);
     EXPECT_EQ (fastTanh (-1.0e6f), -1.0f);
     EXPECT_EQ (fastTanh (0.0f), 0.0f);
+}
+
+TEST (DriveUnit, FastTanhPairGivesEachChannelsFastTanhBitForBit)
+{
+    // Floats spread over every exponent and both signs, the series limit's and the saturation's
+    // neighbours, zeros, infinities and a NaN; each paired with its neighbour in the list, so
+    // pairs mix the series and the exponential, and with itself.
+    std::vector<float> values;
+    for (std::uint64_t bits = 0; bits < (1ull << 32); bits += 65537)
+    {
+        const auto b = (std::uint32_t) bits;
+        float v;
+        std::memcpy (&v, &b, sizeof v);
+        values.push_back (v);
+    }
+    for (float v : { 0.05f, 10.0f, 0.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+        for (float s : { 1.0f, -1.0f })
+            for (float w : { std::nextafter (v, 0.0f), v, std::nextafter (v, 1.0e9f) })
+                values.push_back (s * w);
+
+    auto bitsEqual = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    for (size_t i = 0; i < values.size(); ++i)
+        for (float other : { values[i], values[(i + 1) % values.size()] })
+        {
+            const StereoPair y = fastTanhPair (StereoPair::of (values[i], other));
+            ASSERT_TRUE (bitsEqual (y.left(), fastTanh (values[i]))) << values[i];
+            ASSERT_TRUE (bitsEqual (y.right(), fastTanh (other))) << other;
+        }
 }
 
 TEST (DriveUnit, TransferCurveIsWhatTheUnitPlaysForASteadyInput)
