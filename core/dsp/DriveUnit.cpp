@@ -271,29 +271,26 @@ StereoPair DriveUnit::processFadingPair (DriveUnit& left, DriveUnit& right, Ster
     // Each channel runs through its own unit's curves as plain floats (the curves' library calls
     // would only spill a pair register); what the two share is the dispatch and the fade gains.
     const float xl = x.left(), xr = x.right();
-    float nextLeft = xl, nextRight = xr, oldLeft = xl, oldRight = xr;
-    if (left.driven)
+    // One dispatch on the shared mode for both channels; an undriven pair passes through. Forced
+    // inline: called twice out of line, it spills every channel value around the curves.
+    struct Both { float left, right; };
+    auto shapeBoth = [&] (int modeToUse) __attribute__ ((always_inline)) -> Both
     {
-        switch (left.mode)
+        switch (modeToUse)
         {
-            case soft:  nextLeft = left.shapeSoft (xl);  nextRight = right.shapeSoft (xr);  break;
-            case diode: nextLeft = left.shapeDiode (xl); nextRight = right.shapeDiode (xr); break;
-            case fold:  nextLeft = left.shapeFold (xl);  nextRight = right.shapeFold (xr);  break;
-            default:    break;
+            case soft:  return { left.shapeSoft (xl), right.shapeSoft (xr) };
+            case diode: return { left.shapeDiode (xl), right.shapeDiode (xr) };
+            case fold:  return { left.shapeFold (xl), right.shapeFold (xr) };
+            default:    return { xl, xr };
         }
-        switch (left.previousMode)
-        {
-            case soft:  oldLeft = left.shapeSoft (xl);  oldRight = right.shapeSoft (xr);  break;
-            case diode: oldLeft = left.shapeDiode (xl); oldRight = right.shapeDiode (xr); break;
-            case fold:  oldLeft = left.shapeFold (xl);  oldRight = right.shapeFold (xr);  break;
-            default:    break;
-        }
-    }
+    };
+    const Both next = left.driven ? shapeBoth (left.mode) : Both { xl, xr };
+    const Both old = left.driven ? shapeBoth (left.previousMode) : Both { xl, xr };
     left.previousInput = xl;
     right.previousInput = xr;
 
     const auto gains = left.fadeSteps->byReciprocal (left.fadeCounter);
     --left.fadeCounter;
     --right.fadeCounter;
-    return StereoPair::of (gains.fadeOut * oldLeft + gains.fadeIn * nextLeft, gains.fadeOut * oldRight + gains.fadeIn * nextRight);
+    return StereoPair::of (gains.fadeOut * old.left + gains.fadeIn * next.left, gains.fadeOut * old.right + gains.fadeIn * next.right);
 }
