@@ -1,4 +1,5 @@
 #include "core/dsp/OscillatorCore.h"
+#include "core/dsp/EnvelopeBlock.h"
 #include "core/dsp/EqualPowerFade.h"
 #include "core/dsp/FloatQuad.h"
 #include "core/dsp/StepGains.h"
@@ -286,32 +287,6 @@ void OscillatorCore::followTwinState (const OscillatorCore& twin) noexcept
     ORVANTH_OSCILLATOR_CORE_FIELDS (ORVANTH_TWIN_CARRY)
 }
 
-void OscillatorCore::runEnvelope (float* values, int numSteps) noexcept
-{
-    if (numSteps <= 0)
-        return;
-
-    // The first step through getNextSample() (it settles the envelope's level on reaching its
-    // sustain). Where that gave the sustain level, most likely held, the rest go as a buffer
-    // of ones the envelope scales: holding its sustain it does that in one multiply instead of
-    // a call per step, in any other state it steps through. 1 x v is v: the same values.
-    values[0] = dcwEnvelope.getNextSample();
-    if (values[0] != dcwEnvelope.getParameters().sustain)
-    {
-        for (int s = 1; s < numSteps; ++s)
-            values[s] = dcwEnvelope.getNextSample();
-        return;
-    }
-
-    if (numSteps == 1)
-        return;
-
-    std::fill (values + 1, values + numSteps, 1.0f);
-    float* channels[] = { values + 1 };
-    juce::AudioBuffer<float> rest (channels, 1, numSteps - 1);
-    dcwEnvelope.applyEnvelopeToBuffer (rest, 0, numSteps - 1);
-}
-
 void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, const float* partnerWraps,
                                   float* ownWraps, float* out, const OscillatorScratch& scratch) noexcept
 {
@@ -341,7 +316,7 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
     // The envelope's values wait in the DCW buffer and become DCWs after the loop, in one
     // vectorised pass; a restart reads the DCW of the step before from its envelope value.
     float* envelope = scratch.dcw;
-    runEnvelope (envelope, numSteps);
+    renderEnvelope<false> (dcwEnvelope, envelope, numSteps);
     auto dcwBefore = [&] (int s)
     {
         const int i = (s - 1) >> 1;

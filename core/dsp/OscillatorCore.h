@@ -129,9 +129,6 @@ private:
     void shapeSteps (int numSteps, const OscillatorLanes& lanes, const OscillatorScratch& scratch, float* out,
                      bool inCycle) const noexcept;
 
-    /** The DCW envelope's next numSteps values, exactly as numSteps getNextSample() calls give them. */
-    void runEnvelope (float* values, int numSteps) noexcept;
-
     const float* rmsGains = waveRmsGains();  // the table, looked up once rather than per sample
     float shapedValue (float p, float dcw) const noexcept;
 

@@ -101,10 +101,6 @@ private:
     // The modulation stage's parts. Each works samples [from, to) of the chunk; the stage runs
     // them stretch by stretch in an order that has every input ready before it is read.
     void tickSourceEnvelopes (int numSamples) noexcept;
-    /** An envelope's next values into values[0, numSamples); returns how many (fewer when it
-        falls idle and `stopWhenIdle`). A sustain or idle stretch is filled, not stepped. */
-    template <bool stopWhenIdle>
-    static int renderEnvelope (juce::ADSR& envelope, float* values, int numSamples) noexcept;
     void planModulation() noexcept;
     void runLfo (int from, int to) noexcept;
     void runSlots (int from, int to, int firstActive, int endActive) noexcept;
