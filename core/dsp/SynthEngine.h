@@ -109,7 +109,7 @@ private:
     void planPitch() noexcept;
     void pitchSpan (int from, int to) noexcept;
     void pitchBaseFrequencies (int from, int to) noexcept;
-    static void octaveRatios (pitch::CachedOctaveRatio& cache, const float* semitones, bool moving, float* ratios,
+    static void octaveRatios (pitch::CachedOctaveRatio& cache, const ControlLane& semitones, int from, float* ratios,
                               int count) noexcept;
     void advanceBeatPhase (int from, int to) noexcept;
     void computeOscillatorSettings (int numSamples) noexcept;
