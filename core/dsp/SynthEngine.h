@@ -211,7 +211,7 @@ private:
     static_assert (numModulationDestinations < 32);
     std::uint32_t liveDestinationsBefore = (1u << numModulationDestinations) - 1u;
     std::array<float, numModSlots> slotOutputs {};
-    std::array<float, 3> lfoInputs {};
+    std::array<float, 3> lfoInputs {};   ///< what the LFO was last set with: rate with its sum, rate, phase
     bool lfoInputsMove = false;
     int stageLength = 0;   ///< samples of the chunk the modulation and pitch stages work
 

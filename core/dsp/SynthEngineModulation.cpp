@@ -56,7 +56,6 @@ void SynthEngine::tickModulation (int numSamples) noexcept
 
     lfoInputsMove = smoothedLane (slotLfoRate).moving || smoothedLane (slotLfoPhase).moving
                  || modulationLane (destLfo1Rate).moving;
-    lfoInputs = { smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase) };
     float* smoothRandomValues = lane (laneSmoothRandom).values;
 
     if (! plan.anyAmpSlot)
