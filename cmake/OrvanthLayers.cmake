@@ -24,6 +24,11 @@ endfunction()
 
 orvanth_add_layer(OrvanthCore core)
 target_link_libraries(OrvanthCore PRIVATE OrvanthBinaryData)
+# Without the SSE paths the DSP runs the portable code behind them (core/dsp/SsePath.h), here and
+# in everything that links the core, so that the tests can check it against the recorded renders.
+if(NOT ORVANTH_DSP_SSE)
+    target_compile_definitions(OrvanthCore PUBLIC ORVANTH_NO_SSE=1)
+endif()
 
 # The voice's block loops (core/dsp) vectorise only when the compiler may work out both arms of
 # a select and keep the one chosen, and may take a square root without errno: the audio thread

@@ -33,7 +33,7 @@ inline float fastTanh (float v) noexcept
     two exponentials side by side, and none when both channels take the series. */
 inline StereoPair fastTanhPair (StereoPair v) noexcept
 {
-#if defined(__SSE2__)
+#if ORVANTH_SSE
     const __m128 sign = _mm_set1_ps (-0.0f), one = _mm_set1_ps (1.0f);
     const __m128 magnitude = _mm_andnot_ps (sign, v.v);
     const __m128 series = _mm_cmplt_ps (magnitude, _mm_set1_ps (fasttanh::seriesLimit));

@@ -252,7 +252,7 @@ private:
     /** diodeFeedback of each channel to the bit, both channels' tanh as one pair. */
     static StereoPair diodeFeedbackPair (StereoPair estimate) noexcept
     {
-#if defined(__SSE2__)
+#if ORVANTH_SSE
         const __m128 positive = _mm_cmpge_ps (estimate.v, _mm_setzero_ps());
         const __m128 knee = _mm_set1_ps (diodeNegativeKnee);
         const StereoPair t = fastTanhPair ({ _mm_or_ps (_mm_and_ps (positive, estimate.v),

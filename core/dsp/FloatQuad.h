@@ -1,11 +1,9 @@
 #pragma once
 
+#include "core/dsp/SsePath.h"
+
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
 
 /** Lane-wise operations written once for a plain float and for FloatQuad, so that a formula
     written with them serves a single sample and four at a time. Each is exactly its scalar
@@ -26,7 +24,7 @@ inline V clampOf (V x, V lo, V hi) noexcept
     return minOf (hi, maxOf (lo, x));
 }
 
-#if defined(__SSE2__)
+#if ORVANTH_SSE
  #define ORVANTH_HAS_FLOAT_QUAD 1
 
 /** Four floats in one SSE register. Every operation is the IEEE float operation on each lane,

@@ -1,4 +1,5 @@
 #include "core/dsp/HalfBandDecimator.h"
+#include "core/dsp/SsePath.h"
 
 #include <cmath>
 
@@ -49,7 +50,7 @@ void HalfBandDecimator::reset() noexcept
 }
 
 // The helpers below speak SSE to the register when it is a four-lane SSE register.
-#if JUCE_USE_SIMD && defined(__SSE2__) && ! defined(__AVX2__)
+#if JUCE_USE_SIMD && ORVANTH_SSE && ! defined(__AVX2__)
  #define ORVANTH_HALF_BAND_SSE 1
 #else
  #define ORVANTH_HALF_BAND_SSE 0

@@ -1,11 +1,8 @@
 #include "core/dsp/NoiseSource.h"
+#include "core/dsp/SsePath.h"
 
 #include <algorithm>
 #include <array>
-
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -167,7 +164,7 @@ void NoiseSource::fill (float* out, int numSamples) noexcept
     }
 }
 
-#if defined(__SSE2__)
+#if ORVANTH_SSE
 /** The generators and pink filters of a left and a right source in SIMD registers, two one-poles
     of both channels in each: lanes {left, right, left, right}. Every lane does the operations of
     PinkFilter::step in the same order, so both channels come out to the bit as from step(). */
@@ -251,7 +248,7 @@ struct NoiseSource::PinkPair
 void NoiseSource::fillPairFrames (NoiseSource& left, NoiseSource& right, float* firstLeft, float* firstRight,
                                   float* restLeft, float* restRight, int numFrames) noexcept
 {
-#if defined(__SSE2__)
+#if ORVANTH_SSE
     if (left.colour == pink && right.colour == pink)
     {
         PinkPair pair (left, right);

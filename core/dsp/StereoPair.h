@@ -1,19 +1,17 @@
 #pragma once
 
+#include "core/dsp/SsePath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
 
 /** The left and the right channel's value side by side, for DSP loops that run both channels
     in one SIMD register. Every operation is the plain float operation on each channel, so a
     loop over pairs gives each channel's samples to the bit as the same loop over floats. */
 struct StereoPair
 {
-#if defined(__SSE2__)
+#if ORVANTH_SSE
     __m128 v; ///< lane 0 left, lane 1 right; lanes 2 and 3 are zero and unused
 
     static StereoPair of (float left, float right) noexcept { return { _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)) }; }

@@ -6,6 +6,7 @@
 #include "core/parameters/ParameterFacts.h"
 #include "core/dsp/PdWaveform.h"
 #include "core/dsp/SameBits.h"
+#include "core/dsp/SsePath.h"
 #include "core/dsp/StepGains.h"
 
 #include <algorithm>
@@ -165,7 +166,7 @@ namespace
 void addLimitedToCeiling (float* out, const float* in, int numSamples) noexcept
 {
     int i = 0;
-#if defined(__SSE2__)
+#if ORVANTH_SSE
     // max (lowest, v) is v < lowest ? lowest : v and min (highest, t) is highest < t ? highest : t,
     // a NaN in v or t included: jlimit's two comparisons in two instructions.
     const __m128 lowest = _mm_set1_ps (-outputCeiling), highest = _mm_set1_ps (outputCeiling);
