@@ -35,10 +35,10 @@ inline StereoPair fastTanhPair (StereoPair v) noexcept
 {
 #if ORVANTH_SSE
     const __m128 sign = _mm_set1_ps (-0.0f), one = _mm_set1_ps (1.0f);
-    const __m128 magnitude = _mm_andnot_ps (sign, v.v);
+    const __m128 magnitude = _mm_andnot_ps (sign, v.lanes.v);
     const __m128 series = _mm_cmplt_ps (magnitude, _mm_set1_ps (fasttanh::seriesLimit));
-    const __m128 v2 = _mm_mul_ps (v.v, v.v);
-    const __m128 odd = _mm_mul_ps (v.v, _mm_add_ps (one, _mm_mul_ps (v2, _mm_add_ps (_mm_set1_ps (-1.0f / 3.0f),
+    const __m128 v2 = _mm_mul_ps (v.lanes.v, v.lanes.v);
+    const __m128 odd = _mm_mul_ps (v.lanes.v, _mm_add_ps (one, _mm_mul_ps (v2, _mm_add_ps (_mm_set1_ps (-1.0f / 3.0f),
                                                                                      _mm_mul_ps (v2, _mm_set1_ps (2.0f / 15.0f))))));
     if ((_mm_movemask_ps (series) & 3) == 3)
         return { odd };
@@ -46,8 +46,8 @@ inline StereoPair fastTanhPair (StereoPair v) noexcept
     // min (limit, m) is limit < m ? limit : m, as std::min (m, limit), a NaN m included.
     const StereoPair argument { _mm_mul_ps (_mm_set1_ps (2.0f), _mm_min_ps (_mm_set1_ps (fasttanh::saturationLimit), magnitude)) };
     const StereoPair e = StereoPair::of (std::exp (argument.left()), std::exp (argument.right()));
-    const __m128 ratio = _mm_div_ps (_mm_sub_ps (e.v, one), _mm_add_ps (e.v, one));
-    const __m128 signedRatio = _mm_or_ps (_mm_andnot_ps (sign, ratio), _mm_and_ps (sign, v.v));
+    const __m128 ratio = _mm_div_ps (_mm_sub_ps (e.lanes.v, one), _mm_add_ps (e.lanes.v, one));
+    const __m128 signedRatio = _mm_or_ps (_mm_andnot_ps (sign, ratio), _mm_and_ps (sign, v.lanes.v));
     return { _mm_or_ps (_mm_and_ps (series, odd), _mm_andnot_ps (series, signedRatio)) };
 #else
     return StereoPair::eachChannel (v, fastTanh);

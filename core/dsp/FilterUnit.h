@@ -253,11 +253,11 @@ private:
     static StereoPair diodeFeedbackPair (StereoPair estimate) noexcept
     {
 #if ORVANTH_SSE
-        const __m128 positive = _mm_cmpge_ps (estimate.v, _mm_setzero_ps());
+        const __m128 positive = _mm_cmpge_ps (estimate.lanes.v, _mm_setzero_ps());
         const __m128 knee = _mm_set1_ps (diodeNegativeKnee);
-        const StereoPair t = fastTanhPair ({ _mm_or_ps (_mm_and_ps (positive, estimate.v),
-                                                        _mm_andnot_ps (positive, _mm_div_ps (estimate.v, knee))) });
-        return { _mm_or_ps (_mm_and_ps (positive, t.v), _mm_andnot_ps (positive, _mm_mul_ps (knee, t.v))) };
+        const StereoPair t = fastTanhPair ({ _mm_or_ps (_mm_and_ps (positive, estimate.lanes.v),
+                                                        _mm_andnot_ps (positive, _mm_div_ps (estimate.lanes.v, knee))) });
+        return { _mm_or_ps (_mm_and_ps (positive, t.lanes.v), _mm_andnot_ps (positive, _mm_mul_ps (knee, t.lanes.v))) };
 #else
         return StereoPair::eachChannel (estimate, diodeFeedback);
 #endif

@@ -5,19 +5,24 @@
 #include <algorithm>
 #include <cmath>
 
-/** Lane-wise operations written once for a plain float and for FloatQuad, so that a formula
-    written with them serves a single sample and four at a time. Each is exactly its scalar
-    form: minOf and maxOf pick the operand std::min and std::max pick (for a NaN and for equal
-    zeros too), isBelow and isAtLeast are < and >=, choose is ?:. */
+/** Lane-wise operations written once for a plain float, for FloatQuad and for StereoPair
+    (StereoPair.h), so that a formula written with them serves a single sample, four at a time
+    and both channels at once. Each is exactly its scalar form: minOf and maxOf pick the operand
+    std::min and std::max pick (for a NaN and for equal zeros too), isBelow and isAtLeast are <
+    and >=, choose is ?:, copySignOf is std::copysign, and allOf tells whether a comparison held
+    in every lane. */
 inline float minOf (float a, float b) noexcept { return std::min (a, b); }
 inline float maxOf (float a, float b) noexcept { return std::max (a, b); }
 inline float magnitudeOf (float a) noexcept { return std::abs (a); }
 inline float squareRootOf (float a) noexcept { return std::sqrt (a); }
+inline float copySignOf (float magnitude, float sign) noexcept { return std::copysign (magnitude, sign); }
 inline bool isBelow (float a, float b) noexcept { return a < b; }
 inline bool isAtLeast (float a, float b) noexcept { return a >= b; }
 inline float choose (bool condition, float a, float b) noexcept { return condition ? a : b; }
+inline bool allOf (bool condition) noexcept { return condition; }
 
-/** std::min (hi, std::max (lo, x)) lane by lane. */
+/** std::min (hi, std::max (lo, x)) lane by lane: the one clamp of the lane-wise values. A NaN
+    gives the lower bound (std::clamp would pass it on), so a clamped state never holds one. */
 template <typename V>
 inline V clampOf (V x, V lo, V hi) noexcept
 {
@@ -33,6 +38,7 @@ struct FloatQuad
 {
     __m128 v;
 
+    FloatQuad() noexcept = default;
     FloatQuad (__m128 x) noexcept : v (x) {}
     FloatQuad (float x) noexcept : v (_mm_set1_ps (x)) {}
 
@@ -70,12 +76,18 @@ inline FloatQuad minOf (FloatQuad a, FloatQuad b) noexcept { return _mm_min_ps (
 inline FloatQuad maxOf (FloatQuad a, FloatQuad b) noexcept { return _mm_max_ps (b.v, a.v); }
 inline FloatQuad magnitudeOf (FloatQuad a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v); }
 inline FloatQuad squareRootOf (FloatQuad a) noexcept { return _mm_sqrt_ps (a.v); }
+inline FloatQuad copySignOf (FloatQuad magnitude, FloatQuad sign) noexcept
+{
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    return _mm_or_ps (_mm_andnot_ps (signBit, magnitude.v), _mm_and_ps (signBit, sign.v));
+}
 inline QuadMask isBelow (FloatQuad a, FloatQuad b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
 inline QuadMask isAtLeast (FloatQuad a, FloatQuad b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
 inline FloatQuad choose (QuadMask condition, FloatQuad a, FloatQuad b) noexcept
 {
     return _mm_or_ps (_mm_and_ps (condition.bits, a.v), _mm_andnot_ps (condition.bits, b.v));
 }
+inline bool allOf (QuadMask condition) noexcept { return condition.lanes() == 0xf; }
 #endif
 
 /** True when every one of the values is finite (x - x is 0 exactly for those). */

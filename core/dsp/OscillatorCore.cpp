@@ -13,8 +13,6 @@ constexpr double phaseResetFadeSeconds = 0.005;
 constexpr float dcwCapSlope = 60.0f;      // DCW reaches 0 at an increment of 1/60 per sample
 constexpr float minSyncStep = 1.0e-9f;
 
-inline float clampf (float x, float lo, float hi) noexcept { return std::min (hi, std::max (lo, x)); }
-
 /** Moves a phase on by one step, in either direction, and tells whether the cycle ended
     in the step and where in it (0..1), for the sync and the edge corrections. */
 inline void advancePhase (float& phase, float increment, bool& wrapped, float& wrapFraction) noexcept
@@ -23,14 +21,14 @@ inline void advancePhase (float& phase, float increment, bool& wrapped, float& w
     if (p >= 1.0f)
     {
         wrapped = true;
-        wrapFraction = increment > 0.0f ? clampf (1.0f - (p - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+        wrapFraction = increment > 0.0f ? clampOf (1.0f - (p - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
         phase = wrapPhase (p);
     }
     else if (p < 0.0f)
     {
         // Played backwards the cycle ends at phase 0.
         wrapped = true;
-        wrapFraction = clampf (phase / -increment, 0.0f, 1.0f);
+        wrapFraction = clampOf (phase / -increment, 0.0f, 1.0f);
         phase = wrapPhase (p);
     }
     else
@@ -45,8 +43,8 @@ inline void advancePhase (float& phase, float increment, bool& wrapped, float& w
 inline float stepDcw (float frequency, float depth, float rate, float envelopeValue) noexcept
 {
     const float speed = std::abs (frequency * rate);
-    const float envelopeDcw = clampf (envelopeValue * depth, 0.0f, 1.0f);
-    return std::min (clampf (1.0f - dcwCapSlope * speed, 0.0f, 1.0f), envelopeDcw);
+    const float envelopeDcw = clampOf (envelopeValue * depth, 0.0f, 1.0f);
+    return std::min (clampOf (1.0f - dcwCapSlope * speed, 0.0f, 1.0f), envelopeDcw);
 }
 
 /** Turns the envelope values of numSteps steps into their DCWs in place (step s reads host
@@ -237,15 +235,15 @@ float OscillatorCore::tick() noexcept
     float syncStep = 0.0f, syncFraction = 0.0f;
     if (syncEnabled && partner != nullptr && partner->wrapped)
     {
-        syncFraction = clampf (partner->wrapFraction, 0.0f, 1.0f);
+        syncFraction = clampOf (partner->wrapFraction, 0.0f, 1.0f);
         const float before = shapedValue (phase, effectiveDcw);
         phase = wrapPhase ((1.0f - syncFraction) * increment);
         syncStep = shapedValue (phase, effectiveDcw) - before;
         synced = true;
     }
 
-    const float envelopeDcw = clampf (dcwEnvelope.getNextSample() * dcwDepth, 0.0f, 1.0f);
-    effectiveDcw = std::min (clampf (1.0f - dcwCapSlope * speed, 0.0f, 1.0f), envelopeDcw);
+    const float envelopeDcw = clampOf (dcwEnvelope.getNextSample() * dcwDepth, 0.0f, 1.0f);
+    effectiveDcw = std::min (clampOf (1.0f - dcwCapSlope * speed, 0.0f, 1.0f), envelopeDcw);
 
     float v = shapedValue (phase, effectiveDcw);
 
@@ -343,7 +341,7 @@ void OscillatorCore::renderSteps (const OscillatorLanes& lanes, int numSteps, co
 
         if (restartsAt (s))
         {
-            const float syncFraction = clampf (partnerWraps[s], 0.0f, 1.0f);
+            const float syncFraction = clampOf (partnerWraps[s], 0.0f, 1.0f);
             float syncStep = 0.0f;
             if (sound)
             {

@@ -17,8 +17,6 @@ constexpr int gainTablePoints = 4096;
 constexpr float gainReferenceDcw = 1.0f;
 constexpr double minWaveLevel = 0.000001;
 
-inline float clampf (float x, float lo, float hi) noexcept { return std::min (hi, std::max (lo, x)); }
-
 /** Breakpoint warp shared by the saw and the sinepulse: [0, w] -> [0, 0.5], [w, 1] -> [0.5, 1]. */
 template <typename V>
 inline V breakpointWarp (V p, V w) noexcept
@@ -214,7 +212,7 @@ float pdWaveform (int wave, float phase, float dcw, float resonance) noexcept
 {
     // Phases outside the cycle would make the windowed waves grow; fold them back.
     const float p = (phase < 0.0f || phase > 1.0f) ? wrapPhase (phase) : phase;
-    const float d = clampf (dcw, 0.0f, 1.0f);
+    const float d = clampOf (dcw, 0.0f, 1.0f);
 
     float v = 0.0f;
     withWave<AnyCycles> (wave, [&] (auto element) { v = decltype (element)::value (p, d, resonance); });
@@ -246,7 +244,7 @@ void pdWaveformBlock (int wave, const float* phases, const float* dcws, float re
         }
 #endif
         for (; i < numSamples; ++i)
-            out[i] = Element::value (phases[i], clampf (dcws[i], 0.0f, 1.0f), resonance) * gain;
+            out[i] = Element::value (phases[i], clampOf (dcws[i], 0.0f, 1.0f), resonance) * gain;
     });
 
     if (! known)
@@ -289,7 +287,7 @@ bool pdMorphBlock (int wave, const float* phases, const float* dcws, float reson
 #endif
         for (; i < numSamples; ++i)
         {
-            const float d = clampf (dcws[i], 0.0f, 1.0f);
+            const float d = clampOf (dcws[i], 0.0f, 1.0f);
             const float v = Element::value (phases[i], d, resonance) * gain;
             out[i] = v + (Next::value (phases[i], d, resonance) * nextGain - v) * morph;
         }

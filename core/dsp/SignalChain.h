@@ -489,8 +489,8 @@ private:
         if (controls.feedbackAfterChain)
             y = y + fedBack;
 
-        const P next = P::clamp (feedback + (y - feedback) * P::both (controls.toneCoefficient),
-                                 P::both (-feedbackLimit), P::both (feedbackLimit));
+        const P next = clampOf (feedback + (y - feedback) * P::both (controls.toneCoefficient),
+                                P::both (-feedbackLimit), P::both (feedbackLimit));
         feedbackState[0] = next.left();
         feedbackState[1] = next.right();
         return y + sub * P::both (postShare);
@@ -565,7 +565,7 @@ private:
                 if (feedbackAfter)
                     y = y + fedBack;
 
-                fb = P::clamp (fb + (y - fb) * tone, lowest, highest);
+                fb = clampOf (fb + (y - fb) * tone, lowest, highest);
                 const P o = y + sub * postShare;
                 outLeft[s] = o.left();
                 outRight[s] = o.right();

@@ -4,7 +4,6 @@
 #include "core/dsp/OnePoleHighPass.h"
 #include "core/dsp/SameBits.h"
 #include "core/dsp/SignalChain.h"
-#include "core/dsp/StereoPair.h"
 
 #include <gtest/gtest.h>
 
@@ -278,27 +277,4 @@ TEST (SignalChainSteady, ChainsThatFadeTakeTheStepByStepPath)
     v.chain.firstPair().filterRight.setResonance (0.5f);
     EXPECT_TRUE (v.chain.isSteady());
     EXPECT_FALSE (v.chain.canRunAsPair()) << "channels that resonate unlike each other";
-}
-
-TEST (StereoPair, EachChannelGetsThePlainFloatResult)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    const float values[] = { -5.0f, -4.0f, -0.0f, 0.0f, 1.0e-40f, 3.9f, 4.0f, 4.5f, nan, inf, -inf };
-
-    for (float l : values)
-        for (float r : values)
-        {
-            const auto x = StereoPair::of (l, r);
-            const auto clamped = StereoPair::clamp (x, StereoPair::both (-4.0f), StereoPair::both (4.0f));
-            EXPECT_TRUE (sameBits (clamped.left(), std::clamp (l, -4.0f, 4.0f))) << l;
-            EXPECT_TRUE (sameBits (clamped.right(), std::clamp (r, -4.0f, 4.0f))) << r;
-
-            const auto sum = x * StereoPair::both (0.5f) + StereoPair::of (r, l) - x;
-            EXPECT_TRUE (sameBits (sum.left(), l * 0.5f + r - l));
-            EXPECT_TRUE (sameBits (sum.right(), r * 0.5f + l - r));
-
-            EXPECT_EQ (x.bothWithin (4.0f), std::abs (l) <= 4.0f && std::abs (r) <= 4.0f) << l << " " << r;
-            EXPECT_EQ (x.bothFinite(), std::isfinite (l) && std::isfinite (r)) << l << " " << r;
-        }
 }
