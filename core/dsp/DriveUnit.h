@@ -150,7 +150,7 @@ private:
         [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
         {
             previous = x;
-            return fastTanhPair (g * x) * inverse;
+            return fastTanh (g * x) * inverse;
         }
     };
     struct PairDiode

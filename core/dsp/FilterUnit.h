@@ -255,11 +255,11 @@ private:
 #if ORVANTH_SSE
         const __m128 positive = _mm_cmpge_ps (estimate.lanes.v, _mm_setzero_ps());
         const __m128 knee = _mm_set1_ps (diodeNegativeKnee);
-        const StereoPair t = fastTanhPair ({ _mm_or_ps (_mm_and_ps (positive, estimate.lanes.v),
-                                                        _mm_andnot_ps (positive, _mm_div_ps (estimate.lanes.v, knee))) });
+        const StereoPair t = fastTanh (StereoPair (FloatQuad (_mm_or_ps (_mm_and_ps (positive, estimate.lanes.v),
+                                                                          _mm_andnot_ps (positive, _mm_div_ps (estimate.lanes.v, knee))))));
         return { _mm_or_ps (_mm_and_ps (positive, t.lanes.v), _mm_andnot_ps (positive, _mm_mul_ps (knee, t.lanes.v))) };
 #else
-        return StereoPair::eachChannel (estimate, diodeFeedback);
+        return eachLane (estimate, diodeFeedback);
 #endif
     }
 
@@ -305,7 +305,7 @@ private:
             StereoPair u = x - s1;
             if (resonant)
                 u = x * (StereoPair::both (1.0f) + StereoPair::both (0.5f) * k)
-                    - k * fastTanhPair (estimate()) - s1;
+                    - k * fastTanh (estimate()) - s1;
             return runStages (u * a, a, s1, s2, s3, s4);
         }
         void retune (float tangent, float resonance) noexcept
@@ -342,7 +342,7 @@ private:
     {
         [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
         {
-            const StereoPair u = resonant ? x - k * fastTanhPair (s4) - s1 : x - s1;
+            const StereoPair u = resonant ? x - k * fastTanh (s4) - s1 : x - s1;
             return StereoPair::both (stateOutputGain) * runStages (u * a, a, s1, s2, s3, s4);
         }
         void retune (float tangent, float resonance) noexcept

@@ -9,8 +9,8 @@
     (StereoPair.h), so that a formula written with them serves a single sample, four at a time
     and both channels at once. Each is exactly its scalar form: minOf and maxOf pick the operand
     std::min and std::max pick (for a NaN and for equal zeros too), isBelow and isAtLeast are <
-    and >=, choose is ?:, copySignOf is std::copysign, and allOf tells whether a comparison held
-    in every lane. */
+    and >=, choose is ?:, copySignOf is std::copysign, allOf tells whether a comparison held in
+    every lane, and eachLane applies a float function (one with no lane-wise form) to each lane. */
 inline float minOf (float a, float b) noexcept { return std::min (a, b); }
 inline float maxOf (float a, float b) noexcept { return std::max (a, b); }
 inline float magnitudeOf (float a) noexcept { return std::abs (a); }
@@ -20,6 +20,8 @@ inline bool isBelow (float a, float b) noexcept { return a < b; }
 inline bool isAtLeast (float a, float b) noexcept { return a >= b; }
 inline float choose (bool condition, float a, float b) noexcept { return condition ? a : b; }
 inline bool allOf (bool condition) noexcept { return condition; }
+template <typename Fn>
+[[gnu::always_inline]] inline float eachLane (float x, Fn&& fn) noexcept { return fn (x); }
 
 /** std::min (hi, std::max (lo, x)) lane by lane: the one clamp of the lane-wise values. A NaN
     gives the lower bound (std::clamp would pass it on), so a clamped state never holds one. */

@@ -63,10 +63,6 @@ struct StereoPair
     StereoPair (float x) noexcept : StereoPair (of (x, x)) {}
     static StereoPair both (float x) noexcept { return of (x, x); }
 
-    /** fn applied to each channel by itself: for the functions that have no pair form. */
-    template <typename Fn>
-    [[gnu::always_inline]] static StereoPair eachChannel (StereoPair x, Fn&& fn) noexcept { return of (fn (x.left()), fn (x.right())); }
-
     /** True when both channels are finite. */
     bool bothFinite() const noexcept { return bothWithin (std::numeric_limits<float>::max()); }
 };
@@ -117,6 +113,13 @@ inline PairMask isAtLeast (StereoPair a, StereoPair b) noexcept { return stereop
 inline StereoPair choose (PairMask condition, StereoPair a, StereoPair b) noexcept
 {
     return stereopair::lanewise ([] (auto c, auto x, auto y) { return choose (c, x, y); }, condition, a, b);
+}
+
+/** fn applied to each channel by itself: for the functions that have no pair form. */
+template <typename Fn>
+[[gnu::always_inline]] inline StereoPair eachLane (StereoPair x, Fn&& fn) noexcept
+{
+    return StereoPair::of (fn (x.left()), fn (x.right()));
 }
 
 /** True when the comparison held on both channels. */

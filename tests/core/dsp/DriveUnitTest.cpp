@@ -231,7 +231,7 @@ TEST (DriveUnit, FastTanhPairGivesEachChannelsFastTanhBitForBit)
     for (size_t i = 0; i < values.size(); ++i)
         for (float other : { values[i], values[(i + 1) % values.size()] })
         {
-            const StereoPair y = fastTanhPair (StereoPair::of (values[i], other));
+            const StereoPair y = fastTanh (StereoPair::of (values[i], other));
             ASSERT_TRUE (bitsEqual (y.left(), fastTanh (values[i]))) << values[i];
             ASSERT_TRUE (bitsEqual (y.right(), fastTanh (other))) << other;
         }
