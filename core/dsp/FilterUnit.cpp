@@ -204,8 +204,7 @@ void FilterUnit::refreshModel (int modelIndex) noexcept
             diode.lowCoefficient = diodeLowCoefficient (diode.sampleRate);
             break;
         case stateModel:
-            state.g = tangentAt (state.sampleRate);
-            state.a = state.g / (1.0f + state.g);
+            state.tune (tangentAt (state.sampleRate));
             break;
         case phaseModel:
             updatePhaserCoefficients();

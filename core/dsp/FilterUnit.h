@@ -90,6 +90,13 @@ public:
         float k = 0.0f; ///< resonance x 0.95
         float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
         float a = 0.0f;
+
+        /** Takes a new tan(pi fc / rate) and the stages' coefficient g / (1 + g). */
+        void tune (float newG) noexcept
+        {
+            g = newG;
+            a = g / (1.0f + g);
+        }
     };
 
     /** Phase: six first-order allpasses spread around the cutoff, with feedback. */
@@ -215,12 +222,21 @@ private:
     static constexpr float diodeNegativeKnee = 0.85f;
     static constexpr float stateOutputGain = 0.85f;
 
+    // The four models, each written once over the value type: a float with the unit's own block,
+    // or a StereoPair with a pair kernel below (a left and a right unit at once, the same
+    // operations in the same order on each lane). `resonant` is the model's k != 0.
     template <typename T>
     [[gnu::always_inline]] static T runStages (T v, T a, T& s1, T& s2, T& s3, T& s4) noexcept;
-    [[gnu::always_inline]] static float ladderStep (LadderBlock& b, float x) noexcept;
-    [[gnu::always_inline]] static float diodeStep (DiodeBlock& b, float x) noexcept;
-    [[gnu::always_inline]] static float stateStep (StateBlock& b, float x) noexcept;
-    [[gnu::always_inline]] static float phaseStep (PhaseBlock& b, float x) noexcept;
+    template <typename Cascade>
+    [[gnu::always_inline]] static auto cascadeEstimate (const Cascade& b) noexcept;
+    template <typename V, typename Block>
+    [[gnu::always_inline]] static V ladderStep (Block& b, V x, bool resonant) noexcept;
+    template <typename V, typename Block>
+    [[gnu::always_inline]] static V diodeStep (Block& b, V x, bool resonant) noexcept;
+    template <typename V, typename Block>
+    [[gnu::always_inline]] static V stateStep (Block& b, V x, bool resonant) noexcept;
+    template <typename V, typename Block>
+    [[gnu::always_inline]] static V phaseStep (Block& b, V x) noexcept;
 
     void retune (float fc) noexcept;
     static void copyCascadeTuning (const CascadeBlock& from, CascadeBlock& to) noexcept;
@@ -243,31 +259,24 @@ private:
     {
         return resonance > 1.0f ? 1.0f : (resonance >= 0.0f ? resonance : 0.0f);
     }
-    /** The diode model's feedback curve: tanh, softer below zero. */
-    static float diodeFeedback (float estimate) noexcept
+    /** The diode model's feedback curve: tanh, softer below zero (one tanh, of the estimate or of
+        the estimate over the knee). */
+    template <typename V>
+    [[gnu::always_inline]] static V diodeFeedback (V estimate) noexcept
     {
-        return estimate >= 0.0f ? fastTanh (estimate) : diodeNegativeKnee * fastTanh (estimate / diodeNegativeKnee);
+        const auto positive = isAtLeast (estimate, V (0.0f));
+        const V t = fastTanh (choose (positive, estimate, estimate / V (diodeNegativeKnee)));
+        return choose (positive, t, V (diodeNegativeKnee) * t);
     }
 
-    /** diodeFeedback of each channel to the bit, both channels' tanh as one pair. */
-    static StereoPair diodeFeedbackPair (StereoPair estimate) noexcept
-    {
-#if ORVANTH_SSE
-        const __m128 positive = _mm_cmpge_ps (estimate.lanes.v, _mm_setzero_ps());
-        const __m128 knee = _mm_set1_ps (diodeNegativeKnee);
-        const StereoPair t = fastTanh (StereoPair (FloatQuad (_mm_or_ps (_mm_and_ps (positive, estimate.lanes.v),
-                                                                          _mm_andnot_ps (positive, _mm_div_ps (estimate.lanes.v, knee))))));
-        return { _mm_or_ps (_mm_and_ps (positive, t.lanes.v), _mm_andnot_ps (positive, _mm_mul_ps (knee, t.lanes.v))) };
-#else
-        return eachLane (estimate, diodeFeedback);
-#endif
-    }
+    // The pair kernels: the models' states and coefficients for a left and a right unit at once,
+    // held as values, so that a loop keeps them in registers.
 
-    // The models for a left and a right unit at once: the scalar steps' operations in the same
-    // order on each lane; tanh, which has no pair form, on each lane by itself.
-    struct PairCascade
+    /** The four stages, their coefficient and the feedback amount: the state model's whole
+        kernel and the cascade's common part. */
+    struct PairStages
     {
-        StereoPair s1, s2, s3, s4, a, a2, a3, estimateScale, k;
+        StereoPair s1, s2, s3, s4, a, k;
         bool resonant = false;   ///< k != 0 (the same k on both lanes)
         bool retuned = false;    ///< the coefficients are retune's for the two values below
         float retunedTangent = 0.0f, retunedResonance = 0.0f;
@@ -284,10 +293,25 @@ private:
             return false;
         }
 
-        [[gnu::always_inline]] StereoPair estimate() const noexcept { return (a3 * s1 + a2 * s2 + a * s3 + s4) * estimateScale; }
-        void load (const CascadeBlock& l, const CascadeBlock& r) noexcept;
-        void store (CascadeBlock& l, CascadeBlock& r) const noexcept;
+        /** Takes the stages, coefficient and feedback amount of a left and a right block. */
+        template <typename Block>
+        void load (const Block& l, const Block& r) noexcept;
+        /** Hands the stages back. */
+        template <typename Block>
+        void store (Block& l, Block& r) const noexcept;
         void setK (float newK) noexcept { k = StereoPair::both (newK); resonant = newK != 0.0f; }
+    };
+    struct PairCascade : PairStages
+    {
+        StereoPair a2, a3, estimateScale;
+
+        void load (const CascadeBlock& l, const CascadeBlock& r) noexcept
+        {
+            PairStages::load (l, r);
+            a2 = StereoPair::of (l.a2, r.a2);
+            a3 = StereoPair::of (l.a3, r.a3);
+            estimateScale = StereoPair::of (l.estimateScale, r.estimateScale);
+        }
         void tune (float tangent) noexcept
         {
             CascadeBlock b;
@@ -300,14 +324,7 @@ private:
     };
     struct PairLadder : PairCascade
     {
-        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
-        {
-            StereoPair u = x - s1;
-            if (resonant)
-                u = x * (StereoPair::both (1.0f) + StereoPair::both (0.5f) * k)
-                    - k * fastTanh (estimate()) - s1;
-            return runStages (u * a, a, s1, s2, s3, s4);
-        }
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept { return ladderStep (*this, x, resonant); }
         void retune (float tangent, float resonance) noexcept
         {
             if (holdsTuning (tangent, resonance))
@@ -318,17 +335,9 @@ private:
     };
     struct PairDiode : PairCascade
     {
-        StereoPair low, lowCoefficient;
+        StereoPair lowState, lowCoefficient;
         double sampleRate = defaultSampleRate;
-        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
-        {
-            StereoPair u = x - s1;
-            if (resonant)
-                u = x - k * diodeFeedbackPair (estimate()) - s1;
-            const StereoPair y4 = runStages (u * a, a, s1, s2, s3, s4);
-            low = low + (y4 - low) * lowCoefficient;
-            return (y4 - StereoPair::both (diodeLowCutDepth) * low) * StereoPair::both (diodeOutputGain);
-        }
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept { return diodeStep (*this, x, resonant); }
         void retune (float tangent, float resonance) noexcept
         {
             if (holdsTuning (tangent, resonance))
@@ -338,19 +347,16 @@ private:
             lowCoefficient = StereoPair::both (diodeLowCoefficient (sampleRate));
         }
     };
-    struct PairState : PairCascade
+    struct PairState : PairStages
     {
-        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
-        {
-            const StereoPair u = resonant ? x - k * fastTanh (s4) - s1 : x - s1;
-            return StereoPair::both (stateOutputGain) * runStages (u * a, a, s1, s2, s3, s4);
-        }
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept { return stateStep (*this, x, resonant); }
         void retune (float tangent, float resonance) noexcept
         {
             if (holdsTuning (tangent, resonance))
                 return;
-            const float g = tangent;
-            a = StereoPair::both (g / (1.0f + g));
+            StateBlock b;
+            b.tune (tangent);
+            a = StereoPair::both (b.a);
             setK (stateResonanceScale * clampResonance (resonance));
         }
     };
@@ -359,20 +365,9 @@ private:
         on the step-by-step path). */
     struct PairPhase
     {
-        StereoPair k, mix, notch, feedback;
+        StereoPair k, mix, notch, feedbackState;
         StereoPair c[numAllpassStages], z[numAllpassStages];
-        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
-        {
-            StereoPair u = x - k * feedback;
-            for (int i = 0; i < numAllpassStages; ++i)
-            {
-                const StereoPair y = z[i] - c[i] * u;
-                z[i] = c[i] * y + u;
-                u = y;
-            }
-            feedback = u;
-            return x + mix * notch * (u - x);
-        }
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept { return phaseStep (*this, x); }
         void retune (float, float) noexcept {}
     };
 
@@ -430,27 +425,26 @@ inline float FilterUnit::processModel (int modelIndex, float x) noexcept
 
     switch (modelIndex)
     {
-        case ladderModel: return ladderStep (ladder, x);
-        case diodeModel:  return diodeStep (diode, x);
-        case stateModel:  return stateStep (state, x);
+        case ladderModel: return ladderStep (ladder, x, ladder.k != 0.0f);
+        case diodeModel:  return diodeStep (diode, x, diode.k != 0.0f);
+        case stateModel:  return stateStep (state, x, state.k != 0.0f);
         default:          return phaseStep (phase, x);
     }
 }
 
-inline void FilterUnit::PairCascade::load (const CascadeBlock& l, const CascadeBlock& r) noexcept
+template <typename Block>
+inline void FilterUnit::PairStages::load (const Block& l, const Block& r) noexcept
 {
     s1 = StereoPair::of (l.s1, r.s1);
     s2 = StereoPair::of (l.s2, r.s2);
     s3 = StereoPair::of (l.s3, r.s3);
     s4 = StereoPair::of (l.s4, r.s4);
     a = StereoPair::of (l.a, r.a);
-    a2 = StereoPair::of (l.a2, r.a2);
-    a3 = StereoPair::of (l.a3, r.a3);
-    estimateScale = StereoPair::of (l.estimateScale, r.estimateScale);
     setK (l.k);
 }
 
-inline void FilterUnit::PairCascade::store (CascadeBlock& l, CascadeBlock& r) const noexcept
+template <typename Block>
+inline void FilterUnit::PairStages::store (Block& l, Block& r) const noexcept
 {
     l.s1 = s1.left(); r.s1 = s1.right();
     l.s2 = s2.left(); r.s2 = s2.right();
@@ -484,33 +478,20 @@ inline void FilterUnit::withPairKernel (int modelIndex, FilterUnit& left, Filter
             PairDiode k;
             k.load (left.diode, right.diode);
             k.sampleRate = left.diode.sampleRate;
-            k.low = StereoPair::of (left.diode.lowState, right.diode.lowState);
+            k.lowState = StereoPair::of (left.diode.lowState, right.diode.lowState);
             k.lowCoefficient = StereoPair::of (left.diode.lowCoefficient, right.diode.lowCoefficient);
             fn (k);
             k.store (left.diode, right.diode);
-            left.diode.lowState = k.low.left();
-            right.diode.lowState = k.low.right();
+            left.diode.lowState = k.lowState.left();
+            right.diode.lowState = k.lowState.right();
             return;
         }
         case stateModel:
         {
             PairState k;
-            CascadeBlock l, r;
-            for (auto [unit, block] : { std::pair { &left, &l }, std::pair { &right, &r } })
-            {
-                block->s1 = unit->state.s1; block->s2 = unit->state.s2;
-                block->s3 = unit->state.s3; block->s4 = unit->state.s4;
-                block->a = unit->state.a;
-                block->k = unit->state.k;
-            }
-            k.load (l, r);
+            k.load (left.state, right.state);
             fn (k);
-            k.store (l, r);
-            for (auto [unit, block] : { std::pair { &left, &l }, std::pair { &right, &r } })
-            {
-                unit->state.s1 = block->s1; unit->state.s2 = block->s2;
-                unit->state.s3 = block->s3; unit->state.s4 = block->s4;
-            }
+            k.store (left.state, right.state);
             return;
         }
         default:
@@ -521,15 +502,15 @@ inline void FilterUnit::withPairKernel (int modelIndex, FilterUnit& left, Filter
             k.k = StereoPair::of (l.k, r.k);
             k.mix = StereoPair::of (l.mix, r.mix);
             k.notch = StereoPair::of (l.notch, r.notch);
-            k.feedback = StereoPair::of (l.feedbackState, r.feedbackState);
+            k.feedbackState = StereoPair::of (l.feedbackState, r.feedbackState);
             for (size_t i = 0; i < (size_t) numAllpassStages; ++i)
             {
                 k.c[i] = StereoPair::of (l.c[i], r.c[i]);
                 k.z[i] = StereoPair::of (l.z[i], r.z[i]);
             }
             fn (k);
-            left.phase.feedbackState = k.feedback.left();
-            right.phase.feedbackState = k.feedback.right();
+            left.phase.feedbackState = k.feedbackState.left();
+            right.phase.feedbackState = k.feedbackState.right();
             for (size_t i = 0; i < (size_t) numAllpassStages; ++i)
             {
                 left.phase.z[i] = k.z[i].left();
@@ -588,45 +569,49 @@ inline T FilterUnit::runStages (T v, T a, T& s1, T& s2, T& s3, T& s4) noexcept
     return y4;
 }
 
+template <typename Cascade>
+inline auto FilterUnit::cascadeEstimate (const Cascade& b) noexcept
+{
+    return (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
+}
+
 // Without resonance the feedback term is k x tanh (...) = 0 and drops out exactly, so the
 // models skip the estimate and its tanh then.
 
-inline float FilterUnit::ladderStep (LadderBlock& b, float x) noexcept
+template <typename V, typename Block>
+inline V FilterUnit::ladderStep (Block& b, V x, bool resonant) noexcept
 {
-    float u = x - b.s1;
-    if (b.k != 0.0f)
-    {
-        const float estimate = (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
-        u = x * (1.0f + 0.5f * b.k) - b.k * fastTanh (estimate) - b.s1;
-    }
+    V u = x - b.s1;
+    if (resonant)
+        u = x * (V (1.0f) + V (0.5f) * b.k) - b.k * fastTanh (cascadeEstimate (b)) - b.s1;
     return runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
 }
 
-inline float FilterUnit::diodeStep (DiodeBlock& b, float x) noexcept
+template <typename V, typename Block>
+inline V FilterUnit::diodeStep (Block& b, V x, bool resonant) noexcept
 {
-    float u = x - b.s1;
-    if (b.k != 0.0f)
-    {
-        const float estimate = (b.a3 * b.s1 + b.a2 * b.s2 + b.a * b.s3 + b.s4) * b.estimateScale;
-        u = x - b.k * diodeFeedback (estimate) - b.s1;
-    }
-    const float y4 = runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
-    b.lowState += (y4 - b.lowState) * b.lowCoefficient;
-    return (y4 - diodeLowCutDepth * b.lowState) * diodeOutputGain;
+    V u = x - b.s1;
+    if (resonant)
+        u = x - b.k * diodeFeedback (cascadeEstimate (b)) - b.s1;
+    const V y4 = runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
+    b.lowState = b.lowState + (y4 - b.lowState) * b.lowCoefficient;
+    return (y4 - V (diodeLowCutDepth) * b.lowState) * V (diodeOutputGain);
 }
 
-inline float FilterUnit::stateStep (StateBlock& b, float x) noexcept
+template <typename V, typename Block>
+inline V FilterUnit::stateStep (Block& b, V x, bool resonant) noexcept
 {
-    const float u = b.k != 0.0f ? x - b.k * fastTanh (b.s4) - b.s1 : x - b.s1;
-    return stateOutputGain * runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
+    const V u = resonant ? x - b.k * fastTanh (b.s4) - b.s1 : x - b.s1;
+    return V (stateOutputGain) * runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
 }
 
-inline float FilterUnit::phaseStep (PhaseBlock& b, float x) noexcept
+template <typename V, typename Block>
+inline V FilterUnit::phaseStep (Block& b, V x) noexcept
 {
-    float u = x - b.k * b.feedbackState;
+    V u = x - b.k * b.feedbackState;
     for (size_t i = 0; i < (size_t) numAllpassStages; ++i)
     {
-        const float y = b.z[i] - b.c[i] * u;
+        const V y = b.z[i] - b.c[i] * u;
         b.z[i] = b.c[i] * y + u;
         u = y;
     }
