@@ -157,21 +157,14 @@ float DriveUnit::gainForDecibels (float driveDb) noexcept
     return std::pow (10.0f, std::clamp (driveDb, 0.0f, maxDriveDb) * 0.05f);
 }
 
-[[gnu::always_inline]] inline float DriveUnit::softCurve (float g, const float& inverseG, float x) noexcept
+[[gnu::always_inline]] inline float DriveUnit::diodeVoltage (float v) noexcept
 {
-    // The scale is read after the tanh, so a caller inlining this need not keep it across exp.
-    const float tanh = fastTanh (g * x);
-    return tanh * inverseG;
+    return diodeVoltageAt (v);
 }
 
-float DriveUnit::diodeCurve (float g, float outputScale, float x) noexcept
+StereoPair DriveUnit::diodeVoltage (StereoPair v) noexcept
 {
-    return outputScale * diodeVoltageAt (diodeInputScale * g * x);
-}
-
-StereoPair DriveUnit::diodeVoltages (StereoPair v) noexcept
-{
-    return StereoPair::of (diodeVoltageAt (v.left()), diodeVoltageAt (v.right()));
+    return eachLane (v, diodeVoltageAt);
 }
 
 float DriveUnit::foldCurve (float factor, float x) noexcept
@@ -189,7 +182,7 @@ float DriveUnit::transferCurve (int modeToUse, float g, float x) noexcept
     switch (modeToUse)
     {
         case soft:  return softCurve (g, terms.inverseGain, x);
-        case diode: return diodeCurve (g, terms.diodeOutputScale, x);
+        case diode: return diodeCurve (terms.diodeInputGain, terms.diodeOutputScale, x);
         case fold:  return foldCurve (terms.foldFactor, x);
         default:    return x;
     }
@@ -202,9 +195,7 @@ float DriveUnit::transferCurve (int modeToUse, float g, float x) noexcept
 
 [[gnu::always_inline]] inline float DriveUnit::shapeDiode (float x) const noexcept
 {
-    // The scale is read after the steps, so the steps' calls to exp need not keep it.
-    const float voltage = diodeVoltageAt (diodeInputGain * x);
-    return diodeOutputScale * voltage;
+    return diodeCurve (diodeInputGain, diodeOutputScale, x);
 }
 
 float DriveUnit::foldStep (float factor, float previous, float x, float& cosArgument, float& cosValue) noexcept

@@ -137,8 +137,8 @@ private:
     float processDriven (float x) noexcept;
     static StereoPair processFadingPair (DriveUnit& left, DriveUnit& right, StereoPair x) noexcept;
 
-    // The pair kernels: one mode's transfer for both channels, the running state as values;
-    // the curves have no pair form, so each channel takes its own.
+    // The pair kernels: one mode's transfer for both channels, the running state as values. The
+    // soft and the diode curve are the units' own, on a pair; the fold steps each channel.
     struct PairPass
     {
         StereoPair previous;
@@ -150,7 +150,7 @@ private:
         [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
         {
             previous = x;
-            return fastTanh (g * x) * inverse;
+            return softCurve (g, inverse, x);
         }
     };
     struct PairDiode
@@ -159,7 +159,7 @@ private:
         [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept
         {
             previous = x;
-            return diodeVoltages (inputGain * x) * scale;
+            return diodeCurve (inputGain, scale, x);
         }
     };
     struct PairFold
@@ -183,12 +183,34 @@ private:
     };
 
     static GainTerms termsForGain (float gainToUse) noexcept;
-    static float softCurve (float gainToUse, const float& inverseGainToUse, float x) noexcept;
-    static float diodeCurve (float gainToUse, float outputScale, float x) noexcept;
-    /** The diode's voltage before the output scale for both channels' scaled inputs v (the input
-        times diodeInputScale x gain): one call for the pair, so the loop around it saves its
-        registers once. */
-    static StereoPair diodeVoltages (StereoPair v) noexcept;
+
+    // The curves, each written once over the value type: a float for one unit, a StereoPair for
+    // a left and a right unit at once.
+
+    /** tanh (g x) / g, given g and 1 / g. */
+    template <typename V>
+    [[gnu::always_inline]] static V softCurve (V g, const V& inverseG, V x) noexcept
+    {
+        // The scale is read after the tanh, so a caller inlining this need not keep it across exp.
+        const V tanh = fastTanh (g * x);
+        return tanh * inverseG;
+    }
+
+    /** The diode clipper, given its input gain (diodeInputScale x gain) and output scale. */
+    template <typename V>
+    [[gnu::always_inline]] static V diodeCurve (V inputGain, const V& outputScale, V x) noexcept
+    {
+        // The scale is read after the steps, so the steps' calls to exp need not keep it.
+        const V voltage = diodeVoltage (inputGain * x);
+        return outputScale * voltage;
+    }
+
+    /** The diode's voltage before the output scale for a scaled input v (the input times
+        diodeInputScale x gain). */
+    static float diodeVoltage (float v) noexcept;
+    /** The same for both channels, each by itself: one call for the pair, so the loop around it
+        saves its registers once. */
+    static StereoPair diodeVoltage (StereoPair v) noexcept;
     static float foldCurve (float foldFactorToUse, float x) noexcept;
     /** The fold's anti-aliased quotient from the previous input to x; the cos cache carries
         this sample's cos to the next. */
