@@ -312,7 +312,8 @@ private:
             a3 = StereoPair::of (l.a3, r.a3);
             estimateScale = StereoPair::of (l.estimateScale, r.estimateScale);
         }
-        void tune (float tangent) noexcept
+        /** The cascade's part of a retune, with the model's resonance scale. */
+        void tune (float tangent, float resonance, float resonanceScale) noexcept
         {
             CascadeBlock b;
             b.tune (tangent);
@@ -320,6 +321,7 @@ private:
             a2 = StereoPair::both (b.a2);
             a3 = StereoPair::both (b.a3);
             estimateScale = StereoPair::both (b.estimateScale);
+            setK (resonanceScale * clampResonance (resonance));
         }
     };
     struct PairLadder : PairCascade
@@ -327,10 +329,8 @@ private:
         [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept { return ladderStep (*this, x, resonant); }
         void retune (float tangent, float resonance) noexcept
         {
-            if (holdsTuning (tangent, resonance))
-                return;
-            tune (tangent);
-            setK (ladderResonanceScale * clampResonance (resonance));
+            if (! holdsTuning (tangent, resonance))
+                tune (tangent, resonance, ladderResonanceScale);
         }
     };
     struct PairDiode : PairCascade
@@ -342,8 +342,7 @@ private:
         {
             if (holdsTuning (tangent, resonance))
                 return;
-            tune (tangent);
-            setK (diodeResonanceScale * clampResonance (resonance));
+            tune (tangent, resonance, diodeResonanceScale);
             lowCoefficient = StereoPair::both (diodeLowCoefficient (sampleRate));
         }
     };
