@@ -29,6 +29,11 @@ target_link_libraries(OrvanthCore PRIVATE OrvanthBinaryData)
 if(NOT ORVANTH_DSP_SSE)
     target_compile_definitions(OrvanthCore PUBLIC ORVANTH_NO_SSE=1)
 endif()
+# A product and a sum are never fused into one rounding, as a compiler may do where the processor
+# has fused multiply-add (ARM; x86 built for more than its baseline): every build plays the
+# samples of the recorded renders, and a kernel written once over the value type keeps its float
+# and its SIMD form alike.
+target_compile_options(OrvanthCore PUBLIC -ffp-contract=off)
 
 # The voice's block loops (core/dsp) vectorise only when the compiler may work out both arms of
 # a select and keep the one chosen, and may take a square root without errno: the audio thread
