@@ -179,7 +179,7 @@ void BipolarBar::paint (juce::Graphics& g)
         const auto space = w - b;
         const auto x = b + juce::jmin (space, 8);
         drawText (g, valueFont, formatValue (value), { x, 0, juce::jmin (space - juce::jmin (space, 8), 56), h },
-                  theme.colour (textPrimary), juce::Justification (33));
+                  panelTextColour (*this, textPrimary), juce::Justification (33));
     }
 }
 
