@@ -57,9 +57,10 @@ public:
     /** The parameter tree's current state as XML, nothing added or removed. */
     std::unique_ptr<juce::XmlElement> createStateXml();
 
-    /** Applies a preset's XML to the parameter tree (migrated first); leaves the
-        MIDI-learn map and the current preset's name and identifier alone and
-        clears the dirty flag. */
+    /** Applies a preset's XML to the parameter tree (migrated first): a sound
+        parameter that the preset does not name takes its default, a performance
+        parameter keeps its value. Leaves the MIDI-learn map and the current preset's
+        name and identifier alone and clears the dirty flag. */
     void loadStateFromXml (const juce::XmlElement& xml);
 
     /** Upgrades a state or preset tree written by an earlier version, in place. */
@@ -188,8 +189,15 @@ private:
         size_t count = 0;
     };
 
+    /** What becomes of the parameters that a tree being applied does not name. */
+    enum class Unnamed
+    {
+        keep,                        // a restored state: every one keeps its value
+        takeDefaultUnlessPerformance // a preset: the sound's take their defaults
+    };
+
     /** Replaces the parameter tree's state without counting the changes as edits. */
-    void applyTree (const juce::ValueTree& tree);
+    void applyTree (const juce::ValueTree& tree, Unnamed unnamed);
     void loadInitPreset();
     /** `setStateInformation` proper: reads the blob through the untrusted-XML check. */
     void restoreState (const void* data, int sizeInBytes);

@@ -34,6 +34,7 @@ constexpr float browseCorner = 4.0f;
 constexpr float selectionAlpha = 0.3f;
 
 const char* const changedMark = " *";
+const char* const ellipsis = "\xe2\x80\xa6";
 
 juce::Rectangle<float> insetOutline (juce::Rectangle<float> b)
 {
@@ -160,6 +161,26 @@ juce::String PresetNavStrip::getDisplayText() const
     return presetChanged && presetName.isNotEmpty() ? presetName + changedMark : presetName;
 }
 
+juce::String PresetNavStrip::getFittedDisplayText() const
+{
+    const auto text = getDisplayText();
+    const auto font = getFont (nameFontRole);
+    const auto width = (float) getNameArea().getWidth();
+    if (font.getStringWidthFloat (text) <= width)
+        return text;
+
+    // Cut the name, never the mark: drop characters from the name's end until the
+    // shortened name, the ellipsis and the mark fit.
+    const auto tail = juce::String::fromUTF8 (ellipsis) + text.substring (presetName.length());
+    for (int length = presetName.length(); --length > 0;)
+    {
+        const auto fitted = presetName.substring (0, length).trimEnd() + tail;
+        if (font.getStringWidthFloat (fitted) <= width)
+            return fitted;
+    }
+    return tail;
+}
+
 juce::String PresetNavStrip::getCaptionText() const
 {
     return juce::String::formatted ("PRESET %02d / %02d", presetIndex, presetCount).toUpperCase();
@@ -268,7 +289,7 @@ void PresetNavStrip::paint (juce::Graphics& g)
     {
         g.setColour (Palette[textPrimary]);
         g.setFont (getFont (nameFontRole));
-        g.drawText (getDisplayText(), getNameArea(), juce::Justification::centredLeft, true);
+        g.drawText (getFittedDisplayText(), getNameArea(), juce::Justification::centredLeft, true);
     }
 }
 

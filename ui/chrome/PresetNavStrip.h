@@ -62,6 +62,9 @@ public:
     int getPresetCount() const noexcept { return presetCount; }
     /** The name as shown, with the changed mark when there is one. */
     juce::String getDisplayText() const;
+    /** The display text as the name area draws it: a name too wide is cut short with an
+        ellipsis, and the changed mark follows it whole. */
+    juce::String getFittedDisplayText() const;
     const juce::String& getPresetName() const noexcept { return presetName; }
     /** The caption text, e.g. "PRESET 07 / 68". */
     juce::String getCaptionText() const;

@@ -1,3 +1,4 @@
+#include "core/presets/PresetCatalogue.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/state/ProcessorState.h"
 #include "support/AudioMeasure.h"
@@ -324,6 +325,41 @@ TEST (State, PresetLoadLeavesMapBookkeepingAndNotesAlone)
     EXPECT_EQ (p.getHeldNoteCount(), 1);
     h.render (64);
     EXPECT_EQ (p.getHeldNoteCount(), 0);
+}
+
+TEST (State, APresetSoundsAsDesignedWhateverCameBeforeWhileARestoreKeepsWhatItDoesNotName)
+{
+    const auto whistle = orvanth::presets::loadPresetXml ("whistle_flute.xml");
+    const auto acid = orvanth::presets::loadPresetXml ("acid_diode_squelch.xml");
+    ASSERT_NE (whistle, nullptr);
+    ASSERT_NE (acid, nullptr);
+    OrvanthAudioProcessor fresh;
+    fresh.loadStateFromXml (*whistle);
+
+    // Another preset, every parameter turned, the feedback at 19 % and another tempo.
+    OrvanthAudioProcessor used;
+    used.loadStateFromXml (*acid);
+    juce::Random random (7);
+    for (auto* param : used.getParameterList())
+        param->setValueNotifyingHost (random.nextFloat());
+    setReal (used, "feedbackAmount", 0.19f);
+    setReal (used, "lfoSyncBpm", 140.0f);
+
+    used.loadStateFromXml (*whistle);
+    EXPECT_FALSE (used.presetDirty.load());
+    for (auto* param : used.getParameterList())
+    {
+        const auto id = param->getParameterID();
+        const float expected = id == "lfoSyncBpm" ? 140.0f : rawValue (fresh, id);
+        EXPECT_FLOAT_EQ (rawValue (used, id), expected) << id << (id == "lfoSyncBpm" ? ": the tempo is the performance's" : "");
+    }
+
+    // A host's state restore sets only what the state names.
+    setReal (used, "feedbackAmount", 0.19f);
+    restoreState (used, blobOf (*presetXml ("<PARAM id=\"drive\" value=\"5.0\"/>")));
+    EXPECT_FLOAT_EQ (rawValue (used, "drive"), 5.0f);
+    EXPECT_FLOAT_EQ (rawValue (used, "feedbackAmount"), 0.19f);
+    EXPECT_FLOAT_EQ (rawValue (used, "lfoSyncBpm"), 140.0f);
 }
 
 TEST (State, IgnoresBlobsThatAreNotFramedXml)

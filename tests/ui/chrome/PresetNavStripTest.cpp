@@ -4,6 +4,7 @@
 #include "support/WidgetTestProcessor.h"
 #include "ui/chrome/PresetNavStrip.h"
 #include "ui/style/Palette.h"
+#include "ui/style/StyleKit.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,66 @@ TEST_F (PresetNavStripTest, RenamingOffersTheNameWithoutTheChangedMark)
     EXPECT_FALSE (strip.isRenaming());
     ASSERT_EQ (renames.size(), 1);
     EXPECT_EQ (renames[0], "reese classic");
+}
+
+TEST_F (PresetNavStripTest, ALongNameIsCutButNeverItsChangedMark)
+{
+    const auto area = strip.getNameArea();
+    const auto font = orvanth::ui::getFont (orvanth::ui::FontRole::strongLabel);
+    const juce::String ellipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
+
+    struct Case
+    {
+        const char* name;
+        bool changed;
+        const char* shown; // the whole text when it fits, else empty
+    };
+    const Case cases[] {
+        { "bass one", true, "bass one *" },
+        { "acid diode squelch", false, "" },
+        { "acid diode squelch", true, "" },
+        { "an extraordinarily long preset name", true, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + (c.changed ? " *" : ""));
+        strip.setPresetName (c.name, c.changed);
+        const auto fitted = strip.getFittedDisplayText();
+        EXPECT_LE (font.getStringWidthFloat (fitted), (float) area.getWidth());
+        if (juce::String (c.shown).isNotEmpty())
+        {
+            EXPECT_EQ (fitted, c.shown);
+            continue;
+        }
+
+        const auto cutName = fitted.upToFirstOccurrenceOf (ellipsis, false, false);
+        EXPECT_TRUE (juce::String (c.name).startsWith (cutName) && cutName.isNotEmpty()) << fitted;
+        EXPECT_EQ (fitted.fromFirstOccurrenceOf (ellipsis, false, false), c.changed ? " *" : "") << fitted;
+
+        // The name area paints that text whole: the same pixels as the text drawn uncut.
+        const auto painted = paint::renderComponent (strip);
+        const auto expected = paint::render (strip.getWidth(), strip.getHeight(), [&] (juce::Graphics& g)
+        {
+            g.setColour (orvanth::ui::Palette[orvanth::ui::textPrimary]);
+            g.setFont (font);
+            g.drawText (fitted, area, juce::Justification::centredLeft, false);
+        });
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ASSERT_EQ (painted.getPixelAt (x, y), expected.getPixelAt (x, y)) << "at " << x << ", " << y;
+    }
+
+    // The mark shows: the same long name paints differently with it and without it.
+    strip.setPresetName ("acid diode squelch", false);
+    const auto clean = paint::renderComponent (strip);
+    strip.setPresetName ("acid diode squelch", true);
+    const auto changed = paint::renderComponent (strip);
+    int differing = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            differing += clean.getPixelAt (x, y) != changed.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 0);
 }
 
 TEST_F (PresetNavStripTest, CommitCancelAndBlankNames)
