@@ -2,6 +2,7 @@
 
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/resources/EmbeddedResources.h"
+#include "core/state/TextNumbers.h"
 #include "ui/style/ChoiceWriter.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleKit.h"
@@ -118,7 +119,16 @@ std::optional<double> tempoFromEntry (const juce::String& text)
     const auto trimmed = text.trim();
     if (trimmed.isEmpty())
         return std::nullopt;
-    return juce::jlimit (minimumTempo, maximumTempo, trimmed.getDoubleValue());
+
+    // Text without a number ("." or "..") reads as 0, the lowest tempo after the limit.
+    const double typed = text::parseNumber (trimmed);
+    if (! std::isfinite (typed))
+    {
+        juce::Logger::writeToLog ("header: the typed tempo \"" + trimmed.substring (0, 32)
+                                  + "\" is no finite number; the tempo stays as it was");
+        return std::nullopt;
+    }
+    return juce::jlimit (minimumTempo, maximumTempo, typed);
 }
 
 juce::String octaveCaption (int index)

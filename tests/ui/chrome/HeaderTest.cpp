@@ -64,6 +64,7 @@ protected:
 
 TEST_F (HeaderTest, TypedTempoIsLimitedStoredAndShown)
 {
+    const auto manyNines = juce::String::repeatedString ("9", 400); // beyond the double range
     struct Case
     {
         const char* typed;
@@ -74,7 +75,10 @@ TEST_F (HeaderTest, TypedTempoIsLimitedStoredAndShown)
     for (const auto& c : { Case { "300", true, 240.0f, "240" }, Case { "35.5", true, 40.0f, "40.0" },
                            Case { ".", true, 40.0f, "40.0" }, Case { "..", true, 40.0f, "40.0" },
                            Case { "128.5", true, 128.5f, "128.5" }, Case { "", false, 0.0f, nullptr },
-                           Case { "   ", false, 0.0f, nullptr } })
+                           Case { "   ", false, 0.0f, nullptr },
+                           // No finite number: the tempo stays as it was.
+                           Case { "nan", false, 0.0f, nullptr }, Case { "inf", false, 0.0f, nullptr },
+                           Case { "1e9999999999", false, 0.0f, nullptr }, Case { manyNines.toRawUTF8(), false, 0.0f, nullptr } })
     {
         setReal ("lfoSyncBpm", 120.0f);
         header.getTempoDisplay().setBpm (120.0);
