@@ -189,9 +189,12 @@ void Header::SettingsButton::paintButton (juce::Graphics& g, bool highlighted, b
 //==============================================================================
 Header::TransportBpmDisplay::TransportBpmDisplay (juce::AudioProcessorValueTreeState& t) : tree (t)
 {
-    // The readout takes every click itself, so clicks never move the editor's caret.
+    // The readout takes every click itself, so clicks never move the editor's caret. Tab
+    // reaches it (Return then opens the editor) but a click does not take the focus, so a
+    // click inside the open editor leaves the focus, and the edit, with the editor.
     setInterceptsMouseClicks (true, false);
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 Header::TransportBpmDisplay::~TransportBpmDisplay() = default;
