@@ -350,6 +350,10 @@ void Header::SyncListener::parameterChanged (const juce::String&, float)
 //==============================================================================
 Header::Header (OrvanthAudioProcessor& p) : processor (p), tree (p.parameterTree)
 {
+    // A click on the bar's background leaves the keyboard focus where it was, rather than
+    // giving it to the first focusable child, the previous-preset arrow.
+    setMouseClickGrabsKeyboardFocus (false);
+
     addAndMakeVisible (navStrip);
     navStrip.onPrev = [this] { if (onPrev) onPrev(); };
     navStrip.onNext = [this] { if (onNext) onNext(); };
