@@ -11,20 +11,21 @@ bool canTakeFocusBack (juce::Component* target, juce::Component& closing)
     return target != nullptr && target != &closing && ! closing.isParentOf (target) && target->isShowing()
         && target->isEnabled() && target->getWantsKeyboardFocus();
 }
+
+/** The focus home that holds the component, or null when none does. */
+juce::Component* findHome (juce::Component& component)
+{
+    for (auto* c = component.getParentComponent(); c != nullptr; c = c->getParentComponent())
+        if (c->getProperties()[homeProperty])
+            return c;
+    return nullptr;
+}
 } // namespace
 
 void FocusReturn::makeHome (juce::Component& home)
 {
     home.setWantsKeyboardFocus (true);
     home.getProperties().set (homeProperty, true);
-}
-
-juce::Component* FocusReturn::findHome (juce::Component& component)
-{
-    for (auto* c = component.getParentComponent(); c != nullptr; c = c->getParentComponent())
-        if (c->getProperties()[homeProperty])
-            return c;
-    return nullptr;
 }
 
 void FocusReturn::remember()

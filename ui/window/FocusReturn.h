@@ -18,9 +18,6 @@ public:
         that the focus falls back to from the views and inline editors inside it. */
     static void makeHome (juce::Component& home);
 
-    /** The focus home that holds the component, or null when none does. */
-    static juce::Component* findHome (juce::Component& component);
-
     /** Notes the component that holds the keyboard focus now (none when nothing does). */
     void remember();
 
