@@ -53,7 +53,7 @@ PresetNavStrip::ArrowButton::ArrowButton (bool isNext, const juce::String& name)
 void PresetNavStrip::ArrowButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto b = getLocalBounds().toFloat();
-    const bool focused = hasKeyboardFocus (false);
+    const bool focused = showsKeyboardFocus();
 
     if (highlighted || down || focused)
     {
@@ -91,6 +91,31 @@ void PresetNavStrip::ArrowButton::paintButton (juce::Graphics& g, bool highlight
 
     g.strokePath (chevron, juce::PathStrokeType (highlighted ? chevronStrokeHighlighted : chevronStroke,
                                                  juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+bool PresetNavStrip::ArrowButton::keyPressed (const juce::KeyPress& key)
+{
+    if (! showsKeyboardFocus())
+        return false;
+    return juce::Button::keyPressed (key);
+}
+
+void PresetNavStrip::ArrowButton::focusGained (FocusChangeType cause)
+{
+    // Focus given back directly (a view closed, the window came to the front) keeps the
+    // way it was first brought here.
+    if (cause != focusChangedDirectly)
+        keyboardFocus = cause == focusChangedByTabKey;
+    juce::Button::focusGained (cause);
+}
+
+void PresetNavStrip::ArrowButton::focusLost (FocusChangeType cause)
+{
+    // Taken away by a click or Tab, the focus is the user's elsewhere now; taken directly
+    // (by a view or an editor that opens), it may come back.
+    if (cause != focusChangedDirectly)
+        keyboardFocus = false;
+    juce::Button::focusLost (cause);
 }
 
 PresetNavStrip::BrowseButton::BrowseButton() : juce::Button ("browse")
@@ -136,6 +161,9 @@ PresetNavStrip::PresetNavStrip()
     nextButton.onClick = [this] { if (onNext) onNext(); };
     browseButton.onClick = [this] { if (onBrowse) onBrowse(); };
 
+    // A click on the name or beside the buttons leaves the keyboard focus where it was (JUCE
+    // would give it to the first arrow), so that the rename box hands it back there.
+    setMouseClickGrabsKeyboardFocus (false);
     setTooltip (juce::String::fromUTF8 ("Click name to rename \xc2\xb7 right-click for Save / Load / Reveal folder"));
     setSize (initialWidth, initialHeight);
 }

@@ -26,15 +26,24 @@ public:
         revealItem = 4
     };
 
-    /** The previous or next arrow. */
+    /** The previous or next arrow. It shows the keyboard focus, and steps on Return,
+        only when the user brought the focus to it from the keyboard (Tab), so that a
+        focus it got from a click, or that fell to it, never loads a preset. */
     class ArrowButton : public juce::Button
     {
     public:
         ArrowButton (bool isNext, const juce::String& name);
         void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+        bool keyPressed (const juce::KeyPress& key) override;
+        void focusGained (FocusChangeType cause) override;
+        void focusLost (FocusChangeType cause) override;
+
+        /** True while it holds the focus that the keyboard brought. */
+        bool showsKeyboardFocus() const { return keyboardFocus && hasKeyboardFocus (false); }
 
     private:
         bool next;
+        bool keyboardFocus = false;
     };
 
     /** The BROWSE button. */

@@ -1,12 +1,15 @@
 #include "support/HeadlessDisplay.h"
 #include "support/PaintProbe.h"
 #include "support/PaletteScope.h"
+#include "support/PeerInput.h"
 #include "support/WidgetTestProcessor.h"
 #include "ui/chrome/PresetNavStrip.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleKit.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using orvanth::ui::widgets::PresetNavStrip;
 
@@ -26,9 +29,30 @@ protected:
         strip.mouseDown (widgettest::mouseAt (strip, p, mods));
     }
 
+    /** Puts the strip, with a button beside it, in a window on the desktop. */
+    void openWindow()
+    {
+        tolerateMissingWindowManager();
+        window.setSize (400, 100);
+        window.addAndMakeVisible (strip);
+        window.addAndMakeVisible (elsewhere);
+        elsewhere.setBounds (320, 0, 40, 40);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        widgettest::runMessages (50);
+    }
+
+    ~PresetNavStripTest() override
+    {
+        window.removeFromDesktop();
+        window.removeAllChildren();
+    }
+
     PaletteScope palette;
     PresetNavStrip strip;
     juce::StringArray renames;
+    juce::Component window;
+    juce::TextButton elsewhere;
 };
 } // namespace
 
@@ -161,16 +185,7 @@ TEST_F (PresetNavStripTest, CommitCancelAndBlankNames)
 
 TEST_F (PresetNavStripTest, ReturnCommitsOnceThoughFocusMovesAfterwards)
 {
-    tolerateMissingWindowManager();
-    juce::TextButton elsewhere;
-    juce::Component window;
-    window.setSize (400, 100);
-    window.addAndMakeVisible (strip);
-    window.addAndMakeVisible (elsewhere);
-    elsewhere.setBounds (320, 0, 40, 40);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    widgettest::runMessages (50);
+    openWindow();
 
     strip.beginRename();
     ASSERT_TRUE (strip.getRenameEditor()->hasKeyboardFocus (false));
@@ -187,9 +202,6 @@ TEST_F (PresetNavStripTest, ReturnCommitsOnceThoughFocusMovesAfterwards)
     widgettest::runMessages (50);
     EXPECT_FALSE (strip.isRenaming());
     EXPECT_EQ (renames, juce::StringArray ("once", "by focus"));
-
-    window.removeFromDesktop();
-    window.removeAllChildren();
 }
 
 TEST_F (PresetNavStripTest, OnlyTheNameAreaStartsRenaming)
@@ -261,4 +273,56 @@ TEST_F (PresetNavStripTest, IdleArrowsAreFaintAndHoveredOnesGetTheControlBox)
     // Away from the chevron: the faint fill is nearly transparent, the control box is not.
     EXPECT_LT (idle.getPixelAt (6, 6).getAlpha(), 64);
     EXPECT_GT (hovered.getPixelAt (6, 6).getAlpha(), 200);
+}
+
+TEST_F (PresetNavStripTest, AnArrowShowsTheFocusAndStepsOnReturnOnlyWhenTheKeyboardBroughtIt)
+{
+    openWindow();
+    peerinput::PeerInput input (window);
+    ASSERT_TRUE (input.isOpen());
+
+    auto& arrow = strip.getPrevButton();
+    int steps = 0;
+    strip.onPrev = [&] { ++steps; };
+
+    auto backTab = [&]
+    {
+        strip.getNextButton().grabKeyboardFocus();
+        input.key (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    };
+
+    struct Case
+    {
+        const char* how;
+        std::function<void()> bringFocus;
+        bool fromKeyboard;
+    };
+    const Case cases[] = {
+        { "Shift+Tab from the next arrow", backTab, true },
+        { "a click on the arrow", [&] { input.clickOn (arrow); }, false },
+        { "fallen to it from a closing child", [&] { arrow.grabKeyboardFocus(); }, false },
+        { "given back after a Tab, when what took it closes",
+          [&]
+          {
+              backTab();
+              strip.beginRename();
+              strip.cancelRename();
+          },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        input.clickOn (elsewhere);
+        c.bringFocus();
+        ASSERT_TRUE (arrow.hasKeyboardFocus (false));
+        steps = 0;
+
+        const auto image = paint::render (44, 44, [&] (juce::Graphics& g) { arrow.paintButton (g, false, false); });
+        EXPECT_EQ (image.getPixelAt (6, 6).getAlpha() > 200, c.fromKeyboard) << "focus box drawn";
+
+        input.key (juce::KeyPress::returnKey);
+        EXPECT_EQ (steps, c.fromKeyboard ? 1 : 0) << "Return steps";
+    }
 }
