@@ -22,6 +22,9 @@ juce::Colour mostOpaquePixel (const juce::Image& image, juce::Rectangle<int> are
 
 /** Number of pixels inside area whose alpha is above zero. */
 int countPaintedPixels (const juce::Image& image, juce::Rectangle<int> area);
+
+/** Number of pixels inside area whose colours in a and b differ. */
+int countDifferingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
 } // namespace paint
 
 /** Gtest printing of colours as AARRGGBB. */
