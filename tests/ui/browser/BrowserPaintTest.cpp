@@ -6,6 +6,9 @@
 #include "ui/browser/PresetList.h"
 #include "ui/browser/Sidebar.h"
 #include "ui/style/Palette.h"
+#include "ui/style/StyleKit.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -131,10 +134,40 @@ TEST (BrowserPaint, SidebarSelectionAndCounts)
 
     clearGround();
     const auto text = paint::renderComponent (sidebar);
-    EXPECT_TRUE (inkOf (text, Palette[textTertiary], { 92, 216, 44, 44 })) << "count of a plain entry";
+    EXPECT_TRUE (inkOf (text, Palette[textTertiary], { 128, 216, 44, 44 })) << "count of a plain entry";
     EXPECT_TRUE (inkOf (text, Palette[textSecondary], { 36, 216, 68, 44 })) << "label of a plain entry";
     EXPECT_TRUE (inkOf (text, Palette[textPrimary], { 36, 172, 68, 44 })) << "label of the hovered entry";
-    EXPECT_EQ (paint::countPaintedPixels (text, { 137, 216, 67, 44 * 8 }), 0) << "counts stay in their box";
+    EXPECT_EQ (paint::countPaintedPixels (text, { 173, 216, 31, 44 * 8 }), 0) << "counts end inside the box";
+}
+
+TEST (BrowserPaint, EveryShippedCategoryNameShowsWhole)
+{
+    PaletteScope palette;
+    const orvanth::presets::Catalogue catalogue;
+    Sidebar sidebar;
+    sidebar.setBounds (0, 0, 204, 900);
+    sidebar.setEntries (buildSidebarEntries (catalogue));
+    sidebar.setSelected (-1);
+    const auto shown = paint::renderComponent (sidebar);
+
+    // Each label must look exactly like its whole text drawn with room to spare: no
+    // ellipsis, and no count drawn over it.
+    const auto font = getFont (FontRole::caption);
+    const auto& entries = sidebar.getEntries();
+    ASSERT_GT (entries.size(), 1u);
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const int y = 84 + 44 * (int) i;
+        const auto whole = paint::render (204, 900, [&] (juce::Graphics& g)
+        {
+            g.fillAll (Palette[bgGround]);
+            g.setFont (font);
+            g.setColour (Palette[textSecondary]);
+            g.drawText (entries[i].label, juce::Rectangle<int> (36, y, 1000, 44), juce::Justification::centredLeft, false);
+        });
+        const juce::Rectangle<int> label (36, y, (int) std::ceil (font.getStringWidthFloat (entries[i].label)) + 2, 44);
+        EXPECT_EQ (paint::countDifferingPixels (shown, whole, label), 0) << entries[i].label;
+    }
 }
 
 TEST (BrowserPaint, DetailPanelButtonsPreviewAndSignature)
