@@ -61,7 +61,6 @@ juce::String findDeviceSetupHazard (const juce::XmlElement& xml)
 
     return {};
 }
-
 } // namespace
 
 juce::String findValueHazard (const juce::String& key, const juce::String& value)
@@ -96,10 +95,9 @@ juce::String findSettingsFileProblem (const void* data, size_t numBytes)
     return {};
 }
 
-juce::StringArray refuseUnreadableValues (juce::PropertiesFile& settings)
+void refuseUnreadableValues (juce::PropertiesFile& settings)
 {
     // Checked as the framework holds them: an XML value as its single-line text.
-    juce::StringArray refused;
     const auto values = settings.getAllProperties();
     for (int i = 0; i < values.size(); ++i)
     {
@@ -108,13 +106,10 @@ juce::StringArray refuseUnreadableValues (juce::PropertiesFile& settings)
         if (problem.isEmpty())
             continue;
 
-        refused.add (key);
         settings.removeValue (key);
         juce::Logger::writeToLog ("settings: the value of '" + key + "' in " + settings.getFile().getFullPathName()
                                   + " is refused (" + problem + "); it takes its default");
     }
-
-    return refused;
 }
 
 juce::File setAsideIfUnreadable (const juce::File& settingsFile)

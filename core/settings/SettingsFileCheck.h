@@ -21,8 +21,8 @@ juce::String findValueHazard (const juce::String& key, const juce::String& value
 
 /** Removes from the loaded settings every value that `findValueHazard` refuses, so
     that its key takes its default while every other key keeps its value, and logs
-    each refused key with the reason. Returns the refused keys. */
-juce::StringArray refuseUnreadableValues (juce::PropertiesFile& settings);
+    each refused key with the reason. */
+void refuseUnreadableValues (juce::PropertiesFile& settings);
 
 /** Checks the settings file before it is opened and returns the file to open. A file
     that is not a settings file at all (`findSettingsFileProblem`, or it cannot be

@@ -12,6 +12,15 @@ namespace
 class SettingsFileTest : public ::testing::Test
 {
 protected:
+    /** The settings file, holding a copy of the fixture. */
+    juce::File installFixture (const juce::String& name)
+    {
+        const auto file = orvanth::SettingsFile::getFile();
+        EXPECT_TRUE (file.getParentDirectory().createDirectory());
+        EXPECT_TRUE (fixtureFile ("untrusted/settings/" + name).copyFileTo (file));
+        return file;
+    }
+
     TemporaryHome temporaryHome;
     const juce::File& home = temporaryHome.folder();
 };
@@ -174,13 +183,10 @@ TEST_F (SettingsFileTest, AValueTheFrameworkCannotReadIsRefusedAloneAndEveryOthe
         { "audio_setup_pi.settings", "audioSetup", "a processing instruction after the XML declaration (at offset 13)" },
     };
 
-    const auto file = orvanth::SettingsFile::getFile();
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.fixture);
-        ASSERT_TRUE (fixtureFile (juce::String ("untrusted/settings/") + c.fixture).copyFileTo (file));
+        const auto file = installFixture (c.fixture);
 
         // What the file holds, as the framework loads it, without the refused value.
         auto kept = juce::PropertiesFile (file, orvanth::SettingsFile::getOptions()).getAllProperties();
@@ -207,9 +213,7 @@ TEST_F (SettingsFileTest, AValueTheFrameworkCannotReadIsRefusedAloneAndEveryOthe
 
 TEST_F (SettingsFileTest, AHandEditedLongRunOfDigitsReadsAsTheNumberItIs)
 {
-    const auto file = orvanth::SettingsFile::getFile();
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    ASSERT_TRUE (fixtureFile ("untrusted/settings/hand_edited_digits.settings").copyFileTo (file));
+    const auto file = installFixture ("hand_edited_digits.settings");
 
     LogCapture log;
     orvanth::SettingsFile settings;
@@ -252,9 +256,7 @@ TEST (SettingsValues, NumbersAndFlagsReadWithoutOverflowAndMissingKeysTakeTheirF
 
 TEST_F (SettingsFileTest, FilesTheSystemWritesPassTheCheck)
 {
-    const auto file = orvanth::SettingsFile::getFile();
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    ASSERT_TRUE (fixtureFile ("untrusted/settings/good.settings").copyFileTo (file));
+    const auto file = installFixture ("good.settings");
 
     LogCapture log;
     {

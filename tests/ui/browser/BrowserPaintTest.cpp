@@ -9,6 +9,7 @@
 #include "ui/style/StyleKit.h"
 
 #include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,15 @@ int inkOver (const juce::Image& image, juce::Colour background, juce::Rectangle<
         for (int x = area.getX(); x < area.getRight(); ++x)
             count += paint::near (image.getPixelAt (x, y), background, 8) ? 0 : 1;
     return count;
+}
+
+/** A sidebar of the browser's size listing the catalogue's categories. */
+std::unique_ptr<Sidebar> shippedSidebar (const orvanth::presets::Catalogue& catalogue)
+{
+    auto sidebar = std::make_unique<Sidebar>();
+    sidebar->setBounds (0, 0, 204, 900);
+    sidebar->setEntries (buildSidebarEntries (catalogue));
+    return sidebar;
 }
 
 /** Clears the ground colour so that only what is drawn on it shows. */
@@ -120,9 +130,8 @@ TEST (BrowserPaint, SidebarSelectionAndCounts)
 {
     PaletteScope palette;
     const orvanth::presets::Catalogue catalogue;
-    Sidebar sidebar;
-    sidebar.setBounds (0, 0, 204, 900);
-    sidebar.setEntries (buildSidebarEntries (catalogue));
+    const auto shown = shippedSidebar (catalogue);
+    auto& sidebar = *shown;
     sidebar.setSelected (1);
     sidebar.mouseMove (widgettest::mouseAt (sidebar, { 100.0f, 84.0f + 88.0f + 10.0f }));
 
@@ -144,16 +153,14 @@ TEST (BrowserPaint, EveryShippedCategoryNameShowsWhole)
 {
     PaletteScope palette;
     const orvanth::presets::Catalogue catalogue;
-    Sidebar sidebar;
-    sidebar.setBounds (0, 0, 204, 900);
-    sidebar.setEntries (buildSidebarEntries (catalogue));
-    sidebar.setSelected (-1);
-    const auto shown = paint::renderComponent (sidebar);
+    const auto sidebar = shippedSidebar (catalogue);
+    sidebar->setSelected (-1);
+    const auto shown = paint::renderComponent (*sidebar);
 
     // Each label must look exactly like its whole text drawn with room to spare: no
     // ellipsis, and no count drawn over it.
     const auto font = getFont (FontRole::caption);
-    const auto& entries = sidebar.getEntries();
+    const auto& entries = sidebar->getEntries();
     ASSERT_GT (entries.size(), 1u);
     for (size_t i = 0; i < entries.size(); ++i)
     {
