@@ -16,7 +16,8 @@ constexpr int hairlineY = 68;
 constexpr int selectionBarWidth = 4;
 constexpr int labelX = 36;
 // The count sits at the box's right edge; the label takes the width left of it.
-constexpr int countRight = geometry::sidebarEntryLeft + geometry::sidebarEntryWidth - 8;
+constexpr int countInset = 8;
+constexpr int countRight = geometry::sidebarEntryLeft + geometry::sidebarEntryWidth - countInset;
 constexpr int countWidth = 44;
 constexpr int labelToCountGap = 8;
 
