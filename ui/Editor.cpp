@@ -89,8 +89,8 @@ Editor::Editor (OrvanthAudioProcessor& p)
 
     settingsFile = std::make_unique<SettingsFile>();
     auto& settingsValues = settingsFile->properties();
-    displayScale = nearestScaleStep ((float) settingsValues.getDoubleValue (displayScaleKey, 1.0));
-    showTooltips = settingsValues.getBoolValue (showTooltipsKey, true);
+    displayScale = nearestScaleStep ((float) readSettingsNumber (settingsValues, displayScaleKey, 1.0));
+    showTooltips = readSettingsFlag (settingsValues, showTooltipsKey, true);
 
     sharedTheme->addChangeListener (this);
     sharedTheme->applied (applyStoredTheme (&settingsValues));

@@ -55,6 +55,7 @@ int countPaintedPixels (const juce::Image& image, juce::Rectangle<int> area)
 
     return count;
 }
+
 juce::Colour commonestPixel (const juce::Image& image, juce::Rectangle<int> area)
 {
     std::map<juce::uint32, int> counts;
@@ -112,5 +113,18 @@ double contrastRatio (juce::Colour a, juce::Colour b)
 
     const auto la = luminance (a), lb = luminance (b);
     return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+int countDifferingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int count = 0;
+    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++count;
+
+    return count;
 }
 } // namespace paint

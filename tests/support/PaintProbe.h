@@ -33,6 +33,9 @@ juce::Colour inkPixel (const juce::Image& image, juce::Rectangle<int> area, juce
 /** The contrast ratio of two opaque colours from their relative luminance (sRGB):
     1 for equal colours, 21 for black on white. */
 double contrastRatio (juce::Colour a, juce::Colour b);
+
+/** Number of pixels inside area whose colours in a and b differ. */
+int countDifferingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
 } // namespace paint
 
 /** Gtest printing of colours as AARRGGBB. */

@@ -220,7 +220,7 @@ void BrowseView::Impl::endAudition()
 
 bool BrowseView::Impl::isFavourite (EntryPointer entry) const
 {
-    return entry != nullptr && settings.properties().getBoolValue (favouritePrefix + entry->xml, false);
+    return entry != nullptr && readSettingsFlag (settings.properties(), favouritePrefix + entry->xml, false);
 }
 
 void BrowseView::Impl::toggleFavourite()
