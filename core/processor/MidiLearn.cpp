@@ -57,6 +57,9 @@ int OrvanthAudioProcessor::getControllerMapping (int controller) const noexcept
 
 void OrvanthAudioProcessor::handleLearnedController (int controller, int value) noexcept
 {
+    if (! orvanth::midilearn::isLearnableController (controller))
+        return;
+
     const int count = (int) parameterList.size();
     orvanth::midilearn::bindArmedParameter (learnIndex, controllerMap[(size_t) controller], count);
 

@@ -1,5 +1,6 @@
 #include "core/state/ProcessorState.h"
 #include "core/parameters/ParameterFacts.h"
+#include "core/processor/MidiLearn.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/state/TextNumbers.h"
 #include "core/state/UntrustedXml.h"
@@ -255,8 +256,18 @@ void OrvanthAudioProcessor::restoreMidiLearnMap (const juce::ValueTree& learnTre
 
         const int cc = orvanth::text::toInt (map.getProperty ("cc"), -1);
         const int index = map.hasProperty ("param") ? parameterIndexOf (map.getProperty ("param").toString()) : -1;
-        if (cc >= 0 && cc < (int) controllerMap.size() && index >= 0)
-            controllerMap[(size_t) cc].store (index);
+        if (cc < 0 || cc >= (int) controllerMap.size() || index < 0)
+            continue;
+
+        // Earlier versions learned channel-mode messages too; such a binding would never act.
+        if (! orvanth::midilearn::isLearnableController (cc))
+        {
+            juce::Logger::writeToLog ("state: dropped the MIDI-learn binding of channel-mode controller "
+                                      + juce::String (cc) + " to " + map.getProperty ("param").toString());
+            continue;
+        }
+
+        controllerMap[(size_t) cc].store (index);
     }
 }
 

@@ -271,6 +271,37 @@ TEST (MidiLearn, ProcessorsOwnTimerForwardsTheValue)
     EXPECT_TRUE (p.presetDirty.load());
 }
 
+TEST (MidiLearn, ChannelModeControllersAreNeitherLearnedNorForwarded)
+{
+    ProcessorHarness h;
+    auto& p = h.processor();
+    const float driveBefore = rawValue (p, "drive");
+
+    for (int controller = 120; controller < 128; ++controller)
+    {
+        p.beginMidiLearn ("drive");
+        h.render (64, { cc (0, controller, 127) });
+        p.forwardPendingValues();
+        EXPECT_TRUE (p.isMidiLearnArmed ("drive")) << controller;
+        EXPECT_EQ (p.getControllerMapping (controller), -1) << controller;
+        EXPECT_FLOAT_EQ (rawValue (p, "drive"), driveBefore) << controller;
+        EXPECT_FLOAT_EQ (realValue (p, "drive"), driveBefore) << controller;
+    }
+
+    // A host's transport stop (reset all controllers, then all notes off) while a
+    // parameter is armed leaves it armed for the next real controller...
+    h.render (64, { cc (0, 121, 0), cc (1, 123, 0), cc (2, 20, 127) });
+    EXPECT_EQ (p.getControllerMapping (20), p.parameterIndexOf ("drive"));
+    EXPECT_FALSE (p.isMidiLearnArmed ("drive"));
+    p.forwardPendingValues();
+
+    // ...and later stops leave that parameter where the controller put it.
+    h.render (64, { cc (0, 121, 0), cc (1, 123, 0) });
+    p.forwardPendingValues();
+    EXPECT_FLOAT_EQ (rawValue (p, "drive"), 24.0f);
+    EXPECT_FLOAT_EQ (realValue (p, "drive"), 24.0f);
+}
+
 TEST (MidiLearn, ForwardingKeepsChoiceAndSwitchValuesExact)
 {
     ProcessorHarness h;
