@@ -129,6 +129,10 @@ std::unique_ptr<juce::XmlElement> OrvanthAudioProcessor::createStateXml()
 
 void OrvanthAudioProcessor::applyTree (const juce::ValueTree& source, Unnamed unnamed)
 {
+    // A learned controller's move still waiting for the timer belongs to the values
+    // being replaced: forwarded after this, it would overwrite the loaded value.
+    dropPendingValues();
+
     // Every parameter gets a value in the tree, so that none is left to the tree's
     // own choice: a preset's unnamed sound parameters their defaults, the rest
     // their current values.
@@ -163,6 +167,9 @@ void OrvanthAudioProcessor::loadStateFromXml (const juce::XmlElement& xml)
 
 void OrvanthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A learned controller's move waiting for the timer is part of the state now.
+    forwardPendingValues();
+
     auto state = parameterTree.copyState();
     removeChildrenOfType (state, midiLearnTag);
     removeChildrenOfType (state, uiStateTag);

@@ -56,7 +56,8 @@ void setReal (OrvanthAudioProcessor& p, const char* id, float value)
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
-/** Learns a controller onto a parameter by arming it and sending the controller. */
+/** Learns a controller onto a parameter by arming it and sending the controller; the
+    value it sets is then forwarded, as the processor's timer does within 1/30 s. */
 void learn (OrvanthAudioProcessor& p, const char* id, int cc, int value = 64)
 {
     p.beginMidiLearn (id);
@@ -64,6 +65,7 @@ void learn (OrvanthAudioProcessor& p, const char* id, int cc, int value = 64)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, value), 0);
     p.processBlock (buffer, midi);
+    p.forwardPendingValues();
 }
 
 /** A preset tree as XML text around some PARAM children. */
