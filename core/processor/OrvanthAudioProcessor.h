@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,7 +82,10 @@ public:
     /** The parameter index a controller is bound to, or -1. */
     int getControllerMapping (int controller) const noexcept;
     /** Hands the values set by learned controllers to the parameter objects
-        (the 30 Hz timer's work; public so that tests can tick it). */
+        (the 30 Hz timer's work, and the first step of saving the state; public so
+        that tests can tick it). Any thread but the audio thread: each pending value
+        is taken by one caller only, and the wrappers pass a parameter change from
+        any thread on to the host. */
     void forwardPendingValues();
 
     //==============================================================================
@@ -161,6 +165,10 @@ private:
     // MIDI learn: controller number to parameter index (-1 = none), the armed
     // parameter, and the values learned controllers set, waiting for the timer.
     void handleLearnedController (int controller, int value) noexcept;
+    /** Forgets the values waiting for the timer (a preset or state is being applied). */
+    void dropPendingValues();
+    /** Clears each raised pending flag and calls `action` with its index and parameter. */
+    void takePendingValues (const std::function<void (size_t, juce::RangedAudioParameter&)>& action);
 
     std::array<std::atomic<int>, 128> controllerMap;
     std::atomic<int> learnIndex { -1 };

@@ -1,5 +1,6 @@
 #include "core/state/ProcessorState.h"
 #include "core/parameters/ParameterFacts.h"
+#include "core/processor/MidiLearn.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/state/TextNumbers.h"
 #include "core/state/UntrustedXml.h"
@@ -128,6 +129,10 @@ std::unique_ptr<juce::XmlElement> OrvanthAudioProcessor::createStateXml()
 
 void OrvanthAudioProcessor::applyTree (const juce::ValueTree& source, Unnamed unnamed)
 {
+    // A learned controller's move still waiting for the timer belongs to the values
+    // being replaced: forwarded after this, it would overwrite the loaded value.
+    dropPendingValues();
+
     // Every parameter gets a value in the tree, so that none is left to the tree's
     // own choice: a preset's unnamed sound parameters their defaults, the rest
     // their current values.
@@ -162,6 +167,9 @@ void OrvanthAudioProcessor::loadStateFromXml (const juce::XmlElement& xml)
 
 void OrvanthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A learned controller's move waiting for the timer is part of the state now.
+    forwardPendingValues();
+
     auto state = parameterTree.copyState();
     removeChildrenOfType (state, midiLearnTag);
     removeChildrenOfType (state, uiStateTag);
@@ -255,8 +263,18 @@ void OrvanthAudioProcessor::restoreMidiLearnMap (const juce::ValueTree& learnTre
 
         const int cc = orvanth::text::toInt (map.getProperty ("cc"), -1);
         const int index = map.hasProperty ("param") ? parameterIndexOf (map.getProperty ("param").toString()) : -1;
-        if (cc >= 0 && cc < (int) controllerMap.size() && index >= 0)
-            controllerMap[(size_t) cc].store (index);
+        if (cc < 0 || cc >= (int) controllerMap.size() || index < 0)
+            continue;
+
+        // Earlier versions learned channel-mode messages too; such a binding would never act.
+        if (! orvanth::midilearn::isLearnableController (cc))
+        {
+            juce::Logger::writeToLog ("state: dropped the MIDI-learn binding of channel-mode controller "
+                                      + juce::String (cc) + " to " + map.getProperty ("param").toString());
+            continue;
+        }
+
+        controllerMap[(size_t) cc].store (index);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ui/cards/CardValues.h"
 #include "ui/cards/LfoIcons.h"
 #include "ui/cards/LfoRate.h"
+#include "widgets/SliderDrag.h"
 
 #include <cmath>
 
@@ -83,6 +84,8 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& 
 
 LfoCard::~LfoCard()
 {
+    // A drag under way ends while its attachment still listens, so that its gesture closes.
+    kivrel::widgets::finishSliderDragsWithin (*this);
     tree.removeParameterListener ("lfo1Sync", this);
     depthAttachment.reset();
     rateAttachment.reset();

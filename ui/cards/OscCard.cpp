@@ -5,6 +5,7 @@
 #include "ui/style/ChoiceWriter.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleKit.h"
+#include "widgets/SliderDrag.h"
 
 #include <cmath>
 
@@ -154,6 +155,8 @@ OscCard::OscCard (OrvanthAudioProcessor& processor, int oscillator)
 
 OscCard::~OscCard()
 {
+    // A drag under way ends while its attachment still listens, so that its gesture closes.
+    kivrel::widgets::finishSliderDragsWithin (*this);
     valueTreeState.removeParameterListener (prefix + "Wave", waveListener.get());
     dcwAttachment.reset();
     levelAttachment.reset();
