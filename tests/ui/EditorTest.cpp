@@ -1,6 +1,7 @@
 #include "EditorWindow.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/settings/SettingsFile.h"
+#include "support/EngineAccess.h"
 #include "support/ModalDialogs.h"
 #include "support/HeadlessDisplay.h"
 #include "support/PaintProbe.h"
@@ -383,8 +384,8 @@ TEST_F (EditorTest, TimerPollsTheProcessor)
 {
     auto editor = open();
     processor.cpuLoadPercent.store (12.5f);
-    processor.engine.tempo.store (133.0f);
-    processor.engine.liveSlotOutputs[2].store (-0.25f);
+    EngineAccess::of (processor).tempo.store (133.0f);
+    EngineAccess::of (processor).liveSlotOutputs[2].store (-0.25f);
     processor.setCurrentPreset ("Init", "factory:init_clean.xml");
 
     editor->timerCallback();
@@ -453,7 +454,7 @@ TEST_F (EditorTest, TwoEditorsOnTwoProcessorsStaySeparate)
     orvanth::ui::matrix::wireKnob (secondKnob, otherProcessor, "filterCutoff", 1);
 
     ASSERT_TRUE (orvanth::ui::matrix::assignSourceToDestination (processor, 5, 1));
-    processor.engine.liveSlotOutputs[1].store (0.8f);
+    EngineAccess::of (processor).liveSlotOutputs[1].store (0.8f);
 
     // Each window's timer refreshes its own knobs from its own processor.
     second->timerCallback();

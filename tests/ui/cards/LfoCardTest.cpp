@@ -81,11 +81,11 @@ TEST (LfoCard, TheDefaultRateOnItsDivisionBoundaryNamesTheDivisionTheEnginePlays
     harness.render (64, { ProcessorHarness::noteOn (0, 60) });
     constexpr double seconds = 3.0;
     int crossings = 0;
-    float previous = processor.engine.liveSlotOutputs[1].load();
+    float previous = harness.engine().liveSlotOutputs[1].load();
     for (int block = 0; block < (int) (seconds * 48000.0 / 64.0); ++block)
     {
         harness.render (64);
-        const float now = processor.engine.liveSlotOutputs[1].load();
+        const float now = harness.engine().liveSlotOutputs[1].load();
         if ((now > 0.0f) != (previous > 0.0f))
             ++crossings;
         previous = now;

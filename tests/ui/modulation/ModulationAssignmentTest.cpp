@@ -1,4 +1,5 @@
 #include "core/processor/OrvanthAudioProcessor.h"
+#include "support/EngineAccess.h"
 #include "support/WidgetTestProcessor.h"
 #include "ui/modulation/ModulationAssignment.h"
 #include "ui/modulation/ModulationKnobs.h"
@@ -92,7 +93,7 @@ protected:
         EXPECT_NEAR (actual.amount, expected.amount, 1.0e-5) << context << ", slot " << n;
     }
 
-    void setLive (int n, float output) { processor.engine.liveSlotOutputs[(size_t) n - 1].store (output); }
+    void setLive (int n, float output) { EngineAccess::of (processor).liveSlotOutputs[(size_t) n - 1].store (output); }
 
     OrvanthAudioProcessor processor;
 };
