@@ -447,7 +447,10 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     const float bpm = tempo.load (std::memory_order_relaxed);
     lfo.setTempo (bpm > 0.0f ? bpm : defaultTempo);
     readLfoSettings();
-    updateLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
+    // What the LFO is set with here is what the modulation stage compares each sample's
+    // inputs against: it is set again only when they differ.
+    lfoInputs = { smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase) };
+    updateLfo (lfoInputs[0], lfoInputs[1], lfoInputs[2]);
 
     // 5. Modes read once per chunk.
     modes = ChunkModes {};

@@ -109,7 +109,7 @@ private:
     void planPitch() noexcept;
     void pitchSpan (int from, int to) noexcept;
     void pitchBaseFrequencies (int from, int to) noexcept;
-    static void octaveRatios (pitch::CachedOctaveRatio& cache, const float* semitones, bool moving, float* ratios,
+    static void octaveRatios (pitch::CachedOctaveRatio& cache, const ControlLane& semitones, int from, float* ratios,
                               int count) noexcept;
     void advanceBeatPhase (int from, int to) noexcept;
     void computeOscillatorSettings (int numSamples) noexcept;
@@ -211,7 +211,7 @@ private:
     static_assert (numModulationDestinations < 32);
     std::uint32_t liveDestinationsBefore = (1u << numModulationDestinations) - 1u;
     std::array<float, numModSlots> slotOutputs {};
-    std::array<float, 3> lfoInputs {};
+    std::array<float, 3> lfoInputs {};   ///< what the LFO was last set with: rate with its sum, rate, phase
     bool lfoInputsMove = false;
     int stageLength = 0;   ///< samples of the chunk the modulation and pitch stages work
 

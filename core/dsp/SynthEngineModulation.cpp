@@ -56,7 +56,6 @@ void SynthEngine::tickModulation (int numSamples) noexcept
 
     lfoInputsMove = smoothedLane (slotLfoRate).moving || smoothedLane (slotLfoPhase).moving
                  || modulationLane (destLfo1Rate).moving;
-    lfoInputs = { smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase) };
     float* smoothRandomValues = lane (laneSmoothRandom).values;
 
     if (! plan.anyAmpSlot)
@@ -440,12 +439,10 @@ void SynthEngine::pitchSpan (int from, int to) noexcept
         float* driftRatios = lane (laneDriftRatio).values + from;
         drift.render (lane (laneDriftAmount).spread (n) + from, driftRatios, count);
 
-        const float* osc1Pitch = S (slotOsc1Pitch).values + from;
-        const float* osc2Pitch = S (slotOsc2Pitch).values + from;
         float* offset1 = lane (laneOsc1Offset).values + from;
         float* offset2 = lane (laneOsc2Offset).values + from;
-        octaveRatios (osc1OffsetCache, osc1Pitch, S (slotOsc1Pitch).moving, offset1, count);
-        octaveRatios (osc2OffsetCache, osc2Pitch, S (slotOsc2Pitch).moving, offset2, count);
+        octaveRatios (osc1OffsetCache, S (slotOsc1Pitch), from, offset1, count);
+        octaveRatios (osc2OffsetCache, S (slotOsc2Pitch), from, offset2, count);
 
         float* osc1Hz = lane (laneOsc1Hz).values + from;
         float* osc2HzLeft = lane (laneOsc2HzLeft).values + from;
@@ -465,17 +462,19 @@ void SynthEngine::pitchSpan (int from, int to) noexcept
     advanceBeatPhase (from, to);
 }
 
-void SynthEngine::octaveRatios (pitch::CachedOctaveRatio& cache, const float* semitones, bool moving, float* ratios,
+void SynthEngine::octaveRatios (pitch::CachedOctaveRatio& cache, const ControlLane& semitones, int from, float* ratios,
                                 int count) noexcept
 {
-    // A still lane has one value: its ratio is the same for every sample.
-    if (! moving)
+    // A still lane has one value, stored in its first sample only: its ratio is the same for
+    // every sample of any stretch.
+    if (! semitones.moving)
     {
-        std::fill (ratios, ratios + count, cache (semitones[0] / pitch::semitonesPerOctave));
+        std::fill (ratios, ratios + count, cache (semitones.first() / pitch::semitonesPerOctave));
         return;
     }
+    const float* values = semitones.values + from;
     for (int i = 0; i < count; ++i)
-        ratios[i] = cache (semitones[i] / pitch::semitonesPerOctave);
+        ratios[i] = cache (values[i] / pitch::semitonesPerOctave);
 }
 
 void SynthEngine::pitchBaseFrequencies (int from, int end) noexcept

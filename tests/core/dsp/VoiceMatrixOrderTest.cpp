@@ -39,6 +39,11 @@ const std::vector<MatrixCase> cases {
       { { "mod1Source", 12.0f }, { "mod1Dest", 7.0f }, { "mod1Amount", 0.05f },
         { "mod3Source", 12.0f }, { "mod3Dest", 24.0f }, { "mod3Amount", 0.5f } },
       0x240e42e0d1711c92ull },
+    { "beat phase on the pitch with offsets",
+      { { "mod1Source", 12.0f }, { "mod1Dest", 7.0f }, { "mod1Amount", 0.05f },
+        { "mod3Source", 12.0f }, { "mod3Dest", 24.0f }, { "mod3Amount", 0.5f },
+        { "osc1Semitone", 7.0f }, { "osc2Fine", -30.0f } },
+      0xa62ffdb95f369230ull },
     { "beat phase on the LFO rate while the LFO drives the pitch",
       { { "lfo1Shape", 1.0f }, { "lfo1Sync", 0.0f }, { "lfo1Rate", 3.0f },
         { "mod1Source", 12.0f }, { "mod1Dest", 17.0f }, { "mod1Amount", 0.3f },
@@ -82,6 +87,19 @@ juce::AudioBuffer<float> renderCase (const MatrixCase& c)
                               { 12345, juce::MidiMessage::controllerEvent (1, 1, 100) },
                               ProcessorHarness::noteOff (18000, 52), ProcessorHarness::noteOff (18000, 45) });
 }
+
+/** Checks the renders of a test's parts against their recorded checksums (or prints them). */
+void expectPartsAsRecorded (const std::vector<std::uint64_t>& sums, const std::vector<std::uint64_t>& recorded)
+{
+    ASSERT_EQ (sums.size(), recorded.size());
+    for (size_t part = 0; part < sums.size(); ++part)
+    {
+        if (printing())
+            std::printf ("      0x%016llxull,  // part %d\n", (unsigned long long) sums[part], (int) part);
+        else
+            EXPECT_EQ (sums[part], recorded[part]) << "part " << part;
+    }
+}
 } // namespace
 
 TEST (VoiceMatrixOrder, MatricesRenderAsRecorded)
@@ -112,13 +130,24 @@ TEST (VoiceMatrixOrder, AnEnvelopeNoSlotHearsStandsWhereItWould)
     h.set ("mod1Amount", 0.8f);
     const auto heard = h.render (12000);
 
-    const std::uint64_t sums[] = { audiochecksum::of (held), audiochecksum::of (released), audiochecksum::of (heard) };
-    const std::uint64_t recorded[] = { 0x57ede551e81962dfull, 0x5ada7f5654ba898cull, 0x8a42f85491d509a3ull };
-    for (size_t part = 0; part < std::size (sums); ++part)
-    {
-        if (printing())
-            std::printf ("      0x%016llxull,  // part %d\n", (unsigned long long) sums[part], (int) part);
-        else
-            EXPECT_EQ (sums[part], recorded[part]) << "part " << part;
-    }
+    expectPartsAsRecorded ({ audiochecksum::of (held), audiochecksum::of (released), audiochecksum::of (heard) },
+                           { 0x57ede551e81962dfull, 0x5ada7f5654ba898cull, 0x8a42f85491d509a3ull });
+}
+
+// The LFO's rate ramps while the host hands one sample at a time, so that every chunk's first
+// sample already stands where the chunk ends: the LFO still takes each step of the ramp on the
+// sample it is reached.
+TEST (VoiceMatrixOrder, LfoRateRampInOneSampleBlocks)
+{
+    ProcessorHarness h;
+    h.set ("lfo1Depth", 1.0f);
+    h.set ("lfo1Rate", 1.0f);
+    h.set ("mod1Source", 5.0f);   // LFO
+    h.set ("mod1Dest", 7.0f);     // pitch
+    h.set ("mod1Amount", 0.25f);
+    const auto before = h.render (4800, { ProcessorHarness::noteOn (0, 45) }, 1);
+    h.set ("lfo1Rate", 15.0f);
+    const auto ramp = h.render (9600, {}, 1);
+
+    expectPartsAsRecorded ({ audiochecksum::of (before), audiochecksum::of (ramp) }, { 0x3a6321df167952cbull, 0x02e66dbd34212c73ull });
 }

@@ -80,6 +80,13 @@ TEST (VoicePitch, OffsetsDetuneSpreadBeatAndOctave)
           432.0, 448.0 },
         { "osc 2 semitone -5 with detune", { { "osc2Semitone", -5.0f }, { "osc2Detune", 10.0f } },
           cents10 * std::pow (2.0, -5.0 / 12.0), cents10 * std::pow (2.0, -5.0 / 12.0) },
+        // The beat phase on the pitch works the pitch sample by sample; it stands still here
+        // (no beat), so the offsets alone set the pitch.
+        { "semitone 7, the beat phase on the pitch", { { "osc1Semitone", 7.0f }, { "mod1Source", 12.0f }, { "mod1Dest", 7.0f } },
+          f * std::pow (2.0, 7.0 / 12.0), f * std::pow (2.0, 7.0 / 12.0) },
+        { "osc 2 semitone -5, fine -30, the beat phase on the pitch",
+          { { "osc2Semitone", -5.0f }, { "osc2Fine", -30.0f }, { "mod1Source", 12.0f }, { "mod1Dest", 7.0f } },
+          f * std::pow (2.0, -5.3 / 12.0), f * std::pow (2.0, -5.3 / 12.0) },
     };
 
     for (const auto& c : cases)
