@@ -1,5 +1,6 @@
 #include "ui/cards/DriveCard.h"
 
+#include "core/parameters/ParameterFacts.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "ui/cards/CardValues.h"
 #include "ui/modulation/ModulationKnobs.h"
@@ -38,7 +39,8 @@ std::unique_ptr<kivrel::widgets::Knob> makeKnob (const juce::String& label, std:
 
 DriveCardSetup driveCardSetup()
 {
-    return { "DRIVE", "MODE", "AMOUNT", "MIX", "driveMode", "drive", "driveMix", destinationDrive };
+    return { "DRIVE", "MODE", "AMOUNT", "MIX", ParameterFacts::driveMode.id, ParameterFacts::drive.id, ParameterFacts::driveMix.id,
+             destinationDrive };
 }
 
 juce::String DriveCard::amountText (double db)
@@ -71,8 +73,8 @@ DriveCard::DriveCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcess
     addAndMakeVisible (*mixKnob);
 
     feedbackKnob = makeKnob ("FDBK", percent);
-    feedbackAttachment = std::make_unique<Attachment> (tree, "feedbackAmount", *feedbackKnob);
-    matrix::wireKnob (*feedbackKnob, processor, "feedbackAmount", destinationFeedback);
+    feedbackAttachment = std::make_unique<Attachment> (tree, ParameterFacts::feedbackAmount.id, *feedbackKnob);
+    matrix::wireKnob (*feedbackKnob, processor, ParameterFacts::feedbackAmount.id, destinationFeedback);
     addAndMakeVisible (*feedbackKnob);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/parameters/OscillatorFacts.h"
 #include "ui/cards/AdsrEnvelopeEditor.h"
 #include "ui/cards/DcwVisualiser.h"
 #include "ui/cards/WaveCell.h"
@@ -67,7 +68,7 @@ private:
 
     juce::AudioProcessorValueTreeState& valueTreeState;
     int oscIndex;
-    juce::String prefix;
+    const OscillatorFacts& facts;
     std::unique_ptr<DcwVisualiser> dcwVisualiser;
     std::unique_ptr<kivrel::widgets::SectionTitle> title;
     std::array<std::unique_ptr<WaveCell>, numWaves> waveCells;
