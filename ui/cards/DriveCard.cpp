@@ -1,9 +1,8 @@
 #include "ui/cards/DriveCard.h"
 
 #include "core/parameters/ParameterFacts.h"
-#include "core/processor/OrvanthAudioProcessor.h"
 #include "ui/cards/CardValues.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/style/StyleKit.h"
 #include "widgets/SliderDrag.h"
 
@@ -48,7 +47,7 @@ juce::String DriveCard::amountText (double db)
     return formatSigned (db, 1, false, false, false) + " dB";
 }
 
-DriveCard::DriveCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& processor)
+DriveCard::DriveCard (juce::AudioProcessorValueTreeState& t, ModulationContext& modulation)
     : kivrel::widgets::BypassablePanel (driveCardSetup().title), tree (t), setup (driveCardSetup())
 {
     thumbnail = std::make_unique<DriveThumbnail> (tree);
@@ -65,7 +64,7 @@ DriveCard::DriveCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcess
 
     amountKnob = makeKnob (setup.amountLabel, amountText);
     amountAttachment = std::make_unique<Attachment> (tree, setup.amountParameterId, *amountKnob);
-    matrix::wireKnob (*amountKnob, processor, setup.amountParameterId, setup.amountDestination);
+    modulation.wireKnob (*amountKnob, setup.amountParameterId, setup.amountDestination);
     addAndMakeVisible (*amountKnob);
 
     mixKnob = makeKnob (setup.mixLabel, percent);
@@ -74,7 +73,7 @@ DriveCard::DriveCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcess
 
     feedbackKnob = makeKnob ("FDBK", percent);
     feedbackAttachment = std::make_unique<Attachment> (tree, ParameterFacts::feedbackAmount.id, *feedbackKnob);
-    matrix::wireKnob (*feedbackKnob, processor, ParameterFacts::feedbackAmount.id, destinationFeedback);
+    modulation.wireKnob (*feedbackKnob, ParameterFacts::feedbackAmount.id, destinationFeedback);
     addAndMakeVisible (*feedbackKnob);
 }
 

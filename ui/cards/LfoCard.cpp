@@ -1,8 +1,7 @@
 #include "ui/cards/LfoCard.h"
 
 #include "core/parameters/ParameterFacts.h"
-#include "core/processor/OrvanthAudioProcessor.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/cards/CardValues.h"
 #include "ui/cards/LfoIcons.h"
 #include "ui/cards/LfoRate.h"
@@ -30,7 +29,7 @@ const juce::Rectangle<int> shapeBounds { 108, 216, 96, 44 };
 const juce::Rectangle<int> chipBounds { 124, 268, 64, 36 };
 } // namespace
 
-LfoCard::LfoCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& processor) : tree (t)
+LfoCard::LfoCard (juce::AudioProcessorValueTreeState& t, ModulationContext& modulation) : tree (t)
 {
     title = std::make_unique<kivrel::widgets::SectionTitle> ("LFO");
     addAndMakeVisible (*title);
@@ -66,13 +65,13 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& 
     rateKnob->setLabel ("RATE");
     rateKnob->setValueToText ([this] (double value) { return rateText (value); });
     rateAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParameterFacts::lfo1Rate.id, *rateKnob);
-    orvanth::ui::matrix::wireKnob (*rateKnob, processor, ParameterFacts::lfo1Rate.id, rateDestination);
+    modulation.wireKnob (*rateKnob, ParameterFacts::lfo1Rate.id, rateDestination);
 
     depthKnob = std::make_unique<kivrel::widgets::Knob> (0, false, false);
     depthKnob->setLabel ("DEPTH");
     depthKnob->setValueToText ([] (double value) { return formatPercent (value, true); });
     depthAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParameterFacts::lfo1Depth.id, *depthKnob);
-    orvanth::ui::matrix::wireKnob (*depthKnob, processor, ParameterFacts::lfo1Depth.id, depthDestination);
+    modulation.wireKnob (*depthKnob, ParameterFacts::lfo1Depth.id, depthDestination);
 
     knobRow = std::make_unique<kivrel::widgets::KnobRow> (0);
     knobRow->setGap (knobGap);

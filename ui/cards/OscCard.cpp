@@ -2,7 +2,7 @@
 
 #include "core/parameters/ParameterFacts.h"
 #include "core/processor/OrvanthAudioProcessor.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/style/ChoiceWriter.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleKit.h"
@@ -80,8 +80,8 @@ void OscCard::WaveListener::parameterChanged (const juce::String&, float)
                                      });
 }
 
-OscCard::OscCard (OrvanthAudioProcessor& processor, int oscillator)
-    : valueTreeState (processor.parameterTree),
+OscCard::OscCard (ModulationContext& modulation, int oscillator)
+    : valueTreeState (modulation.getProcessor().parameterTree),
       oscIndex (oscillator),
       facts (oscillatorFacts (oscillator)),
       radioGroupId (nextWaveCellGroup())
@@ -115,7 +115,7 @@ OscCard::OscCard (OrvanthAudioProcessor& processor, int oscillator)
     dcwKnob->setValueToText (formatDcwPercent);
     dcwKnob->setTooltip ("Phase distortion amount for this oscillator.");
     dcwAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, facts.dcwDepth.id, *dcwKnob);
-    orvanth::ui::matrix::wireKnob (*dcwKnob, processor, facts.dcwDepth.id, oscIndex == 1 ? 4 : 5);
+    modulation.wireKnob (*dcwKnob, facts.dcwDepth.id, oscIndex == 1 ? 4 : 5);
 
     levelKnob = std::make_unique<kivrel::widgets::Knob> (0, false, false);
     levelKnob->setLabel ("LEVEL");
@@ -123,7 +123,7 @@ OscCard::OscCard (OrvanthAudioProcessor& processor, int oscillator)
     levelKnob->setCentreSnap (true, levelSnapWidth);
     levelKnob->setTooltip ("Oscillator level into the main filter.");
     levelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, facts.level.id, *levelKnob);
-    orvanth::ui::matrix::wireKnob (*levelKnob, processor, facts.level.id, oscIndex == 1 ? 8 : 9);
+    modulation.wireKnob (*levelKnob, facts.level.id, oscIndex == 1 ? 8 : 9);
 
     morphKnob = std::make_unique<kivrel::widgets::Knob> (0, false, false);
     morphKnob->setLabel ("MORPH");
@@ -131,7 +131,7 @@ OscCard::OscCard (OrvanthAudioProcessor& processor, int oscillator)
     morphKnob->setTooltip ("Morphs both PD oscillators toward the next wave shape.");
     morphAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, ParameterFacts::pdMorphAmount.id,
                                                                                               *morphKnob);
-    orvanth::ui::matrix::wireKnob (*morphKnob, processor, ParameterFacts::pdMorphAmount.id, morphDestination);
+    modulation.wireKnob (*morphKnob, ParameterFacts::pdMorphAmount.id, morphDestination);
 
     knobRow = std::make_unique<kivrel::widgets::KnobRow> (0);
     knobRow->setGap (knobGap);

@@ -13,7 +13,10 @@
 #include <array>
 #include <memory>
 
-class OrvanthAudioProcessor;
+namespace orvanth::ui
+{
+class ModulationContext;
+}
 
 namespace orvanth::ui::widgets
 {
@@ -32,7 +35,8 @@ class OscCard : public kivrel::widgets::SectionFrame
 public:
     static constexpr int numWaves = 10;
 
-    OscCard (OrvanthAudioProcessor& processor, int oscillator);
+    /** The card of oscillator 1 or 2, its knobs wired through the window's modulation. */
+    OscCard (ModulationContext& modulation, int oscillator);
     ~OscCard() override;
 
     /** Lights the cell of the wave parameter's current index (cell 0 without one). */

@@ -1,10 +1,9 @@
 #include "ui/cards/VoiceFilterPanel.h"
 
 #include "core/parameters/ParameterFacts.h"
-#include "core/processor/OrvanthAudioProcessor.h"
 #include "ui/cards/AdsrEnvelopeEditor.h"
 #include "ui/cards/CardValues.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/style/StyleKit.h"
 #include "widgets/SliderDrag.h"
 
@@ -65,7 +64,7 @@ juce::String VoiceFilterPanel::envelopeText (double semitones)
     return formatSigned (semitones, 1, true, false, false) + " st";
 }
 
-VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& processor)
+VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& t, ModulationContext& modulation)
     : kivrel::widgets::BypassablePanel ("FILTER"), tree (t)
 {
     responseStrip = std::make_unique<FilterResponseStrip> (tree);
@@ -110,7 +109,7 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& t, Orvan
         entry.knob->setLabel (entry.label);
         entry.knob->setValueToText (entry.text);
         entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, entry.parameterId, *entry.knob);
-        matrix::wireKnob (*entry.knob, processor, entry.parameterId, entry.destination);
+        modulation.wireKnob (*entry.knob, entry.parameterId, entry.destination);
     }
 
     for (auto* knob : { cutoffKnob.get(), resonanceKnob.get(), phaseKnob.get(), notchKnob.get() })
