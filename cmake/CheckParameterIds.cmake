@@ -1,16 +1,17 @@
 # Refuses a parameter identifier written out as a string literal in the editor: ui/
 # names parameters through the facts table of core/parameters (ParameterFacts::drive.id,
-# oscillatorFacts (n), slotParameterId), so that a misspelt identifier fails to compile.
+# oscillatorFacts (n), slotParameterId), so that a misspelt identifier fails to compile,
+# and widgets/ gets each identifier from the editor part that owns the widget.
 # Refused are a literal that is a whole identifier ("filterCutoff", "mod2Amount") and a
 # literal joined with + that is the part of an identifier before or after its number
 # ("osc" + n, prefix + "DcwDepth"). Comments count too: they quote identifiers in
 # backticks. The identifiers are read from the table itself: the rows of
 # ParameterFacts.h and the slot identifiers that ParameterFacts.cpp builds.
-# cmake -DSOURCE_DIR=<repository> [-DUI_DIR=<folder to check, default ui/>] -P cmake/CheckParameterIds.cmake
+# cmake -DSOURCE_DIR=<repository> [-DCHECKED_DIRS=<folders, default ui/ and widgets/>] -P cmake/CheckParameterIds.cmake
 cmake_minimum_required(VERSION 3.22)
 
-if(NOT DEFINED UI_DIR)
-    set(UI_DIR "${SOURCE_DIR}/ui")
+if(NOT DEFINED CHECKED_DIRS)
+    set(CHECKED_DIRS "${SOURCE_DIR}/ui" "${SOURCE_DIR}/widgets")
 endif()
 
 set(word "[A-Za-z][A-Za-z0-9]*")
@@ -69,7 +70,11 @@ function(line_of text piece result)
 endfunction()
 
 set(failures 0)
-file(GLOB_RECURSE files "${UI_DIR}/*.h" "${UI_DIR}/*.cpp")
+set(files "")
+foreach(dir IN LISTS CHECKED_DIRS)
+    file(GLOB_RECURSE dirFiles "${dir}/*.h" "${dir}/*.cpp")
+    list(APPEND files ${dirFiles})
+endforeach()
 foreach(file IN LISTS files)
     file(READ "${file}" text)
 
@@ -94,6 +99,6 @@ foreach(file IN LISTS files)
 endforeach()
 
 if(failures GREATER 0)
-    message(FATAL_ERROR "${failures} parameter identifier(s) written out in ${UI_DIR}")
+    message(FATAL_ERROR "${failures} parameter identifier(s) written out in ${CHECKED_DIRS}")
 endif()
-message(STATUS "Parameter identifiers: ${UI_DIR} names none as a literal")
+message(STATUS "Parameter identifiers: ${CHECKED_DIRS} name none as a literal")
