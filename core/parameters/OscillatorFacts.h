@@ -19,22 +19,20 @@ struct OscillatorFacts
     const ParameterFact& sync;
 };
 
-inline constexpr OscillatorFacts osc1Facts { ParameterFacts::osc1Wave,       ParameterFacts::osc1DcwDepth,
-                                             ParameterFacts::osc1DcwAttack,  ParameterFacts::osc1DcwDecay,
-                                             ParameterFacts::osc1DcwSustain, ParameterFacts::osc1DcwRelease,
-                                             ParameterFacts::osc1Level,      ParameterFacts::osc1PulseWidth,
-                                             ParameterFacts::osc1Semitone,   ParameterFacts::osc1Fine,
-                                             ParameterFacts::syncOsc1 };
-
-inline constexpr OscillatorFacts osc2Facts { ParameterFacts::osc2Wave,       ParameterFacts::osc2DcwDepth,
-                                             ParameterFacts::osc2DcwAttack,  ParameterFacts::osc2DcwDecay,
-                                             ParameterFacts::osc2DcwSustain, ParameterFacts::osc2DcwRelease,
-                                             ParameterFacts::osc2Level,      ParameterFacts::osc2PulseWidth,
-                                             ParameterFacts::osc2Semitone,   ParameterFacts::osc2Fine,
-                                             ParameterFacts::syncOsc2 };
-
 /** The parameters of oscillator 2 for 2, of oscillator 1 for any other number. */
-constexpr const OscillatorFacts& oscillatorFacts (int oscillator) noexcept
+constexpr OscillatorFacts oscillatorFacts (int oscillator) noexcept
 {
-    return oscillator == 2 ? osc2Facts : osc1Facts;
+    using F = ParameterFacts;
+    const bool second = oscillator == 2;
+    return { second ? F::osc2Wave : F::osc1Wave,
+             second ? F::osc2DcwDepth : F::osc1DcwDepth,
+             second ? F::osc2DcwAttack : F::osc1DcwAttack,
+             second ? F::osc2DcwDecay : F::osc1DcwDecay,
+             second ? F::osc2DcwSustain : F::osc1DcwSustain,
+             second ? F::osc2DcwRelease : F::osc1DcwRelease,
+             second ? F::osc2Level : F::osc1Level,
+             second ? F::osc2PulseWidth : F::osc1PulseWidth,
+             second ? F::osc2Semitone : F::osc1Semitone,
+             second ? F::osc2Fine : F::osc1Fine,
+             second ? F::syncOsc2 : F::syncOsc1 };
 }

@@ -33,7 +33,7 @@ DcwVisualiser::~DcwVisualiser()
 
 void DcwVisualiser::refreshTables()
 {
-    const auto& facts = oscillatorFacts (oscIndex);
+    const auto facts = oscillatorFacts (oscIndex);
     auto* waveChoice = dynamic_cast<juce::AudioParameterChoice*> (valueTreeState.getParameter (facts.wave.id));
     auto* depthRaw = valueTreeState.getRawParameterValue (facts.dcwDepth.id);
     if (waveChoice == nullptr || depthRaw == nullptr)

@@ -72,7 +72,7 @@ private:
 
     juce::AudioProcessorValueTreeState& valueTreeState;
     int oscIndex;
-    const OscillatorFacts& facts;
+    const OscillatorFacts facts;
     std::unique_ptr<DcwVisualiser> dcwVisualiser;
     std::unique_ptr<kivrel::widgets::SectionTitle> title;
     std::array<std::unique_ptr<WaveCell>, numWaves> waveCells;
