@@ -6,11 +6,12 @@
 #include "ui/window/EditorScale.h"
 #include "ui/window/EnvironmentFlag.h"
 #include "ui/modulation/ModulationAssignment.h"
-#include "ui/modulation/ModulationKnobs.h"
 #include "ui/style/Palette.h"
 #include "ui/window/SafeCallback.h"
 #include "ui/style/ThemeStore.h"
 #include "ui/style/Themes.h"
+
+#include <utility>
 
 namespace orvanth::ui
 {
@@ -59,18 +60,19 @@ void Editor::SnapScaleConstrainer::checkBounds (juce::Rectangle<int>& bounds, co
 }
 
 Editor::Editor (OrvanthAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), footer (p.parameterTree), matrixSlideOut (p)
+    : juce::AudioProcessorEditor (p), processor (p), footer (p.parameterTree), matrixSlideOut (modulation)
 {
     setLookAndFeel (&lookAndFeel);
     // A click on the window's background gives it the keyboard focus, so that its
-    // shortcuts arrive where the host's window would otherwise keep the keys.
-    setWantsKeyboardFocus (true);
+    // shortcuts arrive where the host's window would otherwise keep the keys. It is also
+    // where the focus goes when a view or an inline editor closes and no one else can take it.
+    FocusReturn::makeHome (*this);
 
     addAndMakeVisible (content);
     content.addAndMakeVisible (header);
     content.addAndMakeVisible (footer);
 
-    canvas = std::make_unique<views::SingleCanvasView> (processor);
+    canvas = std::make_unique<views::SingleCanvasView> (modulation);
     browser = std::make_unique<views::BrowseView> (processor, catalogue);
 
     content.addAndMakeVisible (*canvas);
@@ -86,8 +88,8 @@ Editor::Editor (OrvanthAudioProcessor& p)
 
     settingsFile = std::make_unique<SettingsFile>();
     auto& settingsValues = settingsFile->properties();
-    displayScale = nearestScaleStep ((float) settingsValues.getDoubleValue (displayScaleKey, 1.0));
-    showTooltips = settingsValues.getBoolValue (showTooltipsKey, true);
+    displayScale = nearestScaleStep ((float) readSettingsNumber (settingsValues, displayScaleKey, 1.0));
+    showTooltips = readSettingsFlag (settingsValues, showTooltipsKey, true);
 
     sharedTheme->addChangeListener (this);
     sharedTheme->applied (applyStoredTheme (&settingsValues));
@@ -104,13 +106,12 @@ Editor::Editor (OrvanthAudioProcessor& p)
     setSize (scaledWidth (displayScale), scaledHeight (displayScale));
     applyScaleToWindow();
 
-    setEditorHooks (
-        *this, [this] (int) { setView (matrix); },
-        [this] (int)
-        {
-            if (view != matrix)
-                repaint();
-        });
+    modulation.onRevealInMatrix = [this] (int) { setView (matrix); };
+    modulation.onDestinationFlash = [this] (int)
+    {
+        if (view != matrix)
+            repaint();
+    };
 
     connectPresetCommands();
 
@@ -135,7 +136,6 @@ Editor::~Editor()
 {
     stopTimer();
     setLookAndFeel (nullptr);
-    clearEditorHooks (*this);
     sharedTheme->removeChangeListener (this);
 }
 
@@ -193,10 +193,17 @@ void Editor::setView (int newView)
 {
     newView = juce::jlimit ((int) main, (int) matrix, newView);
 
-    canvas->setVisible (newView != browse);
-    browser->setVisible (newView == browse);
-    settingsPanel.setVisible (newView == settings);
-    matrixSlideOut.setVisible (newView == matrix);
+    const std::pair<juce::Component*, bool> parts[] = { { canvas.get(), newView != browse },
+                                                        { browser.get(), newView == browse },
+                                                        { &settingsPanel, newView == settings },
+                                                        { &matrixSlideOut, newView == matrix },
+                                                        { &footer, newView != browse } };
+
+    // What shows comes first and what hides last, with the focus moved in between: a view
+    // hidden while it holds the focus would hand it to the header's first button.
+    for (auto [part, shown] : parts)
+        if (shown)
+            part->setVisible (true);
 
     if (newView == settings)
     {
@@ -212,15 +219,30 @@ void Editor::setView (int newView)
         matrixSlideOut.toFront (false);
     }
 
-    footer.setVisible (newView != browse);
     footer.setMatrixOpen (newView == matrix);
 
-    if (newView == browse)
-        browser->grabKeyboardFocus();
-    else if (newView == settings)
-        settingsPanel.grabKeyboardFocus();
-    else if (newView == matrix)
-        matrixSlideOut.grabKeyboardFocus();
+    if (newView == main)
+    {
+        for (auto [part, shown] : parts)
+            if (! shown && part->hasKeyboardFocus (true))
+                viewFocus.giveBack (*part);
+    }
+    else
+    {
+        if (view == main)
+            viewFocus.remember();
+
+        if (newView == browse)
+            browser->grabKeyboardFocus();
+        else if (newView == settings)
+            settingsPanel.grabKeyboardFocus();
+        else
+            matrixSlideOut.grabKeyboardFocus();
+    }
+
+    for (auto [part, shown] : parts)
+        if (! shown)
+            part->setVisible (false);
 
     view = newView;
     settingsPanel.setBounds (settingsBounds);
@@ -445,7 +467,7 @@ void Editor::layoutContent()
 void Editor::timerCallback()
 {
     header.refresh();
-    updateModulationRings (processor, this);
+    modulation.updateRings();
 
     const auto snapshot = processor.editorSnapshot();
     status.cpuPercent = snapshot.cpuPercent;

@@ -8,10 +8,12 @@
 #include "ui/chrome/SettingsPanel.h"
 #include "ui/chrome/StatusFooter.h"
 #include "ui/modulation/MatrixSlideOut.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/page/SingleCanvasView.h"
 #include "ui/style/LookAndFeel.h"
 #include "ui/style/SharedTheme.h"
 #include "ui/window/DesktopOpener.h"
+#include "ui/window/FocusReturn.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -64,7 +66,9 @@ public:
     explicit Editor (OrvanthAudioProcessor& processor);
     ~Editor() override;
 
-    /** Shows one view (0 main, 1 browse, 2 settings, 3 matrix). */
+    /** Shows one view (0 main, 1 browse, 2 settings, 3 matrix). A view that opens over
+        the synth page takes the keyboard focus; back on the synth page, the focus returns
+        to where it was before, or to the window itself, on which Return does nothing. */
     void setView (int newView);
     int getView() const noexcept { return view; }
 
@@ -107,6 +111,8 @@ public:
     widgets::StatusFooter& getFooter() noexcept { return footer; }
     widgets::SettingsPanel& getSettingsPanel() noexcept { return settingsPanel; }
     widgets::MatrixSlideOut& getMatrixSlideOut() noexcept { return matrixSlideOut; }
+    /** The knobs this window wired to the matrix, and its hooks for them. */
+    ModulationContext& getModulationContext() noexcept { return modulation; }
     views::SingleCanvasView& getCanvas() noexcept { return *canvas; }
     views::BrowseView& getBrowser() noexcept { return *browser; }
     /** The preset commands (stepping, saving, loading, renaming). */
@@ -131,6 +137,7 @@ private:
     void revealFolder (const juce::File& folder);
 
     OrvanthAudioProcessor& processor;
+    ModulationContext modulation { processor };
     LookAndFeel lookAndFeel;
     presets::Catalogue catalogue;
     PresetFileCommands presetCommands { processor, catalogue, *this };
@@ -143,6 +150,8 @@ private:
     std::unique_ptr<views::SingleCanvasView> canvas;
     std::unique_ptr<views::BrowseView> browser;
     int view = main;
+    /** Who held the keyboard focus before a view opened over the synth page. */
+    FocusReturn viewFocus;
     bool lastDirty = false;
     float displayScale = 1.0f;
     bool showTooltips = true;

@@ -14,9 +14,17 @@ enum class ParameterKind
     toggle        // off (0) or on (1)
 };
 
+/** Whether a parameter is part of the sound a preset makes or a setting of the
+    performance that outlives preset changes. */
+enum class ParameterScope
+{
+    sound,       // loading a preset that does not name it puts its default in place
+    performance  // loading a preset that does not name it leaves it as it is
+};
+
 /** Everything declared about one parameter: its identifier (stored in states and
-    presets: never changes once shipped), its host name (UTF-8), its kind, its range
-    and its default. Choices run from 0 to one less than their list's size. */
+    presets: never changes once shipped), its host name (UTF-8), its kind, its range,
+    its default and its scope. Choices run from 0 to one less than their list's size. */
 struct ParameterFact
 {
     const char* id;
@@ -24,6 +32,7 @@ struct ParameterFact
     ParameterKind kind;
     float min, max, defaultValue;
     const juce::StringArray* choices;
+    ParameterScope scope = ParameterScope::sound;
 
     /** The value held to the range, exactly as `juce::jlimit` holds it. */
     constexpr float clamp (float value) const noexcept
@@ -135,7 +144,8 @@ struct ParameterFacts
     static constexpr ParameterFact lfo1Depth { "lfo1Depth", "lfo 1 depth", ParameterKind::linear, 0.0f, 1.0f, 0.0f, nullptr };
     static constexpr ParameterFact lfo1Shape { "lfo1Shape", "lfo 1 shape", ParameterKind::choice, 0.0f, 0.0f, 0.0f, &lfoShapeChoices };
     static constexpr ParameterFact lfo1Sync { "lfo1Sync", "lfo 1 sync", ParameterKind::choice, 0.0f, 0.0f, 0.0f, &lfoSyncChoices };
-    static constexpr ParameterFact lfoSyncBpm { "lfoSyncBpm", "sync bpm", ParameterKind::linear, 40.0f, 240.0f, 120.0f, nullptr };
+    // The session's tempo where the host gives none: it belongs to the performance.
+    static constexpr ParameterFact lfoSyncBpm { "lfoSyncBpm", "sync bpm", ParameterKind::linear, 40.0f, 240.0f, 120.0f, nullptr, ParameterScope::performance };
     static constexpr ParameterFact lfo1Phase { "lfo1Phase", "lfo 1 phase", ParameterKind::linear, -180.0f, 180.0f, 0.0f, nullptr };
     static constexpr ParameterFact lfo1Retrig { "lfo1Retrig", "lfo 1 retrig", ParameterKind::choice, 0.0f, 0.0f, 0.0f, &lfoRetrigChoices };
 
@@ -157,6 +167,10 @@ struct ParameterFacts
         &monoLowEnabled, &monoLowFreq, &outputGain, &lfo1Rate, &lfo1Depth, &lfo1Shape, &lfo1Sync,
         &lfoSyncBpm, &lfo1Phase, &lfo1Retrig
     };
+
+    /** True for a parameter of the performance rather than of the sound (the matrix
+        slots are all sound); false for an identifier that names no parameter. */
+    static bool isPerformance (const juce::String& id);
 };
 
 /** The four parameters of each matrix slot. */

@@ -1,16 +1,18 @@
 #include "ui/cards/DetuneBar.h"
 
+#include "core/parameters/ParameterFacts.h"
 #include "ui/cards/CardValues.h"
 #include "ui/cards/DetuneUnits.h"
 #include "ui/style/StyleKit.h"
+#include "widgets/SliderDrag.h"
 
 namespace orvanth::ui::widgets
 {
 namespace
 {
-const juce::String detuneModeId ("detuneMode");
-const juce::String centsId ("osc2Detune");
-const juce::String hertzId ("osc2DetuneHz");
+const juce::String detuneModeId (ParameterFacts::detuneMode.id);
+const juce::String centsId (ParameterFacts::osc2Detune.id);
+const juce::String hertzId (ParameterFacts::osc2DetuneHz.id);
 
 constexpr int cellSize = 96;
 constexpr int columnStep = 108;
@@ -73,19 +75,21 @@ DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& t) : tree (t)
     phaseKnob = makeKnob ("PHASE", true, "Oscillator 2 phase offset relative to oscillator 1.");
     phaseKnob->setValueToText ([] (double v) { return phaseText (v); });
     phaseKnob->setExtraMenuItems ([&tree = tree] (juce::PopupMenu& menu)
-                                  { hidden::addChoiceSubmenu (menu, tree, "phaseMode", "Phase mode"); });
+                                  { hidden::addChoiceSubmenu (menu, tree, ParameterFacts::phaseMode.id, "Phase mode"); });
     addAndMakeVisible (*phaseKnob);
-    phaseAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, "osc2PhaseOffset", *phaseKnob);
+    phaseAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParameterFacts::osc2PhaseOffset.id,
+                                                                                              *phaseKnob);
 
     driftKnob = makeKnob ("Z-DRIFT", false, "Shared experimental oscillator drift for unstable beating.");
     driftKnob->setValueToText ([] (double v) { return formatPercent (v, false); });
     addAndMakeVisible (*driftKnob);
-    driftAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, "oscDrift", *driftKnob);
+    driftAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParameterFacts::oscDrift.id, *driftKnob);
 
     stereoKnob = makeKnob ("STEREO", false, "Detune width from mono-safe to full opposing stereo.");
     stereoKnob->setValueToText ([] (double v) { return formatPercent (v, false); });
     addAndMakeVisible (*stereoKnob);
-    stereoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, "stereoWidth", *stereoKnob);
+    stereoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParameterFacts::stereoWidth.id,
+                                                                                               *stereoKnob);
 
     if (auto* mode = choiceParameter (tree, detuneModeId))
     {
@@ -97,7 +101,7 @@ DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& t) : tree (t)
         addAndMakeVisible (*unitField);
     }
 
-    phaseModeDropdown = std::make_unique<kivrel::widgets::ChoiceDropdown> (tree, "phaseMode", "Phase mode");
+    phaseModeDropdown = std::make_unique<kivrel::widgets::ChoiceDropdown> (tree, ParameterFacts::phaseMode.id, "Phase mode");
     phaseModeDropdown->setCompact (true);
     phaseModeDropdown->setJustification (juce::Justification::centred);
     phaseField = std::make_unique<kivrel::widgets::FieldBox> ("PHASE");
@@ -112,6 +116,8 @@ DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& t) : tree (t)
 
 DetuneBar::~DetuneBar()
 {
+    // A drag under way ends while its attachment still listens, so that its gesture closes.
+    kivrel::widgets::finishSliderDragsWithin (*this);
     tree.removeParameterListener (detuneModeId, this);
     gestureWatch.reset();
     detuneAttachment.reset();
@@ -164,7 +170,8 @@ void DetuneBar::syncDetuneBinding (bool convert)
         detuneKnob->setValueToText ([] (double v) { return hertzText (v); });
 
     // The old attachment goes first: while it listens, the knob's move to the new parameter's
-    // value would be written into the old parameter.
+    // value would be written into the old parameter. A drag under way ends on the old one.
+    kivrel::widgets::finishSliderDragsWithin (*detuneKnob);
     detuneAttachment.reset();
     detuneAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, boundDetuneId, *detuneKnob);
     detuneKnob->repaint();

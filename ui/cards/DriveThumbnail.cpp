@@ -1,6 +1,7 @@
 #include "ui/cards/DriveThumbnail.h"
 
 #include "core/dsp/DriveUnit.h"
+#include "core/parameters/ParameterFacts.h"
 #include "ui/style/Palette.h"
 #include "ui/style/PanelBox.h"
 #include "ui/style/StyleKit.h"
@@ -12,8 +13,8 @@ namespace orvanth::ui::widgets
 {
 namespace
 {
-const juce::String driveId ("drive");
-const juce::String driveModeId ("driveMode");
+const juce::String driveId (ParameterFacts::drive.id);
+const juce::String driveModeId (ParameterFacts::driveMode.id);
 
 constexpr int initialWidth = 160;
 constexpr int initialHeight = 36;
@@ -54,7 +55,7 @@ DriveThumbnail::~DriveThumbnail()
 {
     tree.removeParameterListener (driveId, listener.get());
     tree.removeParameterListener (driveModeId, listener.get());
-    closeValueEditor();
+    retireValueEditor (false);
 
     if (dragging && drive != nullptr)
         drive->endChangeGesture();
@@ -161,6 +162,7 @@ void DriveThumbnail::showValueEditor()
             t->closeValueEditor();
     };
 
+    editorFocus.remember();
     valueEditor = std::move (editor);
     addAndMakeVisible (*valueEditor);
     valueEditor->grabKeyboardFocus();
@@ -188,10 +190,18 @@ void DriveThumbnail::commitValueEditor()
 
 void DriveThumbnail::closeValueEditor()
 {
+    retireValueEditor (true);
+}
+
+void DriveThumbnail::retireValueEditor (bool giveFocusBack)
+{
     if (valueEditor == nullptr)
         return;
 
     closedEditor = std::move (valueEditor);
+    // Closed first: the focus loss on the way out finds no editor to commit.
+    if (giveFocusBack)
+        editorFocus.giveBack (*closedEditor);
     removeChildComponent (closedEditor.get());
     closedEditor->setVisible (false);
     repaint();

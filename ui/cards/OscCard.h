@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/parameters/OscillatorFacts.h"
 #include "ui/cards/AdsrEnvelopeEditor.h"
 #include "ui/cards/DcwVisualiser.h"
 #include "ui/cards/WaveCell.h"
@@ -12,14 +13,18 @@
 #include <array>
 #include <memory>
 
-class OrvanthAudioProcessor;
+namespace orvanth::ui
+{
+class ModulationContext;
+}
 
 namespace orvanth::ui::widgets
 {
 /** The SEMI chip's text: "+1 st" above zero, "0 st" and "-12 st" otherwise. */
 juce::String formatSemitones (double semitones);
 
-/** The LEVEL knob's text: one decimal with a Unicode minus and " dB"; "−∞ dB" at or below -90. */
+/** The LEVEL knob's text: one decimal with a Unicode minus and " dB", whole decibels from
+    -10 dB down (where the decimal would not fit the knob); "−∞ dB" at or below -90. */
 juce::String formatOscLevel (double db);
 
 /** The card of one phase-distortion oscillator: ten wave cells, the DCW display, the DCW
@@ -30,7 +35,8 @@ class OscCard : public kivrel::widgets::SectionFrame
 public:
     static constexpr int numWaves = 10;
 
-    OscCard (OrvanthAudioProcessor& processor, int oscillator);
+    /** The card of oscillator 1 or 2, its knobs wired through the window's modulation. */
+    OscCard (ModulationContext& modulation, int oscillator);
     ~OscCard() override;
 
     /** Lights the cell of the wave parameter's current index (cell 0 without one). */
@@ -66,7 +72,7 @@ private:
 
     juce::AudioProcessorValueTreeState& valueTreeState;
     int oscIndex;
-    juce::String prefix;
+    const OscillatorFacts facts;
     std::unique_ptr<DcwVisualiser> dcwVisualiser;
     std::unique_ptr<kivrel::widgets::SectionTitle> title;
     std::array<std::unique_ptr<WaveCell>, numWaves> waveCells;

@@ -1,7 +1,9 @@
 #include "ui/chrome/Header.h"
 
+#include "core/parameters/ParameterFacts.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/resources/EmbeddedResources.h"
+#include "core/state/TextNumbers.h"
 #include "ui/style/ChoiceWriter.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleKit.h"
@@ -58,9 +60,9 @@ constexpr int captionHeight = 22;
 constexpr int glideCaptionX = 648, legatoCaptionX = 756, tempoCaptionX = 972, menuCaptionX = 1080,
               masterCaptionX = 1188;
 
-const char* const octaveId = "octave";
-const char* const syncBpmId = "lfoSyncBpm";
-const char* const lfoSyncId = "lfo1Sync";
+const char* const octaveId = ParameterFacts::octave.id;
+const char* const syncBpmId = ParameterFacts::lfoSyncBpm.id;
+const char* const lfoSyncId = ParameterFacts::lfo1Sync.id;
 
 /** The embedded icon, decoded once per process; invalid when it cannot be read. */
 const juce::Image& logoImage()
@@ -118,7 +120,16 @@ std::optional<double> tempoFromEntry (const juce::String& text)
     const auto trimmed = text.trim();
     if (trimmed.isEmpty())
         return std::nullopt;
-    return juce::jlimit (minimumTempo, maximumTempo, trimmed.getDoubleValue());
+
+    // Text without a number ("." or "..") reads as 0, the lowest tempo after the limit.
+    const double typed = text::parseNumber (trimmed);
+    if (! std::isfinite (typed))
+    {
+        juce::Logger::writeToLog ("header: the typed tempo \"" + trimmed.substring (0, 32)
+                                  + "\" is no finite number; the tempo stays as it was");
+        return std::nullopt;
+    }
+    return juce::jlimit (minimumTempo, maximumTempo, typed);
 }
 
 juce::String octaveCaption (int index)
@@ -179,9 +190,12 @@ void Header::SettingsButton::paintButton (juce::Graphics& g, bool highlighted, b
 //==============================================================================
 Header::TransportBpmDisplay::TransportBpmDisplay (juce::AudioProcessorValueTreeState& t) : tree (t)
 {
-    // The readout takes every click itself, so clicks never move the editor's caret.
+    // The readout takes every click itself, so clicks never move the editor's caret. Tab
+    // reaches it (Return then opens the editor) but a click does not take the focus, so a
+    // click inside the open editor leaves the focus, and the edit, with the editor.
     setInterceptsMouseClicks (true, false);
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 Header::TransportBpmDisplay::~TransportBpmDisplay() = default;
@@ -337,6 +351,10 @@ void Header::SyncListener::parameterChanged (const juce::String&, float)
 //==============================================================================
 Header::Header (OrvanthAudioProcessor& p) : processor (p), tree (p.parameterTree)
 {
+    // A click on the bar's background leaves the keyboard focus where it was, rather than
+    // giving it to the first focusable child, the previous-preset arrow.
+    setMouseClickGrabsKeyboardFocus (false);
+
     addAndMakeVisible (navStrip);
     navStrip.onPrev = [this] { if (onPrev) onPrev(); };
     navStrip.onNext = [this] { if (onNext) onNext(); };
@@ -347,18 +365,18 @@ Header::Header (OrvanthAudioProcessor& p) : processor (p), tree (p.parameterTree
     addAndMakeVisible (octaveDown);
     addAndMakeVisible (octaveUp);
 
-    glideChip.attach (tree, "glideTime");
+    glideChip.attach (tree, ParameterFacts::glideTime.id);
     glideChip.setAccessibleTitle ("Glide amount");
     glideChip.setValueToText ([] (double seconds) { return formatGlideTime (seconds); });
     addAndMakeVisible (glideChip);
 
     legatoSwitch.setTooltip ("Legato envelope retriggering");
     addAndMakeVisible (legatoSwitch);
-    legatoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, "legato", legatoSwitch);
+    legatoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, ParameterFacts::legato.id, legatoSwitch);
 
     addAndMakeVisible (tempoDisplay);
 
-    masterChip.attach (tree, "outputGain");
+    masterChip.attach (tree, ParameterFacts::outputGain.id);
     masterChip.setAccessibleTitle ("Master volume");
     masterChip.setValueToText ([] (double decibels) { return formatMasterLevel (decibels); });
     addAndMakeVisible (masterChip);

@@ -7,13 +7,15 @@
 #include "ui/cards/OscCard.h"
 #include "ui/cards/SourceUtilityStrip.h"
 #include "ui/cards/VoiceFilterPanel.h"
-#include "ui/page/PendingCard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
-class OrvanthAudioProcessor;
+namespace orvanth::ui
+{
+class ModulationContext;
+}
 
 namespace orvanth::ui::views
 {
@@ -25,7 +27,8 @@ public:
     /** Smallest width and height at which the cards are placed. */
     static constexpr int minimumLayoutSize = 8;
 
-    explicit SingleCanvasView (OrvanthAudioProcessor& processor);
+    /** The cards of the window's processor, their knobs wired through its modulation. */
+    explicit SingleCanvasView (ModulationContext& modulation);
     ~SingleCanvasView() override;
 
     widgets::OscCard& getOsc1Card() noexcept { return *osc1Card; }

@@ -4,7 +4,7 @@
 #include "ui/cards/LfoIcons.h"
 #include "ui/cards/OscCard.h"
 #include "ui/modulation/ModulationAssignment.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/style/Palette.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,8 @@ std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
 TEST (OscCard, WaveCellsFollowTheParameterBothWays)
 {
     OrvanthAudioProcessor processor;
-    OscCard card (processor, 2);
+    orvanth::ui::ModulationContext modulation { processor };
+    OscCard card (modulation, 2);
     auto& wave = *processor.parameterTree.getParameter ("osc2Wave");
     EXPECT_EQ (litCell (card), 0);
 
@@ -79,17 +80,18 @@ TEST (OscCard, WaveCellsFollowTheParameterBothWays)
     EXPECT_EQ (litCell (card), 3);
 
     // Oscillator 1's card is not touched by oscillator 2's wave.
-    OscCard first (processor, 1);
+    OscCard first (modulation, 1);
     EXPECT_EQ (litCell (first), 0);
     EXPECT_NE (first.getRadioGroupId(), card.getRadioGroupId());
-    OscCard later (processor, 1);
+    OscCard later (modulation, 1);
     EXPECT_EQ (later.getRadioGroupId(), first.getRadioGroupId() + 1) << "each card its own group";
 }
 
 TEST (OscCard, TooltipsAndGlyphs)
 {
     OrvanthAudioProcessor processor;
-    OscCard card (processor, 1);
+    orvanth::ui::ModulationContext modulation { processor };
+    OscCard card (modulation, 1);
     const auto dash = juce::String::fromUTF8 (" \xe2\x80\x94 ");
     const char* tips[] { "Sawtooth", "Square", "Pulse", "Short pulse", "Half sine", "Resonant saw", "Resonant triangle",
                          "Resonant trapezoid", "Pulse-width modulation", "Resonant pulse" };
@@ -161,7 +163,8 @@ TEST (OscCard, DcwDisplayDrawsTheWaveUndistortedAndAtItsDepth)
 TEST (OscCard, ValueTexts)
 {
     OrvanthAudioProcessor processor;
-    OscCard card (processor, 1);
+    orvanth::ui::ModulationContext modulation { processor };
+    OscCard card (modulation, 1);
     struct Case
     {
         const char* what;
@@ -179,7 +182,8 @@ TEST (OscCard, ValueTexts)
         { "semi +1", "osc1Semitone", 1.0f, "+1 st", semi },   { "semi 0", "osc1Semitone", 0.0f, "0 st", semi },
         { "semi -12", "osc1Semitone", -12.0f, "-12 st", semi }, { "fine -5", "osc1Fine", -5.0f, minus + "5.0 c", fine },
         { "fine 0", "osc1Fine", 0.0f, "0.0 c", fine },         { "fine 12", "osc1Fine", 12.0f, "12.0 c", fine },
-        { "level -60", "osc1Level", -60.0f, minus + "60.0 dB", level }, { "level 0", "osc1Level", 0.0f, "0.0 dB", level },
+        { "level -60", "osc1Level", -60.0f, minus + "60 dB", level }, { "level -10", "osc1Level", -9.96f, minus + "10 dB", level },
+        { "level -9.9", "osc1Level", -9.94f, minus + "9.9 dB", level }, { "level 0", "osc1Level", 0.0f, "0.0 dB", level },
         { "dcw", "osc1DcwDepth", 0.35f, "35%", dcw },           { "morph", "pdMorphAmount", 0.5f, "50%", morph },
     };
     for (const auto& c : cases)
@@ -191,13 +195,14 @@ TEST (OscCard, ValueTexts)
     const auto silent = minus + juce::String::fromUTF8 ("\xe2\x88\x9e dB");
     EXPECT_EQ (formatOscLevel (-90.0), silent);
     EXPECT_EQ (formatOscLevel (-120.0), silent);
-    EXPECT_EQ (formatOscLevel (-89.96), minus + "90.0 dB");
+    EXPECT_EQ (formatOscLevel (-89.96), minus + "90 dB");
 }
 
 TEST (OscCard, LayoutAndSharedMorph)
 {
     OrvanthAudioProcessor processor;
-    OscCard one (processor, 1), two (processor, 2);
+    orvanth::ui::ModulationContext modulation { processor };
+    OscCard one (modulation, 1), two (modulation, 2);
     one.setBounds (0, 0, 420, 312);
     EXPECT_EQ (one.getDcwVisualiser().getBounds(), juce::Rectangle<int> (16, 62, 172, 126));
     EXPECT_EQ (one.getWaveCell (0).getBounds(), juce::Rectangle<int> (16, 232, 28, 24));
@@ -207,13 +212,14 @@ TEST (OscCard, LayoutAndSharedMorph)
     EXPECT_EQ (one.getDcwEnvelope().getGraphRow().envelopeArea(), juce::Rectangle<float> (8, 8, 156, 14));
     EXPECT_EQ (one.getSemitoneChip().getBounds(), juce::Rectangle<int> (333, 216, 87, 44));
     EXPECT_EQ (one.getFineChip().getBounds(), juce::Rectangle<int> (333, 268, 87, 44));
-    EXPECT_EQ (one.getDcwKnob().getWidth(), 27) << "three columns of 27 pixels";
+    EXPECT_EQ (one.getDcwKnob().getBounds(), juce::Rectangle<int> (0, 0, 39, 96)) << "three columns of 39 pixels";
+    EXPECT_EQ (one.getMorphKnob().getParentComponent()->getBounds(), juce::Rectangle<int> (200, 216, 125, 96));
 
     one.getMorphKnob().setValue (0.7, juce::sendNotificationSync);
     EXPECT_NEAR (two.getMorphKnob().getValue(), 0.7, 1.0e-6);
 
     ASSERT_TRUE (assignModulation (processor.parameterTree, 5, 23));
-    orvanth::ui::updateModulationRings (processor);
+    modulation.updateRings();
     EXPECT_TRUE (one.getMorphKnob().isModulated());
     EXPECT_TRUE (two.getMorphKnob().isModulated());
     EXPECT_FALSE (one.getDcwKnob().isModulated());
