@@ -70,6 +70,9 @@ public:
             a3 = a2 * a;
             estimateScale = 1.0f / (1.0f + g);
         }
+
+        /** True when the feedback is on: without it the model skips the feedback term. */
+        bool resonant() const noexcept { return k != 0.0f; }
     };
 
     /** Ladder: the cascade as it stands. */
@@ -97,6 +100,8 @@ public:
             g = newG;
             a = g / (1.0f + g);
         }
+
+        bool resonant() const noexcept { return k != 0.0f; }
     };
 
     /** Phase: six first-order allpasses spread around the cutoff, with feedback. */
@@ -224,17 +229,17 @@ private:
 
     // The four models, each written once over the value type: a float with the unit's own block,
     // or a StereoPair with a pair kernel below (a left and a right unit at once, the same
-    // operations in the same order on each lane). `resonant` is the model's k != 0.
+    // operations in the same order on each lane).
     template <typename T>
     [[gnu::always_inline]] static T runStages (T v, T a, T& s1, T& s2, T& s3, T& s4) noexcept;
     template <typename Cascade>
     [[gnu::always_inline]] static auto cascadeEstimate (const Cascade& b) noexcept;
     template <typename V, typename Block>
-    [[gnu::always_inline]] static V ladderStep (Block& b, V x, bool resonant) noexcept;
+    [[gnu::always_inline]] static V ladderStep (Block& b, V x) noexcept;
     template <typename V, typename Block>
-    [[gnu::always_inline]] static V diodeStep (Block& b, V x, bool resonant) noexcept;
+    [[gnu::always_inline]] static V diodeStep (Block& b, V x) noexcept;
     template <typename V, typename Block>
-    [[gnu::always_inline]] static V stateStep (Block& b, V x, bool resonant) noexcept;
+    [[gnu::always_inline]] static V stateStep (Block& b, V x) noexcept;
     template <typename V, typename Block>
     [[gnu::always_inline]] static V phaseStep (Block& b, V x) noexcept;
 
@@ -260,11 +265,13 @@ private:
         return resonance > 1.0f ? 1.0f : (resonance >= 0.0f ? resonance : 0.0f);
     }
     /** The diode model's feedback curve: tanh, softer below zero (one tanh, of the estimate or of
-        the estimate over the knee). */
+        the estimate over the knee; no division while every lane is at or above zero). */
     template <typename V>
     [[gnu::always_inline]] static V diodeFeedback (V estimate) noexcept
     {
         const auto positive = isAtLeast (estimate, V (0.0f));
+        if (allOf (positive))
+            return fastTanh (estimate);
         const V t = fastTanh (choose (positive, estimate, estimate / V (diodeNegativeKnee)));
         return choose (positive, t, V (diodeNegativeKnee) * t);
     }
@@ -277,7 +284,7 @@ private:
     struct PairStages
     {
         StereoPair s1, s2, s3, s4, a, k;
-        bool resonant = false;   ///< k != 0 (the same k on both lanes)
+        bool hasFeedback = false; ///< k != 0 (the same k on both lanes)
         bool retuned = false;    ///< the coefficients are retune's for the two values below
         float retunedTangent = 0.0f, retunedResonance = 0.0f;
 
@@ -299,7 +306,8 @@ private:
         /** Hands the stages back. */
         template <typename Block>
         void store (Block& l, Block& r) const noexcept;
-        void setK (float newK) noexcept { k = StereoPair::both (newK); resonant = newK != 0.0f; }
+        void setK (float newK) noexcept { k = StereoPair::both (newK); hasFeedback = newK != 0.0f; }
+        bool resonant() const noexcept { return hasFeedback; }
     };
     struct PairCascade : PairStages
     {
@@ -326,7 +334,7 @@ private:
     };
     struct PairLadder : PairCascade
     {
-        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept { return ladderStep (*this, x, resonant); }
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept { return ladderStep (*this, x); }
         void retune (float tangent, float resonance) noexcept
         {
             if (! holdsTuning (tangent, resonance))
@@ -337,7 +345,7 @@ private:
     {
         StereoPair lowState, lowCoefficient;
         double sampleRate = defaultSampleRate;
-        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept { return diodeStep (*this, x, resonant); }
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept { return diodeStep (*this, x); }
         void retune (float tangent, float resonance) noexcept
         {
             if (holdsTuning (tangent, resonance))
@@ -348,7 +356,7 @@ private:
     };
     struct PairState : PairStages
     {
-        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept { return stateStep (*this, x, resonant); }
+        [[gnu::always_inline]] StereoPair operator() (StereoPair x) noexcept { return stateStep (*this, x); }
         void retune (float tangent, float resonance) noexcept
         {
             if (holdsTuning (tangent, resonance))
@@ -424,9 +432,9 @@ inline float FilterUnit::processModel (int modelIndex, float x) noexcept
 
     switch (modelIndex)
     {
-        case ladderModel: return ladderStep (ladder, x, ladder.k != 0.0f);
-        case diodeModel:  return diodeStep (diode, x, diode.k != 0.0f);
-        case stateModel:  return stateStep (state, x, state.k != 0.0f);
+        case ladderModel: return ladderStep (ladder, x);
+        case diodeModel:  return diodeStep (diode, x);
+        case stateModel:  return stateStep (state, x);
         default:          return phaseStep (phase, x);
     }
 }
@@ -578,19 +586,23 @@ inline auto FilterUnit::cascadeEstimate (const Cascade& b) noexcept
 // models skip the estimate and its tanh then.
 
 template <typename V, typename Block>
-inline V FilterUnit::ladderStep (Block& b, V x, bool resonant) noexcept
+inline V FilterUnit::ladderStep (Block& b, V x) noexcept
 {
     V u = x - b.s1;
-    if (resonant)
-        u = x * (V (1.0f) + V (0.5f) * b.k) - b.k * fastTanh (cascadeEstimate (b)) - b.s1;
+    if (b.resonant())
+    {
+        // The feedback first: nothing else need be kept across the tanh's exponential.
+        const V feedback = b.k * fastTanh (cascadeEstimate (b));
+        u = x * (V (1.0f) + V (0.5f) * b.k) - feedback - b.s1;
+    }
     return runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
 }
 
 template <typename V, typename Block>
-inline V FilterUnit::diodeStep (Block& b, V x, bool resonant) noexcept
+inline V FilterUnit::diodeStep (Block& b, V x) noexcept
 {
     V u = x - b.s1;
-    if (resonant)
+    if (b.resonant())
         u = x - b.k * diodeFeedback (cascadeEstimate (b)) - b.s1;
     const V y4 = runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
     b.lowState = b.lowState + (y4 - b.lowState) * b.lowCoefficient;
@@ -598,9 +610,9 @@ inline V FilterUnit::diodeStep (Block& b, V x, bool resonant) noexcept
 }
 
 template <typename V, typename Block>
-inline V FilterUnit::stateStep (Block& b, V x, bool resonant) noexcept
+inline V FilterUnit::stateStep (Block& b, V x) noexcept
 {
-    const V u = resonant ? x - b.k * fastTanh (b.s4) - b.s1 : x - b.s1;
+    const V u = b.resonant() ? x - b.k * fastTanh (b.s4) - b.s1 : x - b.s1;
     return V (stateOutputGain) * runStages (u * b.a, b.a, b.s1, b.s2, b.s3, b.s4);
 }
 
