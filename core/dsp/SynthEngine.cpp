@@ -81,7 +81,6 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
     smoothRandom.prepare (hostSampleRate);
     beatPhase = 0.0f;
     glideNoteForHz = -1.0f;
-    osc2PhaseModulation = lfoRateModulation = lfoDepthModulation = 0.0f;
 
     // Chain, noise and the filters around them.
     chain.prepare (hostSampleRate);
@@ -115,15 +114,19 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
 
     // Control lanes, one value per host sample, and the oversampled buffers.
     const size_t laneLength = (size_t) chunkSize;
-    laneStorage.assign (laneLength * ((size_t) numLanes + (size_t) numSmoothedSlots + (size_t) numModulationDestinations), 0.0f);
+    laneStorage.assign (laneLength * ((size_t) numLanes + (size_t) numSmoothedSlots), 0.0f);
     float* nextLane = laneStorage.data();
-    for (auto* group : { &lanes[0], &smoothedLanes[0], &modulationLanes[0] })
+    for (auto* group : { &lanes[0], &smoothedLanes[0] })
     {
-        const size_t count = group == &lanes[0] ? (size_t) numLanes
-                           : group == &smoothedLanes[0] ? (size_t) numSmoothedSlots : (size_t) numModulationDestinations;
+        const size_t count = group == &lanes[0] ? (size_t) numLanes : (size_t) numSmoothedSlots;
         for (size_t k = 0; k < count; ++k, nextLane += laneLength)
             group[k] = ControlLane { nextLane, false, false };
     }
+    matrix.prepare (chunkSize);
+    modulationSources = { &velocity, &key, &noteRandom.value, &smoothedLane (slotModWheel), &smoothedLane (slotAftertouch),
+                          &smoothedLane (slotLfoDepth), lane (laneLfoValue).values, lane (laneDcwEnv1).values,
+                          lane (laneDcwEnv2).values, lane (laneFilterEnv).values, lane (laneAmp).values,
+                          lane (laneSmoothRandom).values, lane (laneBeatPhaseHeard).values };
     stepStorage.assign ((size_t) numStepBuffers * 3 * laneLength, 0.0f);
     syncStepStorage.assign (2 * laneLength, 0);
 
@@ -386,7 +389,7 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 
 void SynthEngine::resetPhases() noexcept
 {
-    const float osc2Start = (readValue (params.osc2PhaseOffset) + osc2PhaseModulation) / degreesPerCycle;
+    const float osc2Start = (readValue (params.osc2PhaseOffset) + matrix.lastSum (destOsc2Phase)) / degreesPerCycle;
     const float osc2Phase = osc2Start - std::floor (osc2Start);
     cores[osc1Left].resetPhase (0.0f);
     cores[osc1Right].resetPhase (0.0f);

@@ -101,11 +101,7 @@ private:
     // The modulation stage's parts. Each works samples [from, to) of the chunk; the stage runs
     // them stretch by stretch in an order that has every input ready before it is read.
     void tickSourceEnvelopes (int numSamples) noexcept;
-    void planModulation() noexcept;
     void runLfo (int from, int to) noexcept;
-    void runSlots (int from, int to, int firstActive, int endActive) noexcept;
-    const float* slotSource (int source, int from, int to, bool& still) noexcept;
-    float lfoDepthModulationBefore (int i) noexcept;
     void planPitch() noexcept;
     void pitchSpan (int from, int to) noexcept;
     void pitchBaseFrequencies (int from, int to) noexcept;
@@ -152,6 +148,7 @@ private:
     EnvelopeSettings ampTimes, filterTimes, osc1DcwTimes, osc2DcwTimes;
     Lfo lfo;
     ModulationMatrix matrix;
+    ModulationSourceLanes modulationSources;
     NoteRandomSource noteRandom;
     SmoothRandomSource smoothRandom;
 
@@ -188,29 +185,8 @@ private:
     };
     std::array<CachedLevelGain, 6> levelGains;
     float glideNoteForHz = -1.0f, noteHz = 0.0f, subRatio = 1.0f;
-    // The matrix's LFO rate and depth sums of the last sample rendered (the LFO hears them a sample late).
-    float osc2PhaseModulation = 0.0f, lfoRateModulation = 0.0f, lfoDepthModulation = 0.0f;
     float beatPhase = 0.0f;
 
-    /** The active matrix slots of a chunk, grouped by what their sums feed: first those into the
-        LFO's rate and depth, then those into the pitch, then the rest, each group in slot order.
-        Every destination's slots fall in one group, so each sum adds its terms in slot order. */
-    struct ModulationPlan
-    {
-        std::array<int, numModSlots> order {};
-        std::array<float, numModSlots> scaledAmount {};        ///< destination scale x amount
-        std::array<bool, numModSlots> firstIntoDestination {};
-        int numActive = 0, endOfLfoGroup = 0, endOfPitchGroup = 0;
-        bool anyAmpSlot = false;
-        /** A source hangs on a sum its own sample feeds (the LFO on its rate, the beat phase on
-            its pitch): the chunk is worked sample by sample. */
-        bool sampleBySample = false;
-    };
-    ModulationPlan modulationPlan;
-    /** The destinations some slot fed in the last chunk, one bit each. */
-    static_assert (numModulationDestinations < 32);
-    std::uint32_t liveDestinationsBefore = (1u << numModulationDestinations) - 1u;
-    std::array<float, numModSlots> slotOutputs {};
     std::array<float, 3> lfoInputs {};   ///< what the LFO was last set with: rate with its sum, rate, phase
     bool lfoInputsMove = false;
     int stageLength = 0;   ///< samples of the chunk the modulation and pitch stages work
@@ -223,7 +199,7 @@ private:
     /** The control lanes of a chunk, one value per host sample. */
     enum Lane
     {
-        laneAmp = 0, laneFilterEnv, laneDcwEnv1, laneDcwEnv2, laneAmpFactor, laneGain,
+        laneAmp = 0, laneFilterEnv, laneDcwEnv1, laneDcwEnv2, laneGain,
         laneOsc1Hz, laneOsc2HzLeft, laneOsc2HzRight, laneSubIncrement,
         laneDcw1, laneDcw2, laneMorph, lanePulseWidth1, lanePulseWidth2, laneSubDcw,
         laneOsc1Gain, laneOsc2Gain, laneSubGain, laneNoiseRouting, laneNoiseLevel, lanePreNoiseGain,
@@ -231,7 +207,7 @@ private:
         laneEnvelopeAmount, laneCutoff, laneResonance, lanePhaseMix, lanePhaseNotch, lanePhaseStereo,
         laneOutputGain, laneZero, laneFilterTangent,
         // The modulation and pitch stages' own: source values, pitch inputs and partial results.
-        laneLfoValue, laneSmoothRandom, laneSlotSource, laneBeatPhaseHeard,
+        laneLfoValue, laneSmoothRandom, laneBeatPhaseHeard,
         lanePitchOctaves, laneSpreadAmount, laneBeatHz, laneDetuneCentsTotal, laneDetuneHzTotal, laneDriftAmount,
         laneBaseHz, laneOsc2BaseLeft, laneOsc2BaseRight, laneDriftRatio, laneOsc1Offset, laneOsc2Offset,
         laneBeatStep,
@@ -239,11 +215,9 @@ private:
     };
     std::array<ControlLane, numLanes> lanes;
     std::array<ControlLane, numSmoothedSlots> smoothedLanes;
-    std::array<ControlLane, numModulationDestinations> modulationLanes;
     std::vector<float> laneStorage;
     ControlLane& lane (Lane l) noexcept { return lanes[(size_t) l]; }
     ControlLane& smoothedLane (int slot) noexcept { return smoothedLanes[(size_t) slot]; }
-    ControlLane& modulationLane (int destination) noexcept { return modulationLanes[(size_t) destination]; }
 
     /** Oversampled buffers of a chunk, two values per host sample. */
     enum StepBuffer
@@ -265,7 +239,7 @@ private:
     {
         bool ringMode = false, hertzDetune = false, reeseLock = false, autoMakeup = false;
         float feedbackPosition = 0.0f, inverseHostRate = 0.0f, inverseOverRate = 0.0f;
-        bool lfoHeard = false, beatPhaseHeard = false, matrixMoving = false, pitchMoving = false;
+        bool pitchMoving = false;
         bool chainMoving = false, filterMoving = false;
         bool osc1Silent = false, osc2Silent = false, subSilent = false, noiseSilent = false;
     };

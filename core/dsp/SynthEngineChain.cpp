@@ -17,7 +17,7 @@ using namespace synthengine;
 ChainSettings SynthEngine::chainSettingsAt (int i) const noexcept
 {
     auto S = [this, i] (int slot) { return smoothedLanes[(size_t) slot].at (i); };
-    auto M = [this, i] (int destination) { return modulationLanes[(size_t) destination].at (i); };
+    auto M = [this, i] (int destination) { return matrix.sum (destination).at (i); };
 
     ChainSettings settings;
     settings.autoMakeup = modes.autoMakeup;

@@ -50,70 +50,30 @@ void SynthEngine::readSmoothedLanes (int numSamples) noexcept
 void SynthEngine::tickModulation (int numSamples) noexcept
 {
     stageLength = numSamples;
-    planModulation();
     tickSourceEnvelopes (numSamples);
-    const auto& plan = modulationPlan;
+    smoothRandom.render (lane (laneSmoothRandom).values, numSamples);
 
+    matrix.plan (modulationSources, numSamples);
+    const auto& plan = matrix.getPlan();
     lfoInputsMove = smoothedLane (slotLfoRate).moving || smoothedLane (slotLfoPhase).moving
-                 || modulationLane (destLfo1Rate).moving;
-    float* smoothRandomValues = lane (laneSmoothRandom).values;
-
-    if (! plan.anyAmpSlot)
+                 || matrix.sum (destLfo1Rate).moving;
+    if (plan.beatPhaseHeard)
     {
-        float* factors = lane (laneAmpFactor).values;
-        std::fill (factors, factors + (modes.matrixMoving ? numSamples : 1), 1.0f);
+        // The pitch runs within the matrix: the beat phase a slot hears follows it.
+        lane (laneBeatPhaseHeard).values[0] = beatPhase;
+        planPitch();
     }
 
-    if (! modes.matrixMoving)
+    struct Stages
     {
-        // Sources that hold still for the chunk: one pass gives every sample's sums.
-        runSlots (0, 1, 0, plan.numActive);
-        lane (laneAmpFactor).hold (lane (laneAmpFactor).values[0]);
-        runLfo (0, numSamples);
-        smoothRandom.render (smoothRandomValues, numSamples);
-    }
-    else if (plan.sampleBySample)
-    {
-        // A source hangs on its own sums: every part takes one sample at a time, the pitch too
-        // while the beat phase is heard (it moves the phase the next sample's source reads).
-        if (modes.beatPhaseHeard)
-        {
-            lane (laneBeatPhaseHeard).values[0] = beatPhase;
-            planPitch();
-        }
-        for (int i = 0; i < numSamples; ++i)
-        {
-            runLfo (i, i + 1);
-            smoothRandom.render (smoothRandomValues + i, 1);
-            runSlots (i, i + 1, 0, plan.numActive);
-            if (modes.beatPhaseHeard)
-                pitchSpan (i, i + 1);
-        }
-    }
-    else
-    {
-        // Each part runs over the whole chunk, in the order that has its inputs ready: the LFO
-        // hears its rate and depth sums a sample late, the beat phase follows the pitch.
-        smoothRandom.render (smoothRandomValues, numSamples);
-        runSlots (0, numSamples, 0, plan.endOfLfoGroup);
-        runLfo (0, numSamples);
-        runSlots (0, numSamples, plan.endOfLfoGroup, plan.endOfPitchGroup);
-        if (modes.beatPhaseHeard)
-        {
-            lane (laneBeatPhaseHeard).values[0] = beatPhase;
-            planPitch();
-            pitchSpan (0, numSamples);
-        }
-        runSlots (0, numSamples, plan.endOfPitchGroup, plan.numActive);
-    }
+        SynthEngine& engine;
+        void lfo (int from, int to) noexcept { engine.runLfo (from, to); }
+        void pitch (int from, int to) noexcept { engine.pitchSpan (from, to); }
+    } stages { *this };
+    matrix.run (modulationSources, stages);
 
-    lfoRateModulation = modulationLane (destLfo1Rate).at (numSamples - 1);
-    lfoDepthModulation = modulationLane (destLfo1Depth).at (numSamples - 1);
-
-    // What the editor polls and the next phase reset reads: the chunk's last sample.
-    for (size_t k = 0; k < liveSlotOutputs.size(); ++k)
-        liveSlotOutputs[k].store (slotOutputs[k], std::memory_order_relaxed);
-    osc2PhaseModulation = modulationLane (destOsc2Phase).at (numSamples - 1);
+    // What the editor polls: the chunk's last sample.
+    matrix.publishSlotOutputs (liveSlotOutputs);
 }
 
 void SynthEngine::tickSourceEnvelopes (int numSamples) noexcept
@@ -125,92 +85,11 @@ void SynthEngine::tickSourceEnvelopes (int numSamples) noexcept
         renderEnvelope<false> (*envelope, lane (which).beginMoving(), numSamples);
 }
 
-void SynthEngine::planModulation() noexcept
-{
-    auto& plan = modulationPlan;
-    plan = ModulationPlan {};
-    slotOutputs.fill (0.0f);
-
-    auto groupOf = [] (int destination)
-    {
-        switch (destination)
-        {
-            case destLfo1Rate: case destLfo1Depth: return 0;
-            case destPitch: case destReeseSpread: case destReeseBeat: case destOsc2Detune: case destOsc2DetuneHz:
-            case destDrift: return 1;
-            default: return 2;
-        }
-    };
-
-    constexpr int inactive = -1;
-    std::array<int, numModSlots> groups {};
-    for (int k = 0; k < numModSlots; ++k)
-    {
-        const auto& slot = matrix.slots[(size_t) k];
-        groups[(size_t) k] = isActiveModSlot (slot) ? groupOf (slot.destination) : inactive;
-    }
-
-    std::array<bool, numModulationDestinations> destinationLive {};
-    std::uint32_t liveMask = 0;
-    for (int group = 0; group < 3; ++group)
-    {
-        for (int k = 0; k < numModSlots; ++k)
-        {
-            if (groups[(size_t) k] != group)
-                continue;
-
-            const auto& slot = matrix.slots[(size_t) k];
-            liveMask |= 1u << slot.destination;
-
-            plan.order[(size_t) plan.numActive++] = k;
-            plan.scaledAmount[(size_t) k] = modulationDestinationScale (slot.destination) * slot.amount;
-            plan.firstIntoDestination[(size_t) k] = ! destinationLive[(size_t) slot.destination];
-            destinationLive[(size_t) slot.destination] = true;
-            plan.anyAmpSlot = plan.anyAmpSlot || slot.destination == destAmp;
-
-            // Whether a source moves within the chunk, and whether it hangs on a sum it feeds.
-            switch (slot.source)
-            {
-                case sourceVelocity: case sourceKey: case sourceNoteRandom: break;
-                case sourceModWheel: modes.matrixMoving |= smoothedLane (slotModWheel).moving; break;
-                case sourceAftertouch: modes.matrixMoving |= smoothedLane (slotAftertouch).moving; break;
-                case sourceLfo1: modes.lfoHeard = true; modes.matrixMoving = true; break;
-                case sourceBeatPhase: modes.beatPhaseHeard = true; modes.matrixMoving = true; break;
-                default: modes.matrixMoving = true; break;
-            }
-            plan.sampleBySample = plan.sampleBySample
-                || (group == 0 && (slot.source == sourceLfo1 || slot.source == sourceBeatPhase))
-                || (group == 1 && slot.source == sourceBeatPhase);
-        }
-        if (group == 0)
-            plan.endOfLfoGroup = plan.numActive;
-        else if (group == 1)
-            plan.endOfPitchGroup = plan.numActive;
-    }
-
-    // Only this stage writes the destination lanes: those no slot fed last chunk nor feeds now
-    // still hold 0 as they were left.
-    const std::uint32_t touched = liveMask | liveDestinationsBefore;
-    for (int d = 0; d < numModulationDestinations; ++d)
-    {
-        if (((touched >> d) & 1u) == 0)
-            continue;
-        auto& l = modulationLanes[(size_t) d];
-        if (destinationLive[(size_t) d] && modes.matrixMoving)
-            l.beginMoving();
-        else
-            l.hold (0.0f);
-    }
-    liveDestinationsBefore = liveMask;
-    if (modes.matrixMoving)
-        lane (laneAmpFactor).beginMoving();
-}
-
 void SynthEngine::runLfo (int from, int to) noexcept
 {
     const auto& rateLane = smoothedLane (slotLfoRate);
     const auto& phaseLane = smoothedLane (slotLfoPhase);
-    const auto& rateModulationLane = modulationLane (destLfo1Rate);
+    const bool heard = matrix.getPlan().lfoHeard;
     float* values = lane (laneLfoValue).values;
 
     // The LFO is set again only when its rate or phase moves: its other inputs hold still until
@@ -219,7 +98,7 @@ void SynthEngine::runLfo (int from, int to) noexcept
     int i = from;
     for (; i < to && (i < 2 || lfoInputsMove); ++i)
     {
-        const float rateModulation = i == 0 ? lfoRateModulation : rateModulationLane.at (i - 1);
+        const float rateModulation = matrix.sumBefore (destLfo1Rate, i);
         const float lfoRate = rateLane.at (i);
         const std::array<float, 3> lfoNow { juce::jlimit (Lfo::minFreeRate, Lfo::maxFreeRate, lfoRate + rateModulation),
                                             lfoRate, phaseLane.at (i) };
@@ -229,7 +108,7 @@ void SynthEngine::runLfo (int from, int to) noexcept
             updateLfo (lfoNow[0], lfoNow[1], lfoNow[2]);
         }
 
-        if (modes.lfoHeard)
+        if (heard)
             values[i] = lfo.nextValue();
         else
             lfo.advance();
@@ -237,126 +116,10 @@ void SynthEngine::runLfo (int from, int to) noexcept
 
     if (i < to)
     {
-        if (modes.lfoHeard)
+        if (heard)
             lfo.render (values + i, to - i);
         else
             lfo.skip (to - i);
-    }
-}
-
-float SynthEngine::lfoDepthModulationBefore (int i) noexcept
-{
-    return i == 0 ? lfoDepthModulation : modulationLane (destLfo1Depth).at (i - 1);
-}
-
-const float* SynthEngine::slotSource (int source, int from, int to, bool& still) noexcept
-{
-    static constexpr float silent = 0.0f;
-    still = false;
-    auto fromLane = [&still] (const ControlLane& l) { still = ! l.moving; return l.values; };
-    float* scratch = lane (laneSlotSource).values;
-
-    switch (source)
-    {
-        case sourceVelocity:     still = true; return &velocity;
-        case sourceKey:          still = true; return &key;
-        case sourceNoteRandom:   still = true; return &noteRandom.value;
-        case sourceModWheel:     return fromLane (smoothedLane (slotModWheel));
-        case sourceAftertouch:   return fromLane (smoothedLane (slotAftertouch));
-        case sourceDcwEnvOsc1:   return lane (laneDcwEnv1).values;
-        case sourceDcwEnvOsc2:   return lane (laneDcwEnv2).values;
-        case sourceFilterEnv:    return lane (laneFilterEnv).values;
-        case sourceAmpEnv:       return lane (laneAmp).values;
-        case sourceSmoothRandom: return lane (laneSmoothRandom).values;
-        case sourceLfo1:
-        {
-            const float* lfoValues = lane (laneLfoValue).values;
-            const float* depths = smoothedLane (slotLfoDepth).spread (stageLength);
-            int i = from;
-            if (i == 0 && i < to)
-            {
-                scratch[0] = lfoSourceValue (lfoValues[0], depths[0], lfoDepthModulationBefore (0));
-                ++i;
-            }
-            const float* depthSums = modulationLane (destLfo1Depth).spread (stageLength);
-            for (; i < to; ++i)
-                scratch[i] = lfoSourceValue (lfoValues[i], depths[i], depthSums[i - 1]);
-            return scratch;
-        }
-        case sourceBeatPhase:
-        {
-            const float* phases = lane (laneBeatPhaseHeard).values;
-            for (int i = from; i < to; ++i)
-                scratch[i] = beatPhaseSourceValue (phases[i]);
-            return scratch;
-        }
-        default:                 still = true; return &silent;
-    }
-}
-
-void SynthEngine::runSlots (int from, int to, int firstActive, int endActive) noexcept
-{
-    const auto& plan = modulationPlan;
-    float* squares = lane (laneSlotSource).values;
-
-    // Slot by slot: each slot's source over the stretch, through its curve, into its sum.
-    for (int a = firstActive; a < endActive; ++a)
-    {
-        const int k = plan.order[(size_t) a];
-        const auto& slot = matrix.slots[(size_t) k];
-        const float amount = slot.amount;
-        const bool first = plan.firstIntoDestination[(size_t) k];
-        bool still = false;
-        const float* source = slotSource (slot.source, from, to, still);
-        const int begin = still ? 0 : from;
-        const int end = still ? 1 : to;
-
-        const float* g = source;
-        if (slot.curve == modCurveExp)
-        {
-            for (int i = begin; i < end; ++i)
-                squares[i] = applyModulationCurve (source[i], modCurveExp);
-            g = squares;
-        }
-        slotOutputs[(size_t) k] = g[end - 1] * amount;
-
-        if (slot.destination == destAmp)
-        {
-            float* factors = lane (laneAmpFactor).values;
-            if (first)
-                std::fill (modulationLane (destAmp).values + from, modulationLane (destAmp).values + to, 0.0f);
-            if (still)
-            {
-                const float factor = ampSlotFactor (g[0], amount);
-                for (int i = from; i < to; ++i)
-                    factors[i] = (first ? 1.0f : factors[i]) * factor;
-            }
-            else
-            {
-                for (int i = from; i < to; ++i)
-                    factors[i] = (first ? 1.0f : factors[i]) * ampSlotFactor (g[i], amount);
-            }
-            continue;
-        }
-
-        float* sums = modulationLane (slot.destination).values;
-        const float scaled = plan.scaledAmount[(size_t) k];
-        if (still)
-        {
-            const float term = scaled * g[0];
-            for (int i = from; i < to; ++i)
-                sums[i] = (first ? 0.0f : sums[i]) + term;
-        }
-        else if (first)
-        {
-            for (int i = from; i < to; ++i)
-                sums[i] = 0.0f + scaled * g[i];
-        }
-        else
-        {
-            for (int i = from; i < to; ++i)
-                sums[i] = sums[i] + scaled * g[i];
-        }
     }
 }
 
@@ -368,13 +131,14 @@ void SynthEngine::planPitch() noexcept
         for (int slot : slots)
             any = any || smoothedLane (slot).moving;
         for (int d : destinations)
-            any = any || modulationLane (d).moving;
+            any = any || matrix.sum (d).moving;
         return any;
     };
 
     const auto& driftLane = smoothedLane (slotDrift);
-    const bool driftActive = driftLane.moving || modulationLane (destDrift).moving
-                          || juce::jlimit (0.0f, 1.0f, driftLane.first() + modulationLane (destDrift).first()) > 0.0f;
+    const auto& driftSum = matrix.sum (destDrift);
+    const bool driftActive = driftLane.moving || driftSum.moving
+                          || juce::jlimit (0.0f, 1.0f, driftLane.first() + driftSum.first()) > 0.0f;
     modes.pitchMoving = glideNote != (double) targetNote || driftActive
                      || moves ({ slotPitchBend, slotStereoWidth, slotSpread, slotBeat, slotDetuneCents, slotDetuneHz,
                                  slotOsc1Pitch, slotOsc2Pitch },
@@ -393,7 +157,7 @@ void SynthEngine::planPitch() noexcept
 void SynthEngine::computePitch (int numSamples) noexcept
 {
     // While the beat phase is heard the modulation stage has run the pitch already.
-    if (modes.beatPhaseHeard)
+    if (matrix.getPlan().beatPhaseHeard)
         return;
 
     stageLength = numSamples;
@@ -410,7 +174,7 @@ void SynthEngine::pitchSpan (int from, int to) noexcept
     {
         const int n = stageLength;
         auto S = [this] (int slot) -> ControlLane& { return smoothedLane (slot); };
-        auto M = [this] (int destination) -> ControlLane& { return modulationLane (destination); };
+        auto M = [this] (int destination) -> ControlLane& { return matrix.sum (destination); };
         auto sum = [] (float a, float b) { return a + b; };
 
         deriveLaneSpan (lane (lanePitchOctaves), from, end, n,
@@ -530,7 +294,7 @@ void SynthEngine::advanceBeatPhase (int from, int to) noexcept
     if (from < stepEnd)
         beatStep = steps[stepEnd - 1];
 
-    const bool recording = modes.beatPhaseHeard;
+    const bool recording = matrix.getPlan().beatPhaseHeard;
     if (! recording && ! stepMoves && beatStep == 0.0f)
         to = std::min (to, 1);   // nothing moves after the first sample
 

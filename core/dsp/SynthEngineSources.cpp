@@ -17,7 +17,7 @@ using namespace synthengine;
 void SynthEngine::computeOscillatorSettings (int n) noexcept
 {
     auto S = [this] (int slot) -> ControlLane& { return smoothedLane (slot); };
-    auto M = [this] (int destination) -> ControlLane& { return modulationLane (destination); };
+    auto M = [this] (int destination) -> ControlLane& { return matrix.sum (destination); };
     auto unit = [] (float a, float b) { return juce::jlimit (0.0f, 1.0f, a + b); };
     auto width = [] (float a, float b) { return juce::jlimit (minimumPulseWidth, maximumPulseWidth, a + b); };
 
@@ -72,7 +72,7 @@ void SynthEngine::computeOscillatorSettings (int n) noexcept
     // The gain of the output stage: level, amp envelope and amp slots.
     auto& gain = lane (laneGain);
     deriveLane (gain, n, [] (float g, float a, float f) { return g * a * f; },
-                lane (laneOutputGain), lane (laneAmp), lane (laneAmpFactor));
+                lane (laneOutputGain), lane (laneAmp), matrix.ampFactor());
 
     modes.osc1Silent = lane (laneOsc1Gain).holdsAt (0.0f);
     modes.osc2Silent = lane (laneOsc2Gain).holdsAt (0.0f);
