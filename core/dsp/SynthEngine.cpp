@@ -12,26 +12,62 @@
 #include <cstring>
 
 using namespace synthengine;
+using F = ParameterFacts;
 
 namespace
 {
-/** An envelope's four parameters, each read with its declared default as the fallback. */
-struct EnvelopeFacts
+/** The rows of the parameter table that feed a smoothing slot: those that set their slot's
+    target before those that add to it, each marked when another row adds to what it sets. */
+struct SlotFeeds
 {
-    const ParameterFact& attack;
-    const ParameterFact& decay;
-    const ParameterFact& sustain;
-    const ParameterFact& release;
+    std::array<int, ParameterFacts::count> rows {};
+    std::array<bool, ParameterFacts::count> addedTo {};
+    int size = 0;
 };
 
-constexpr EnvelopeFacts ampEnvelopeFacts { ParameterFacts::ampAttack, ParameterFacts::ampDecay, ParameterFacts::ampSustain, ParameterFacts::ampRelease };
-constexpr EnvelopeFacts osc1DcwEnvelopeFacts { ParameterFacts::osc1DcwAttack, ParameterFacts::osc1DcwDecay, ParameterFacts::osc1DcwSustain, ParameterFacts::osc1DcwRelease };
-constexpr EnvelopeFacts osc2DcwEnvelopeFacts { ParameterFacts::osc2DcwAttack, ParameterFacts::osc2DcwDecay, ParameterFacts::osc2DcwSustain, ParameterFacts::osc2DcwRelease };
-
-EnvelopeTimes readEnvelope (const EngineParameters::Envelope& e, const EnvelopeFacts& facts) noexcept
+constexpr SlotFeeds slotFeeds = []
 {
-    return { readValue (e.attack, facts.attack.defaultValue), readValue (e.decay, facts.decay.defaultValue),
-             readValue (e.sustain, facts.sustain.defaultValue), readValue (e.release, facts.release.defaultValue) };
+    SlotFeeds table;
+    for (const bool adding : { false, true })
+        for (int i = 0; i < ParameterFacts::count; ++i)
+        {
+            const auto& fact = *ParameterFacts::all[i];
+            if (fact.transform == SlotTransform::none || (fact.transform == SlotTransform::cents) != adding)
+                continue;
+            for (const auto* other : ParameterFacts::all)
+                if (! adding && other->transform == SlotTransform::cents && other->slot == fact.slot)
+                    table.addedTo[(size_t) table.size] = true;
+            table.rows[(size_t) table.size++] = i;
+        }
+    return table;
+}();
+
+/** Every slot but the three the MIDI controllers feed is set by exactly one row, and only set slots are added to. */
+constexpr bool everySlotSetOnce()
+{
+    std::array<int, numSmoothedSlots> setters {};
+    for (const auto* fact : ParameterFacts::all)
+        if (fact->transform != SlotTransform::none && fact->transform != SlotTransform::cents)
+            ++setters[(size_t) fact->slot];
+    for (int slot = 0; slot < numSmoothedSlots; ++slot)
+    {
+        const bool midi = slot == slotModWheel || slot == slotAftertouch || slot == slotPitchBend;
+        if (setters[(size_t) slot] != (midi ? 0 : 1))
+            return false;
+    }
+    for (const auto* fact : ParameterFacts::all)
+        if (fact->transform == SlotTransform::cents && setters[(size_t) fact->slot] != 1)
+            return false;
+    return true;
+}
+static_assert (everySlotSetOnce());
+
+/** An envelope's four parameters, each read with its declared default as the fallback. */
+template <const EnvelopeFacts& facts>
+EnvelopeTimes readEnvelope (const EngineParameters& params) noexcept
+{
+    return { params.value<facts.attack>(), params.value<facts.decay>(), params.value<facts.sustain>(),
+             params.value<facts.release>() };
 }
 } // namespace
 
@@ -162,69 +198,54 @@ int SynthEngine::getLatencySamples() const noexcept
     return latencySamples;
 }
 
-void SynthEngine::updateSmootherTargets() noexcept
+template <int k>
+void SynthEngine::feedSlot (std::array<float, numSmoothedSlots>& partial) noexcept
 {
     using P = EngineParameters;
-    // Held to the declared range; a missing or non-finite value reads as the default.
-    auto clamped = [] (P::Value p, const ParameterFact& fact) { return fact.clamp (readValue (p, fact.defaultValue)); };
+    constexpr int row = slotFeeds.rows[(size_t) k];
+    constexpr const ParameterFact& fact = *ParameterFacts::all[row];
+    const auto value = params.values[(size_t) row];
+    float target = 0.0f;
+    if constexpr (fact.transform == SlotTransform::decibels)
+        target = levelGains[(size_t) fact.slot] (P::readFinite (value, 0.0f), fact.floorDb);
+    else if constexpr (fact.transform == SlotTransform::flag)
+        target = P::readFlag (value, fact.defaultValue > 0.5f) ? 1.0f : 0.0f;
+    else
+    {
+        target = fact.clamp (P::readFinite (value, fact.defaultValue));
+        if constexpr (fact.transform == SlotTransform::cents)
+            target = partial[(size_t) fact.slot] + semitonesPerCent * target;
+    }
 
-    auto& s = smoothed;
-    auto& g = levelGains;
-    s.setTarget (slotOsc1Level, g[0] (readValue (params.osc1Level), levelFloorDb));
-    s.setTarget (slotOsc2Level, g[1] (readValue (params.osc2Level), levelFloorDb));
-    s.setTarget (slotSubLevel, g[2] (readValue (params.subLevel), subLevelFloorDb));
-    s.setTarget (slotDrive, readValue (params.drive));
-    s.setTarget (slotDetuneCents, readValue (params.osc2Detune));
-    s.setTarget (slotDetuneHz, readValue (params.osc2DetuneHz));
-    s.setTarget (slotStereoWidth, clamped (params.stereoWidth, ParameterFacts::stereoWidth));
-    s.setTarget (slotOsc1Dcw, clamped (params.osc1DcwDepth, ParameterFacts::osc1DcwDepth));
-    s.setTarget (slotOsc2Dcw, clamped (params.osc2DcwDepth, ParameterFacts::osc2DcwDepth));
-    s.setTarget (slotDrift, clamped (params.oscDrift, ParameterFacts::oscDrift));
-    s.setTarget (slotSubDcw, clamped (params.subDcwDepth, ParameterFacts::subDcwDepth));
-    s.setTarget (slotCutoff, clamped (params.filterCutoff, ParameterFacts::filterCutoff));
-    s.setTarget (slotResonance, clamped (params.filterReso, ParameterFacts::filterReso));
-    s.setTarget (slotFilterEnvAmount, readValue (params.filterEnvAmount));
-    s.setTarget (slotOutputGain, g[3] (readValue (params.outputGain), levelFloorDb));
-    s.setTarget (slotModWheel, modWheel.load (std::memory_order_relaxed));
-    s.setTarget (slotAftertouch, aftertouch.load (std::memory_order_relaxed));
-    s.setTarget (slotPitchBend, pitchBend);
-    s.setTarget (slotLfoRate, clamped (params.lfo1Rate, ParameterFacts::lfo1Rate));
-    s.setTarget (slotLfoDepth, clamped (params.lfo1Depth, ParameterFacts::lfo1Depth));
-    s.setTarget (slotLfoPhase, clamped (params.lfo1Phase, ParameterFacts::lfo1Phase));
-    s.setTarget (slotNoiseLevel, g[4] (readValue (params.noiseLevel), levelFloorDb));
-    s.setTarget (slotNoiseRouting, clamped (params.noiseRouting, ParameterFacts::noiseRouting));
-    s.setTarget (slotOsc1PulseWidth, clamped (params.osc1PulseWidth, ParameterFacts::osc1PulseWidth));
-    s.setTarget (slotOsc2PulseWidth, clamped (params.osc2PulseWidth, ParameterFacts::osc2PulseWidth));
-    s.setTarget (slotOsc1Pitch, readValue (params.osc1Semitone) + semitonesPerCent * readValue (params.osc1Fine));
-    s.setTarget (slotOsc2Pitch, readValue (params.osc2Semitone) + semitonesPerCent * readValue (params.osc2Fine));
-    s.setTarget (slotDriveGain, g[5] (readValue (params.driveGain), levelFloorDb));
-    s.setTarget (slotDriveMix, clamped (params.driveMix, ParameterFacts::driveMix));
-    s.setTarget (slotFilterWet, P::readFlag (params.filterEnabled) ? 1.0f : 0.0f);
-    s.setTarget (slotSubSend, clamped (params.subDriveSend, ParameterFacts::subDriveSend));
-    s.setTarget (slotMonoLowAmount, P::readFlag (params.monoLowEnabled, true) ? 1.0f : 0.0f);
-    s.setTarget (slotMonoLowCutoff, clamped (params.monoLowFreq, ParameterFacts::monoLowFreq));
-    s.setTarget (slotBeat, clamped (params.reeseBeat, ParameterFacts::reeseBeat));
-    s.setTarget (slotSpread, clamped (params.reeseSpread, ParameterFacts::reeseSpread));
-    s.setTarget (slotMorph, clamped (params.pdMorphAmount, ParameterFacts::pdMorphAmount));
-    s.setTarget (slotPhaseMix, clamped (params.phaseMix, ParameterFacts::phaseMix));
-    s.setTarget (slotPhaseStereo, clamped (params.phaseStereo, ParameterFacts::phaseStereo));
-    s.setTarget (slotPhaseNotch, clamped (params.phaseNotch, ParameterFacts::phaseNotch));
-    s.setTarget (slotFeedback, clamped (params.feedbackAmount, ParameterFacts::feedbackAmount));
-    s.setTarget (slotFeedbackTone, clamped (params.feedbackTone, ParameterFacts::feedbackTone));
-    s.setTarget (slotFilterAttack, clamped (params.filterEnvelope.attack, ParameterFacts::filterAttack));
-    s.setTarget (slotFilterDecay, clamped (params.filterEnvelope.decay, ParameterFacts::filterDecay));
-    s.setTarget (slotFilterSustain, clamped (params.filterEnvelope.sustain, ParameterFacts::filterSustain));
-    s.setTarget (slotFilterRelease, clamped (params.filterEnvelope.release, ParameterFacts::filterRelease));
+    if constexpr (slotFeeds.addedTo[(size_t) k])
+        partial[(size_t) fact.slot] = target;
+    else
+        smoothed.setTarget (fact.slot, target);
+}
+
+template <std::size_t... k>
+void SynthEngine::feedSlots (std::index_sequence<k...>) noexcept
+{
+    std::array<float, numSmoothedSlots> partial;   // a slot's target while another row still adds to it
+    (feedSlot<(int) k> (partial), ...);
+}
+
+void SynthEngine::updateSmootherTargets() noexcept
+{
+    // A loop over the table's feeds, unrolled: each one's transform and bounds are constants.
+    feedSlots (std::make_index_sequence<(std::size_t) slotFeeds.size>());
+    smoothed.setTarget (slotModWheel, modWheel.load (std::memory_order_relaxed));
+    smoothed.setTarget (slotAftertouch, aftertouch.load (std::memory_order_relaxed));
+    smoothed.setTarget (slotPitchBend, pitchBend);
 }
 
 void SynthEngine::updateSettings() noexcept
 {
-    using P = EngineParameters;
     const float* gains = waveRmsGains();
     auto gainOf = [gains] (int wave) { return wave >= 0 && wave < numPdWaves ? gains[wave] : 1.0f; };
 
-    const int wave1 = readChoice (params.osc1Wave);
-    const int wave2 = P::readFlag (params.reeseLock) ? wave1 : readChoice (params.osc2Wave);
+    const int wave1 = params.choice<F::osc1Wave>();
+    const int wave2 = params.flag<F::reeseLock>() ? wave1 : params.choice<F::osc2Wave>();
     for (auto index : { osc1Left, osc1Right })
     {
         cores[(size_t) index].wave = wave1;
@@ -236,8 +257,8 @@ void SynthEngine::updateSettings() noexcept
         cores[(size_t) index].waveGain = gainOf (wave2);
     }
 
-    const int subMode = readChoice (params.subMode);
-    const int subWave = readChoice (params.subWave);
+    const int subMode = params.choice<F::subMode>();
+    const int subWave = params.choice<F::subWave>();
     for (auto& sub : subs)
     {
         sub.mode = subMode;
@@ -245,40 +266,39 @@ void SynthEngine::updateSettings() noexcept
         sub.waveGain = gainOf (subWave);
     }
 
-    const int subOctaveIndex = juce::jlimit (0, maxOctaveIndex, readChoice (params.subOctave, 1));
-    subRatio = subRatioCache (readValue (params.subSemitone) / pitch::semitonesPerOctave
+    const int subOctaveIndex = juce::jlimit (0, maxOctaveIndex, params.choice<F::subOctave>());
+    subRatio = subRatioCache (params.value<F::subSemitone>() / pitch::semitonesPerOctave
                               + (float) (subOctaveIndex - centreOctaveIndex)
-                              + readValue (params.subFine) / pitch::centsPerOctave);
+                              + params.value<F::subFine>() / pitch::centsPerOctave);
 
-    const int colour = readChoice (params.noiseColour);
+    const int colour = params.choice<F::noiseColour>();
     for (auto& noise : noises)
         noise.setColour (colour);
 
-    const int driveMode = readChoice (params.driveMode);
+    const int driveMode = params.choice<F::driveMode>();
     if (driveMode != chain.firstPair().driveLeft.getMode())
         chain.setDriveMode (driveMode, true);
 
-    const int model = readChoice (params.filterModel);
+    const int model = params.choice<F::filterModel>();
     chain.forEachFilter ([model] (FilterUnit& filter, int) { filter.changeModel (model); });
 
-    chain.setDrivePosition (readChoice (params.drivePosition), true);
-    chain.setSubRouting (readChoice (params.subRouting), true);
+    chain.setDrivePosition (params.choice<F::drivePosition>(), true);
+    chain.setSubRouting (params.choice<F::subRouting>(), true);
 }
 
 void SynthEngine::applySettingsImmediately() noexcept
 {
-    using P = EngineParameters;
     updateSettings();
 
-    const bool sync1 = P::readFlag (params.syncOsc1), sync2 = P::readFlag (params.syncOsc2);
+    const bool sync1 = params.flag<F::syncOsc1>(), sync2 = params.flag<F::syncOsc2>();
     cores[osc1Left].syncEnabled = cores[osc1Right].syncEnabled = sync1;
     cores[osc2Left].syncEnabled = cores[osc2Right].syncEnabled = sync2;
 
-    chain.setDriveMode (readChoice (params.driveMode), false);
-    const int model = readChoice (params.filterModel);
+    chain.setDriveMode (params.choice<F::driveMode>(), false);
+    const int model = params.choice<F::filterModel>();
     chain.forEachFilter ([model] (FilterUnit& filter, int) { filter.setModelWithoutFade (model); });
-    chain.setDrivePosition (readChoice (params.drivePosition), false);
-    chain.setSubRouting (readChoice (params.subRouting), false);
+    chain.setDrivePosition (params.choice<F::drivePosition>(), false);
+    chain.setSubRouting (params.choice<F::subRouting>(), false);
 }
 
 EnvelopeTimes SynthEngine::envelopeTimesFromSlots() const noexcept
@@ -289,10 +309,10 @@ EnvelopeTimes SynthEngine::envelopeTimesFromSlots() const noexcept
 
 void SynthEngine::updateEnvelopeParameters (bool unconditionally) noexcept
 {
-    const auto amp = readEnvelope (params.ampEnvelope, ampEnvelopeFacts);
+    const auto amp = readEnvelope<F::ampEnvelope> (params);
     const auto filter = envelopeTimesFromSlots();
-    const auto dcw1 = readEnvelope (params.osc1DcwEnvelope, osc1DcwEnvelopeFacts);
-    const auto dcw2 = readEnvelope (params.osc2DcwEnvelope, osc2DcwEnvelopeFacts);
+    const auto dcw1 = readEnvelope<F::osc1DcwEnvelope> (params);
+    const auto dcw2 = readEnvelope<F::osc2DcwEnvelope> (params);
 
     if (unconditionally)
     {
@@ -312,8 +332,8 @@ void SynthEngine::updateEnvelopeParameters (bool unconditionally) noexcept
 
 void SynthEngine::readLfoSettings() noexcept
 {
-    lfoShapeIndex = readChoice (params.lfo1Shape);
-    lfoSynced = readChoice (params.lfo1Sync) == 1;
+    lfoShapeIndex = params.choice<F::lfo1Shape>();
+    lfoSynced = params.choice<F::lfo1Sync>() == 1;
 }
 
 void SynthEngine::updateLfo (float rateHz, float rateForDivision, float phaseDegrees) noexcept
@@ -328,7 +348,7 @@ void SynthEngine::restartLfo() noexcept
 
 int SynthEngine::octaveShift() const noexcept
 {
-    const int index = juce::jlimit (0, maxOctaveIndex, readChoice (params.octave, centreOctaveIndex));
+    const int index = juce::jlimit (0, maxOctaveIndex, params.choice<F::octave>());
     return 12 * (index - centreOctaveIndex);
 }
 
@@ -340,7 +360,7 @@ void SynthEngine::updateTargetNote() noexcept
 
 void SynthEngine::updateGlideCoefficient() noexcept
 {
-    const float t = std::min (readValue (params.glideTime), maxGlideSeconds);
+    const float t = std::min (params.value<F::glideTime>(), maxGlideSeconds);
     glideCoefficient = t > 0.0f ? (float) (1.0 - std::exp (-1.0 / (hostSampleRate * (double) t))) : 1.0f;
 }
 
@@ -358,17 +378,17 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 
     applySettingsImmediately();
 
-    filterEnvVelocityScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, readValue (params.velToFilterEnv)) + 1.0f;
-    driveVelocityScale = ::driveVelocityScale (velocity, readValue (params.velToDrive));
+    filterEnvVelocityScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, params.value<F::velToFilterEnv>()) + 1.0f;
+    driveVelocityScale = ::driveVelocityScale (velocity, params.value<F::velToDrive>());
 
     updateGlideCoefficient();
 
     if (! legato)
     {
-        const int phaseMode = readChoice (params.phaseMode, phaseModePerNote);
+        const int phaseMode = params.choice<F::phaseMode>();
         if (phaseMode == phaseModePerNote || (phaseMode == phaseModeFirst && wasIdle))
             resetPhases();
-        if (readChoice (params.lfo1Retrig) == 1)
+        if (params.choice<F::lfo1Retrig>() == 1)
             restartLfo();
     }
 
@@ -389,7 +409,7 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 
 void SynthEngine::resetPhases() noexcept
 {
-    const float osc2Start = (readValue (params.osc2PhaseOffset) + matrix.lastSum (destOsc2Phase)) / degreesPerCycle;
+    const float osc2Start = (params.value<F::osc2PhaseOffset>() + matrix.lastSum (destOsc2Phase)) / degreesPerCycle;
     const float osc2Phase = osc2Start - std::floor (osc2Start);
     cores[osc1Left].resetPhase (0.0f);
     cores[osc1Right].resetPhase (0.0f);
@@ -429,7 +449,6 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
         return;
 
     ++renderedChunks;
-    using P = EngineParameters;
 
     // 1. Targets, slot snapshot, envelope times.
     updateSmootherTargets();
@@ -457,11 +476,11 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
 
     // 5. Modes read once per chunk.
     modes = ChunkModes {};
-    modes.ringMode = readChoice (params.mode) == 1;
-    modes.hertzDetune = readChoice (params.detuneMode) == 1;
-    modes.autoMakeup = P::readFlag (params.driveAutoMakeup);
-    modes.reeseLock = P::readFlag (params.reeseLock);
-    modes.feedbackPosition = readValue (params.feedbackPosition);
+    modes.ringMode = params.choice<F::mode>() == 1;
+    modes.hertzDetune = params.choice<F::detuneMode>() == 1;
+    modes.autoMakeup = params.flag<F::driveAutoMakeup>();
+    modes.reeseLock = params.flag<F::reeseLock>();
+    modes.feedbackPosition = params.value<F::feedbackPosition>();
     modes.inverseHostRate = (float) (1.0 / hostSampleRate);
     modes.inverseOverRate = (float) (0.5 / hostSampleRate);
 

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 /** The one monophonic stereo voice. Lives on the audio thread: the processor
@@ -118,6 +119,10 @@ private:
     void applyFilterSettings (int i) noexcept;
 
     void updateSmootherTargets() noexcept;
+    template <int feed>
+    void feedSlot (std::array<float, numSmoothedSlots>& partial) noexcept;
+    template <std::size_t... feeds>
+    void feedSlots (std::index_sequence<feeds...>) noexcept;
     void applySettingsImmediately() noexcept;
     void updateSettings() noexcept;
     void updateEnvelopeParameters (bool unconditionally) noexcept;
@@ -183,7 +188,7 @@ private:
         }
         float lastDb = 0.0f, gain = 1.0f;
     };
-    std::array<CachedLevelGain, 6> levelGains;
+    std::array<CachedLevelGain, numSmoothedSlots> levelGains;   ///< for the slots fed by a level in dB
     float glideNoteForHz = -1.0f, noteHz = 0.0f, subRatio = 1.0f;
     float beatPhase = 0.0f;
 
