@@ -1,7 +1,8 @@
-// The settings file: checked as the program checks it at start, and, when it
+// The settings file: checked as the program checks it at start and, when it
 // passes, read by a properties object the way the editor and the standalone
-// wrapper read it (numbers and flags, the device setup as XML, the saved plug-in
-// state as base64 restored into the processor, the stored theme as JSON).
+// wrapper read it, after its unreadable values are refused (numbers and flags,
+// the device setup as XML, the saved plug-in state as base64 restored into the
+// processor, the stored theme as JSON).
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsFileCheck.h"
 #include "core/state/UntrustedJson.h"
@@ -18,15 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (opened == file && file.existsAsFile())
     {
         juce::PropertiesFile settings (file, SettingsFile::getOptions());
-        (void) settings.getDoubleValue ("displayScale", 1.0);
-        (void) settings.getBoolValue ("showTooltips", true);
+        refuseUnreadableValues (settings);
+        (void) readSettingsNumber (settings, "displayScale", 1.0);
+        (void) readSettingsFlag (settings, "showTooltips", true);
         (void) settings.getBoolValue ("shouldMuteInput", true);
         (void) settings.getIntValue ("windowX", 0);
         (void) settings.getIntValue ("windowY", 0);
 
         for (const auto& key : settings.getAllProperties().getAllKeys())
             if (key.startsWith ("fav_"))
-                (void) settings.getBoolValue (key, false);
+                (void) readSettingsFlag (settings, key, false);
 
         if (auto setup = settings.getXmlValue ("audioSetup"))
         {

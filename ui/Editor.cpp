@@ -12,6 +12,8 @@
 #include "ui/style/ThemeStore.h"
 #include "ui/style/Themes.h"
 
+#include <utility>
+
 namespace orvanth::ui
 {
 namespace
@@ -63,8 +65,9 @@ Editor::Editor (OrvanthAudioProcessor& p)
 {
     setLookAndFeel (&lookAndFeel);
     // A click on the window's background gives it the keyboard focus, so that its
-    // shortcuts arrive where the host's window would otherwise keep the keys.
-    setWantsKeyboardFocus (true);
+    // shortcuts arrive where the host's window would otherwise keep the keys. It is also
+    // where the focus goes when a view or an inline editor closes and no one else can take it.
+    FocusReturn::makeHome (*this);
 
     addAndMakeVisible (content);
     content.addAndMakeVisible (header);
@@ -86,8 +89,8 @@ Editor::Editor (OrvanthAudioProcessor& p)
 
     settingsFile = std::make_unique<SettingsFile>();
     auto& settingsValues = settingsFile->properties();
-    displayScale = nearestScaleStep ((float) settingsValues.getDoubleValue (displayScaleKey, 1.0));
-    showTooltips = settingsValues.getBoolValue (showTooltipsKey, true);
+    displayScale = nearestScaleStep ((float) readSettingsNumber (settingsValues, displayScaleKey, 1.0));
+    showTooltips = readSettingsFlag (settingsValues, showTooltipsKey, true);
 
     sharedTheme->addChangeListener (this);
     sharedTheme->applied (applyStoredTheme (&settingsValues));
@@ -193,10 +196,17 @@ void Editor::setView (int newView)
 {
     newView = juce::jlimit ((int) main, (int) matrix, newView);
 
-    canvas->setVisible (newView != browse);
-    browser->setVisible (newView == browse);
-    settingsPanel.setVisible (newView == settings);
-    matrixSlideOut.setVisible (newView == matrix);
+    const std::pair<juce::Component*, bool> parts[] = { { canvas.get(), newView != browse },
+                                                        { browser.get(), newView == browse },
+                                                        { &settingsPanel, newView == settings },
+                                                        { &matrixSlideOut, newView == matrix },
+                                                        { &footer, newView != browse } };
+
+    // What shows comes first and what hides last, with the focus moved in between: a view
+    // hidden while it holds the focus would hand it to the header's first button.
+    for (auto [part, shown] : parts)
+        if (shown)
+            part->setVisible (true);
 
     if (newView == settings)
     {
@@ -212,15 +222,30 @@ void Editor::setView (int newView)
         matrixSlideOut.toFront (false);
     }
 
-    footer.setVisible (newView != browse);
     footer.setMatrixOpen (newView == matrix);
 
-    if (newView == browse)
-        browser->grabKeyboardFocus();
-    else if (newView == settings)
-        settingsPanel.grabKeyboardFocus();
-    else if (newView == matrix)
-        matrixSlideOut.grabKeyboardFocus();
+    if (newView == main)
+    {
+        for (auto [part, shown] : parts)
+            if (! shown && part->hasKeyboardFocus (true))
+                viewFocus.giveBack (*part);
+    }
+    else
+    {
+        if (view == main)
+            viewFocus.remember();
+
+        if (newView == browse)
+            browser->grabKeyboardFocus();
+        else if (newView == settings)
+            settingsPanel.grabKeyboardFocus();
+        else
+            matrixSlideOut.grabKeyboardFocus();
+    }
+
+    for (auto [part, shown] : parts)
+        if (! shown)
+            part->setVisible (false);
 
     view = newView;
     settingsPanel.setBounds (settingsBounds);

@@ -12,6 +12,7 @@
 #include "ui/style/LookAndFeel.h"
 #include "ui/style/SharedTheme.h"
 #include "ui/window/DesktopOpener.h"
+#include "ui/window/FocusReturn.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -64,7 +65,9 @@ public:
     explicit Editor (OrvanthAudioProcessor& processor);
     ~Editor() override;
 
-    /** Shows one view (0 main, 1 browse, 2 settings, 3 matrix). */
+    /** Shows one view (0 main, 1 browse, 2 settings, 3 matrix). A view that opens over
+        the synth page takes the keyboard focus; back on the synth page, the focus returns
+        to where it was before, or to the window itself, on which Return does nothing. */
     void setView (int newView);
     int getView() const noexcept { return view; }
 
@@ -143,6 +146,8 @@ private:
     std::unique_ptr<views::SingleCanvasView> canvas;
     std::unique_ptr<views::BrowseView> browser;
     int view = main;
+    /** Who held the keyboard focus before a view opened over the synth page. */
+    FocusReturn viewFocus;
     bool lastDirty = false;
     float displayScale = 1.0f;
     bool showTooltips = true;

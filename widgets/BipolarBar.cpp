@@ -127,6 +127,13 @@ void BipolarBar::mouseDoubleClick (const juce::MouseEvent&)
     if (! interactive)
         return;
 
+    // The press of a double-click has already opened the gesture that its release closes.
+    if (dragging)
+    {
+        changeValue (0.0f);
+        return;
+    }
+
     if (onGestureStart)
         onGestureStart();
 
@@ -138,7 +145,8 @@ void BipolarBar::mouseDoubleClick (const juce::MouseEvent&)
 
 void BipolarBar::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    if (! interactive)
+    // A press-drag holds its gesture open: a wheel step would open a second one inside it.
+    if (! interactive || dragging)
         return;
 
     const auto delta = wheelStep * wheel.deltaY * wheelScale * (wheel.isReversed ? -1.0f : 1.0f);
@@ -179,7 +187,7 @@ void BipolarBar::paint (juce::Graphics& g)
         const auto space = w - b;
         const auto x = b + juce::jmin (space, 8);
         drawText (g, valueFont, formatValue (value), { x, 0, juce::jmin (space - juce::jmin (space, 8), 56), h },
-                  theme.colour (textPrimary), juce::Justification (33));
+                  panelTextColour (*this, textPrimary), juce::Justification (33));
     }
 }
 

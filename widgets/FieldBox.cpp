@@ -70,7 +70,7 @@ juce::Rectangle<int> FieldBox::getChildArea() const
 
 void FieldBox::paint (juce::Graphics& g)
 {
-    drawText (g, captionFont, caption, getCaptionArea(), getTheme().colour (textTertiary), captionJustification);
+    drawText (g, captionFont, caption, getCaptionArea(), panelTextColour (*this, textTertiary), captionJustification);
 }
 
 void FieldBox::resized()

@@ -280,8 +280,8 @@ void Knob::paint (juce::Graphics& g)
     rows.removeFromTop (juce::jmin (rows.getHeight(), (int) geo.s));
     const auto labelRow = rows.removeFromTop (juce::jmin (rows.getHeight(), textRowHeight));
     const auto valueRow = rows.removeFromTop (juce::jmin (rows.getHeight(), textRowHeight));
-    drawText (g, captionFont, label, labelRow, theme.colour (textTertiary), juce::Justification::centred);
-    drawText (g, knobValueFont, valueToText (getValue()), valueRow, theme.colour (textPrimary), juce::Justification::centred);
+    drawText (g, captionFont, label, labelRow, panelTextColour (*this, textTertiary), juce::Justification::centred);
+    drawText (g, knobValueFont, valueToText (getValue()), valueRow, panelTextColour (*this, textPrimary), juce::Justification::centred);
 }
 
 //==============================================================================

@@ -187,6 +187,10 @@ void RouteSwitch::mouseUp (const juce::MouseEvent&)
 
 void RouteSwitch::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
+    // A press-drag holds its gesture open: a wheel step would open a second one inside it.
+    if (dragging)
+        return;
+
     if (mode != continuous)
     {
         if (wheel.deltaY > 0.0f)
@@ -208,6 +212,10 @@ bool RouteSwitch::keyPressed (const juce::KeyPress& key)
 
     if (! down && ! up)
         return false;
+
+    // Taken, but changing nothing while a press-drag holds its gesture open.
+    if (dragging)
+        return true;
 
     if (mode != continuous)
         setPosition (up ? 1 : 0);

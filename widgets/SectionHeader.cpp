@@ -55,14 +55,13 @@ juce::Rectangle<int> SectionHeader::computeTitleArea (juce::Rectangle<int>& badg
 
 void SectionHeader::paint (juce::Graphics& g)
 {
-    const auto& theme = getTheme();
     const auto titleArea = computeTitleArea (badgeBounds);
 
     if (! badgeBounds.isEmpty())
-        drawText (g, captionFont, badgeText, badgeBounds, theme.colour (textTertiary), juce::Justification (34));
+        drawText (g, captionFont, badgeText, badgeBounds, panelTextColour (*this, textTertiary), juce::Justification (34));
 
     drawText (g, titleFontRole, titleText, titleArea,
-              theme.colour (titleFontRole == titleFont ? textPrimary : textTertiary), juce::Justification (33));
+              panelTextColour (*this, titleFontRole == titleFont ? textPrimary : textTertiary), juce::Justification (33));
 }
 
 void SectionHeader::mouseMove (const juce::MouseEvent&)

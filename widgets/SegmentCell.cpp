@@ -26,6 +26,17 @@ void SegmentCell::setIcon (juce::Path newIcon, juce::Rectangle<float> viewBox)
     repaint();
 }
 
+void SegmentCell::setIconInset (float inset)
+{
+    inset = juce::jmax (inset, 0.0f);
+
+    if (inset == iconInset)
+        return;
+
+    iconInset = inset;
+    repaint();
+}
+
 int SegmentCell::idealWidthForTextWidth (float textWidth)
 {
     return juce::jmax (minimumWidth, (int) std::ceil (textWidth) + textPadding);

@@ -12,4 +12,14 @@ void finishSliderDrag (juce::Slider& slider)
     slider.juce::Slider::mouseUp (release);
 }
 
+void finishSliderDragsWithin (juce::Component& root)
+{
+    if (auto* slider = dynamic_cast<juce::Slider*> (&root))
+        if (slider->getThumbBeingDragged() >= 0)
+            finishSliderDrag (*slider);
+
+    for (auto* child : root.getChildren())
+        finishSliderDragsWithin (*child);
+}
+
 } // namespace kivrel::widgets

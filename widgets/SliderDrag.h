@@ -10,4 +10,9 @@ namespace kivrel::widgets
     sliders that are destroyed in the middle of a drag. */
 void finishSliderDrag (juce::Slider& slider);
 
+/** Finishes the value drag of every slider in `root` and its descendants that is still under
+    way. An owner that holds the attachments of its sliders calls it before releasing them, so
+    that each drag closes its change gesture while the attachment still listens. */
+void finishSliderDragsWithin (juce::Component& root);
+
 } // namespace kivrel::widgets

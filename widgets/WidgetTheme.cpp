@@ -94,6 +94,18 @@ const Theme& getTheme()
     return theme;
 }
 
+juce::Colour panelTextColour (const juce::Component& component, int role)
+{
+    const auto id = role == textPrimary    ? (int) primaryTextColourId
+                  : role == textTertiary ? (int) tertiaryTextColourId
+                                         : 0;
+
+    if (id != 0 && component.isColourSpecified (id))
+        return component.findColour (id);
+
+    return getTheme().colour (role);
+}
+
 juce::Font makeWidgetFont (float height, bool bold)
 {
     // No typeface name: the look-and-feel in force resolves the default sans-serif.

@@ -22,6 +22,17 @@ enum ColourRole : int
     modRing = 10
 };
 
+/** JUCE colour ids of the texts a widget draws outside its own face, straight onto the panel
+    behind it: section titles and badges, a knob's label and value rows, field captions, the
+    bipolar bar's value. An owner that paints that panel in colours of its own sets them on the
+    widget; while an id is not set, the widget draws in the theme's colour of the same role. What
+    a widget paints on its own face (knob face, chip, cell, tab) always keeps the theme. */
+enum ColourIds : int
+{
+    primaryTextColourId = 0x4b570006,  // titles and values, in place of textPrimary
+    tertiaryTextColourId = 0x4b570007  // labels and captions, in place of textTertiary
+};
+
 /** Font roles of the widget theme. A role number without a row of its own gets the body font. */
 enum FontRole : int
 {
@@ -44,6 +55,11 @@ struct Theme
 
 /** The process-wide theme, built on first use and never changed. */
 const Theme& getTheme();
+
+/** The colour of a text that the component draws outside its own face in the role
+    (textPrimary or textTertiary): the component's own colour for the role's id when it is set,
+    else the theme's. Any other role gives the theme's colour. */
+juce::Colour panelTextColour (const juce::Component& component, int role);
 
 /** A theme holding the ten colour roles of the dark look. */
 Theme createDarkTheme();

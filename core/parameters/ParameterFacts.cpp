@@ -7,6 +7,14 @@ constexpr int firstSlot = 1;
 constexpr float firstSlotAmount = 0.5f;
 } // namespace
 
+bool ParameterFacts::isPerformance (const juce::String& id)
+{
+    for (const auto* fact : all)
+        if (id == fact->id)
+            return fact->scope == ParameterScope::performance;
+    return false;
+}
+
 juce::String slotParameterId (int slot, SlotField field)
 {
     const auto n = juce::String (slot);

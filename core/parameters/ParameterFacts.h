@@ -15,6 +15,14 @@ enum class ParameterKind
     toggle        // off (0) or on (1)
 };
 
+/** Whether a parameter is part of the sound a preset makes or a setting of the
+    performance that outlives preset changes. */
+enum class ParameterScope
+{
+    sound,       // loading a preset that does not name it puts its default in place
+    performance  // loading a preset that does not name it leaves it as it is
+};
+
 /** How the voice takes a parameter's value into the smoothing slot it feeds. */
 enum class SlotTransform
 {
@@ -26,9 +34,9 @@ enum class SlotTransform
 };
 
 /** Everything declared about one parameter: its identifier (stored in states and
-    presets: never changes once shipped), its host name (UTF-8), its kind, its range
-    and its default; and, for a parameter the voice smooths, the slot it feeds and how.
-    Choices run from 0 to one less than their list's size. */
+    presets: never changes once shipped), its host name (UTF-8), its kind, its range,
+    its default; for a parameter the voice smooths, the slot it feeds and how; and its
+    scope. Choices run from 0 to one less than their list's size. */
 struct ParameterFact
 {
     const char* id;
@@ -39,6 +47,7 @@ struct ParameterFact
     int slot = noSmoothedSlot;
     SlotTransform transform = SlotTransform::none;
     float floorDb = 0.0f;   ///< for `decibels`: the level at or below which the gain is 0
+    ParameterScope scope = ParameterScope::sound;
 
     /** The value held to the range, exactly as `juce::jlimit` holds it. */
     constexpr float clamp (float value) const noexcept
@@ -159,7 +168,9 @@ struct ParameterFacts
     static constexpr ParameterFact lfo1Depth { "lfo1Depth", "lfo 1 depth", ParameterKind::linear, 0.0f, 1.0f, 0.0f, nullptr, slotLfoDepth, SlotTransform::clamp };
     static constexpr ParameterFact lfo1Shape { "lfo1Shape", "lfo 1 shape", ParameterKind::choice, 0.0f, 0.0f, 0.0f, &lfoShapeChoices };
     static constexpr ParameterFact lfo1Sync { "lfo1Sync", "lfo 1 sync", ParameterKind::choice, 0.0f, 0.0f, 0.0f, &lfoSyncChoices };
-    static constexpr ParameterFact lfoSyncBpm { "lfoSyncBpm", "sync bpm", ParameterKind::linear, 40.0f, 240.0f, 120.0f, nullptr };
+    // The session's tempo where the host gives none: it belongs to the performance.
+    static constexpr ParameterFact lfoSyncBpm { "lfoSyncBpm", "sync bpm", ParameterKind::linear, 40.0f, 240.0f, 120.0f, nullptr,
+                                                noSmoothedSlot, SlotTransform::none, 0.0f, ParameterScope::performance };
     static constexpr ParameterFact lfo1Phase { "lfo1Phase", "lfo 1 phase", ParameterKind::linear, -180.0f, 180.0f, 0.0f, nullptr, slotLfoPhase, SlotTransform::clamp };
     static constexpr ParameterFact lfo1Retrig { "lfo1Retrig", "lfo 1 retrig", ParameterKind::choice, 0.0f, 0.0f, 0.0f, &lfoRetrigChoices };
 
@@ -193,6 +204,10 @@ struct ParameterFacts
                 return i;
         return -1;
     }
+
+    /** True for a parameter of the performance rather than of the sound (the matrix
+        slots are all sound); false for an identifier that names no parameter. */
+    static bool isPerformance (const juce::String& id);
 
     // Envelopes
     static constexpr EnvelopeFacts ampEnvelope { ampAttack, ampDecay, ampSustain, ampRelease };

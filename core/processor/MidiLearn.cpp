@@ -57,6 +57,9 @@ int OrvanthAudioProcessor::getControllerMapping (int controller) const noexcept
 
 void OrvanthAudioProcessor::handleLearnedController (int controller, int value) noexcept
 {
+    if (! orvanth::midilearn::isLearnableController (controller))
+        return;
+
     const int count = (int) parameterList.size();
     orvanth::midilearn::bindArmedParameter (learnIndex, controllerMap[(size_t) controller], count);
 
@@ -80,20 +83,21 @@ void OrvanthAudioProcessor::handleLearnedController (int controller, int value) 
     }
 }
 
-void OrvanthAudioProcessor::forwardPendingValues()
+void OrvanthAudioProcessor::takePendingValues (const std::function<void (size_t, juce::RangedAudioParameter&)>& action)
 {
     if (pendingValues == nullptr || pendingFlags == nullptr)
         return;
 
     for (size_t i = 0; i < pendingCount && i < parameterList.size(); ++i)
+        if (pendingFlags[i].exchange (false))
+            if (auto* parameter = parameterList[i])
+                action (i, *parameter);
+}
+
+void OrvanthAudioProcessor::forwardPendingValues()
+{
+    takePendingValues ([this] (size_t i, juce::RangedAudioParameter& parameter)
     {
-        if (! pendingFlags[i].exchange (false))
-            continue;
-
-        auto* parameter = parameterList[i];
-        if (parameter == nullptr)
-            continue;
-
         const float normalised = juce::jlimit (0.0f, 1.0f, pendingValues[i].load());
 
         // The audio thread has already put the value into the raw value, and the
@@ -102,11 +106,24 @@ void OrvanthAudioProcessor::forwardPendingValues()
         // inaudible neighbour first, so that the adapter sees the change: it then
         // restores the value, calls the tree's listeners and marks the tree for
         // the next save.
-        parameter->setValue (normalised);
-        const float target = parameter->convertFrom0to1 (parameter->getValue());
+        parameter.setValue (normalised);
+        const float target = parameter.convertFrom0to1 (parameter.getValue());
         if (auto* raw = rawValues[i])
             raw->store (orvanth::midilearn::neighbourValue (target));
 
-        parameter->setValueNotifyingHost (normalised);
-    }
+        parameter.setValueNotifyingHost (normalised);
+    });
+}
+
+void OrvanthAudioProcessor::dropPendingValues()
+{
+    takePendingValues ([this] (size_t i, juce::RangedAudioParameter& parameter)
+    {
+        // The raw value holds the dropped move; the parameter object still holds the
+        // value before it. Put the raw value back in step with the object, so that the
+        // tree about to be applied sees the value it replaces. A move the audio thread
+        // makes from here on raises the flag again and is forwarded as a new one.
+        if (auto* raw = rawValues[i])
+            raw->store (parameter.convertFrom0to1 (parameter.getValue()));
+    });
 }

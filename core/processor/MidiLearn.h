@@ -4,6 +4,17 @@
 
 namespace orvanth::midilearn
 {
+/** Controllers 120 to 127 are channel-mode messages (all sound off, reset all
+    controllers, local control, all notes off, omni and poly modes): they are
+    never learned and never set a parameter. */
+constexpr int firstChannelModeController = 120;
+
+/** True for a controller number that MIDI learn may bind: 0 .. 119. */
+constexpr bool isLearnableController (int controller) noexcept
+{
+    return controller >= 0 && controller < firstChannelModeController;
+}
+
 /** Binds the armed parameter (audio thread): when `learnIndex` holds an index
     in 0 .. parameterCount - 1, takes it and clears it in one step, so that a
     parameter armed meanwhile on the message thread is never lost, and stores

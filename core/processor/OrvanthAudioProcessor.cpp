@@ -12,9 +12,21 @@ constexpr float fallbackBpm = 120.0f;
 constexpr int pitchWheelCentre = 8192;
 constexpr float pitchBendRangeSemitones = 2.0f;
 constexpr int modWheelController = 1;
-/** Longest message the processor acts on; longer ones (system exclusive) are
-    skipped before being copied, as a copy of them would allocate. */
-constexpr int longestHandledMessageBytes = 3;
+constexpr juce::uint8 firstStatusByte = 0x80;
+constexpr juce::uint8 firstSystemStatusByte = 0xf0;
+
+/** True for a channel message (status 0x80 .. 0xef) that carries exactly the
+    data bytes its status asks for. Everything else is skipped before it is read:
+    the processor acts on no system message (and copying a long system exclusive
+    one would allocate), and a message cut short by a faulty driver or host would
+    have its velocity or value read past its end. */
+bool isCompleteChannelMessage (const juce::uint8* data, int numBytes) noexcept
+{
+    if (data == nullptr || numBytes < 1 || data[0] < firstStatusByte || data[0] >= firstSystemStatusByte)
+        return false;
+
+    return numBytes == juce::MidiMessage::getMessageLengthFromFirstByte (data[0]);
+}
 constexpr float minimumLoadWeight = 0.005f;
 constexpr float maximumLoadWeight = 0.5f;
 } // namespace
@@ -136,7 +148,7 @@ void OrvanthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             renderPosition = position;
         }
 
-        if (metadata.numBytes <= longestHandledMessageBytes)
+        if (isCompleteChannelMessage (metadata.data, metadata.numBytes))
             handleMidiMessage (metadata.getMessage());
     }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,9 +58,10 @@ public:
     /** The parameter tree's current state as XML, nothing added or removed. */
     std::unique_ptr<juce::XmlElement> createStateXml();
 
-    /** Applies a preset's XML to the parameter tree (migrated first); leaves the
-        MIDI-learn map and the current preset's name and identifier alone and
-        clears the dirty flag. */
+    /** Applies a preset's XML to the parameter tree (migrated first): a sound
+        parameter that the preset does not name takes its default, a performance
+        parameter keeps its value. Leaves the MIDI-learn map and the current preset's
+        name and identifier alone and clears the dirty flag. */
     void loadStateFromXml (const juce::XmlElement& xml);
 
     /** Upgrades a state or preset tree written by an earlier version, in place. */
@@ -80,7 +82,10 @@ public:
     /** The parameter index a controller is bound to, or -1. */
     int getControllerMapping (int controller) const noexcept;
     /** Hands the values set by learned controllers to the parameter objects
-        (the 30 Hz timer's work; public so that tests can tick it). */
+        (the 30 Hz timer's work, and the first step of saving the state; public so
+        that tests can tick it). Any thread but the audio thread: each pending value
+        is taken by one caller only, and the wrappers pass a parameter change from
+        any thread on to the host. */
     void forwardPendingValues();
 
     //==============================================================================
@@ -160,6 +165,10 @@ private:
     // MIDI learn: controller number to parameter index (-1 = none), the armed
     // parameter, and the values learned controllers set, waiting for the timer.
     void handleLearnedController (int controller, int value) noexcept;
+    /** Forgets the values waiting for the timer (a preset or state is being applied). */
+    void dropPendingValues();
+    /** Clears each raised pending flag and calls `action` with its index and parameter. */
+    void takePendingValues (const std::function<void (size_t, juce::RangedAudioParameter&)>& action);
 
     std::array<std::atomic<int>, 128> controllerMap;
     std::atomic<int> learnIndex { -1 };
@@ -188,8 +197,15 @@ private:
         size_t count = 0;
     };
 
+    /** What becomes of the parameters that a tree being applied does not name. */
+    enum class Unnamed
+    {
+        keep,                        // a restored state: every one keeps its value
+        takeDefaultUnlessPerformance // a preset: the sound's take their defaults
+    };
+
     /** Replaces the parameter tree's state without counting the changes as edits. */
-    void applyTree (const juce::ValueTree& tree);
+    void applyTree (const juce::ValueTree& tree, Unnamed unnamed);
     void loadInitPreset();
     /** `setStateInformation` proper: reads the blob through the untrusted-XML check. */
     void restoreState (const void* data, int sizeInBytes);

@@ -1,5 +1,6 @@
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsFileCheck.h"
+#include "core/state/TextNumbers.h"
 
 namespace orvanth
 {
@@ -9,12 +10,16 @@ const char* const applicationName = "Orvanth";
 const char* const settingsSuffix = "settings";
 
 /** The properties object that reports its failed writes, also those of its
-    automatic save. The file is checked before the object reads it. */
+    automatic save. The file is checked before the object reads it, and the values
+    the framework could not read safely are dropped before anyone reads them. */
 class LoggingPropertiesFile : public juce::PropertiesFile
 {
 public:
     LoggingPropertiesFile()
-        : juce::PropertiesFile (setAsideIfUnreadable (SettingsFile::getFile()), SettingsFile::getOptions()) {}
+        : juce::PropertiesFile (setAsideIfUnreadable (SettingsFile::getFile()), SettingsFile::getOptions())
+    {
+        refuseUnreadableValues (*this);
+    }
 
     ~LoggingPropertiesFile() override { saveLogged(); }
 
@@ -34,6 +39,22 @@ private:
     void timerCallback() override { saveLogged(); }
 };
 } // namespace
+
+double readSettingsNumber (const juce::PropertySet& settings, const juce::String& key, double fallback)
+{
+    if (! settings.containsKey (key))
+        return fallback;
+
+    return text::parseNumber (settings.getValue (key));
+}
+
+bool readSettingsFlag (const juce::PropertySet& settings, const juce::String& key, bool fallback)
+{
+    if (! settings.containsKey (key))
+        return fallback;
+
+    return text::toInt (settings.getValue (key), 0) != 0;
+}
 
 juce::File getUserDataFolder()
 {

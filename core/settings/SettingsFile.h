@@ -8,6 +8,16 @@ namespace orvanth
     home of the settings file and the User and Themes folders. */
 juce::File getUserDataFolder();
 
+/** The number stored under the key, read with the safe number reader (so a long run
+    of digits reads as the number it is); the fallback when the key is missing, 0 when
+    its text holds no number. */
+double readSettingsNumber (const juce::PropertySet& settings, const juce::String& key, double fallback);
+
+/** The flag stored under the key: true when its text reads as a number whose whole
+    part is not 0, as the framework reads flags but without its overflow; the fallback
+    when the key is missing. */
+bool readSettingsFlag (const juce::PropertySet& settings, const juce::String& key, bool fallback);
+
 /** A handle to the one per-user settings file object of the process. Every
     writer (editor windows, the preset browser, the standalone holder) shares
     it, so no writer puts back older values of another's keys. A write that

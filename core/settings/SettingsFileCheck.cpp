@@ -3,19 +3,20 @@
 #include "core/state/UntrustedText.h"
 #include "core/state/UntrustedXml.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace orvanth
 {
 namespace
 {
 const char* const propertiesTag = "PROPERTIES";
-const char* const valueTag = "VALUE";
 const char* const brokenSuffix = ".broken";
 
-/** Keys whose values the framework converts to numbers or flags itself (the
-    editor's scale, tooltips and favourites, the standalone window's position and
-    input muting). */
-const char* const numericKeys[] { "displayScale", "showTooltips", "shouldMuteInput", "windowX", "windowY" };
-const char* const numericKeyPrefix = "fav_";
+/** Keys whose values the framework converts to numbers or flags itself: the
+    standalone window's position and input muting. (The editor reads its own keys
+    with the safe number reader.) */
+const char* const numericKeys[] { "shouldMuteInput", "windowX", "windowY" };
 /** The standalone wrapper's saved plug-in state, "size.base64". */
 const char* const pluginStateKey = "filterState";
 /** Attributes of the audio device setup that the device manager reads as numbers. */
@@ -23,11 +24,7 @@ const char* const numericDeviceAttributes[] { "audioDeviceRate", "audioDeviceBuf
 
 bool isNumericKey (const juce::String& key)
 {
-    for (const auto* name : numericKeys)
-        if (key == name)
-            return true;
-
-    return key.startsWith (numericKeyPrefix);
+    return std::any_of (std::begin (numericKeys), std::end (numericKeys), [&key] (const char* name) { return key == name; });
 }
 
 /** The framework's base64 block text: a byte count, a point, then six bits a character. */
@@ -64,6 +61,7 @@ juce::String findDeviceSetupHazard (const juce::XmlElement& xml)
 
     return {};
 }
+} // namespace
 
 juce::String findValueHazard (const juce::String& key, const juce::String& value)
 {
@@ -84,9 +82,8 @@ juce::String findValueHazard (const juce::String& key, const juce::String& value
 
     return {};
 }
-} // namespace
 
-juce::String findSettingsHazard (const void* data, size_t numBytes)
+juce::String findSettingsFileProblem (const void* data, size_t numBytes)
 {
     const auto reading = state::readUntrustedXml (data, numBytes);
     if (reading.xml == nullptr)
@@ -95,19 +92,24 @@ juce::String findSettingsHazard (const void* data, size_t numBytes)
     if (! reading.xml->hasTagName (propertiesTag))
         return "the root element is '" + reading.xml->getTagName() + "', not '" + propertiesTag + "'";
 
-    for (const auto* element : reading.xml->getChildWithTagNameIterator (valueTag))
-    {
-        const auto key = element->getStringAttribute ("name");
-        const auto* child = element->getFirstChildElement();
-        const auto value = child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                            : element->getStringAttribute ("val");
-
-        const auto problem = findValueHazard (key, value);
-        if (problem.isNotEmpty())
-            return "the value of '" + key + "': " + problem;
-    }
-
     return {};
+}
+
+void refuseUnreadableValues (juce::PropertiesFile& settings)
+{
+    // Checked as the framework holds them: an XML value as its single-line text.
+    const auto values = settings.getAllProperties();
+    for (int i = 0; i < values.size(); ++i)
+    {
+        const auto key = values.getAllKeys()[i];
+        const auto problem = findValueHazard (key, values.getAllValues()[i]);
+        if (problem.isEmpty())
+            continue;
+
+        settings.removeValue (key);
+        juce::Logger::writeToLog ("settings: the value of '" + key + "' in " + settings.getFile().getFullPathName()
+                                  + " is refused (" + problem + "); it takes its default");
+    }
 }
 
 juce::File setAsideIfUnreadable (const juce::File& settingsFile)
@@ -124,7 +126,7 @@ juce::File setAsideIfUnreadable (const juce::File& settingsFile)
     else if (! settingsFile.loadFileAsData (content))
         problem = "it cannot be read";
     else
-        problem = findSettingsHazard (content.getData(), content.getSize());
+        problem = findSettingsFileProblem (content.getData(), content.getSize());
 
     if (problem.isEmpty())
         return settingsFile;

@@ -1,4 +1,6 @@
 #include "core/state/ProcessorState.h"
+#include "core/parameters/ParameterFacts.h"
+#include "core/processor/MidiLearn.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/state/TextNumbers.h"
 #include "core/state/UntrustedXml.h"
@@ -22,6 +24,12 @@ float readAsFloat (const juce::var& value)
     if (std::abs (number) > (double) std::numeric_limits<float>::max())
         return number > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     return (float) number;
+}
+
+/** The parameter's default in its own unit. */
+float defaultValueOf (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue()));
 }
 } // namespace
 
@@ -77,8 +85,7 @@ void migrateState (juce::ValueTree& tree, const juce::AudioProcessorValueTreeSta
             continue;
         }
 
-        const float defaultValue = parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue()));
-        child.setProperty (valueAttribute, defaultValue, nullptr);
+        child.setProperty (valueAttribute, defaultValueOf (*parameter), nullptr);
     }
 }
 
@@ -120,15 +127,24 @@ std::unique_ptr<juce::XmlElement> OrvanthAudioProcessor::createStateXml()
     return parameterTree.copyState().createXml();
 }
 
-void OrvanthAudioProcessor::applyTree (const juce::ValueTree& source)
+void OrvanthAudioProcessor::applyTree (const juce::ValueTree& source, Unnamed unnamed)
 {
-    // Parameters the tree does not name keep their values: the tree would
-    // otherwise reset them to their defaults.
+    // A learned controller's move still waiting for the timer belongs to the values
+    // being replaced: forwarded after this, it would overwrite the loaded value.
+    dropPendingValues();
+
+    // Every parameter gets a value in the tree, so that none is left to the tree's
+    // own choice: a preset's unnamed sound parameters their defaults, the rest
+    // their current values.
     auto tree = source;
     for (size_t i = 0; i < parameterList.size(); ++i)
         if (auto* parameter = parameterList[i])
             if (! findChildWithId (tree, parameter->paramID).isValid() && rawValues[i] != nullptr)
-                appendParam (tree, parameter->paramID, rawValues[i]->load());
+            {
+                const bool takeDefault = unnamed == Unnamed::takeDefaultUnlessPerformance
+                                         && ! ParameterFacts::isPerformance (parameter->paramID);
+                appendParam (tree, parameter->paramID, takeDefault ? defaultValueOf (*parameter) : rawValues[i]->load());
+            }
 
     suppressDirty.store (true);
     parameterTree.replaceState (tree);
@@ -145,12 +161,15 @@ void OrvanthAudioProcessor::loadStateFromXml (const juce::XmlElement& xml)
 
     unbindChildrenOtherThanParams (tree, parameterTree);
     migrateState (tree);
-    applyTree (tree);
+    applyTree (tree, Unnamed::takeDefaultUnlessPerformance);
     presetDirty.store (false);
 }
 
 void OrvanthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A learned controller's move waiting for the timer is part of the state now.
+    forwardPendingValues();
+
     auto state = parameterTree.copyState();
     removeChildrenOfType (state, midiLearnTag);
     removeChildrenOfType (state, uiStateTag);
@@ -224,7 +243,7 @@ void OrvanthAudioProcessor::restoreState (const void* data, int sizeInBytes)
         juce::Logger::writeToLog ("state: " + juce::String (unbound) + " element(s) other than PARAM named a parameter; not read as parameters");
 
     migrateState (tree);
-    applyTree (tree);
+    applyTree (tree, Unnamed::keep);
 
     restoreMidiLearnMap (parameterTree.state.getChildWithName (midiLearnTag));
     restoreUiState (parameterTree.state.getChildWithName (uiStateTag));
@@ -244,8 +263,18 @@ void OrvanthAudioProcessor::restoreMidiLearnMap (const juce::ValueTree& learnTre
 
         const int cc = orvanth::text::toInt (map.getProperty ("cc"), -1);
         const int index = map.hasProperty ("param") ? parameterIndexOf (map.getProperty ("param").toString()) : -1;
-        if (cc >= 0 && cc < (int) controllerMap.size() && index >= 0)
-            controllerMap[(size_t) cc].store (index);
+        if (cc < 0 || cc >= (int) controllerMap.size() || index < 0)
+            continue;
+
+        // Earlier versions learned channel-mode messages too; such a binding would never act.
+        if (! orvanth::midilearn::isLearnableController (cc))
+        {
+            juce::Logger::writeToLog ("state: dropped the MIDI-learn binding of channel-mode controller "
+                                      + juce::String (cc) + " to " + map.getProperty ("param").toString());
+            continue;
+        }
+
+        controllerMap[(size_t) cc].store (index);
     }
 }
 

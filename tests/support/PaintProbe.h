@@ -22,6 +22,20 @@ juce::Colour mostOpaquePixel (const juce::Image& image, juce::Rectangle<int> are
 
 /** Number of pixels inside area whose alpha is above zero. */
 int countPaintedPixels (const juce::Image& image, juce::Rectangle<int> area);
+
+/** The most common colour inside area: the ground that text or lines are drawn on. */
+juce::Colour commonestPixel (const juce::Image& image, juce::Rectangle<int> area);
+
+/** The pixel inside area farthest from the ground colour: the solid core of text drawn
+    on an opaque ground (the ground itself when nothing is drawn there). */
+juce::Colour inkPixel (const juce::Image& image, juce::Rectangle<int> area, juce::Colour ground);
+
+/** The contrast ratio of two opaque colours from their relative luminance (sRGB):
+    1 for equal colours, 21 for black on white. */
+double contrastRatio (juce::Colour a, juce::Colour b);
+
+/** Number of pixels inside area whose colours in a and b differ. */
+int countDifferingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
 } // namespace paint
 
 /** Gtest printing of colours as AARRGGBB. */

@@ -71,6 +71,13 @@ void ParameterRecorder::reset()
     gestureBegins = 0;
     gestureEnds = 0;
     valueChanges = 0;
+    deepest = 0;
+}
+
+void ParameterRecorder::parameterGestureChanged (int, bool starting)
+{
+    ++(starting ? gestureBegins : gestureEnds);
+    deepest = juce::jmax (deepest.load(), gestureBegins.load() - gestureEnds.load());
 }
 
 namespace widgettest

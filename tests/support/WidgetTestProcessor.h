@@ -25,7 +25,8 @@ public:
     float getReal (const juce::String& id);
 };
 
-/** Counts what reaches one parameter: every value change and the gesture begins and ends. */
+/** Counts what reaches one parameter: every value change and the gesture begins and ends,
+    and how deep gestures were ever nested (1 when each end came before the next begin). */
 class ParameterRecorder : private juce::AudioProcessorParameter::Listener
 {
 public:
@@ -35,14 +36,15 @@ public:
     int begins() const noexcept { return gestureBegins.load(); }
     int ends() const noexcept { return gestureEnds.load(); }
     int changes() const noexcept { return valueChanges.load(); }
+    int deepestGesture() const noexcept { return deepest.load(); }
     void reset();
 
 private:
     void parameterValueChanged (int, float) override { ++valueChanges; }
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? gestureBegins : gestureEnds); }
+    void parameterGestureChanged (int, bool starting) override;
 
     juce::AudioProcessorParameter& parameter;
-    std::atomic<int> gestureBegins { 0 }, gestureEnds { 0 }, valueChanges { 0 };
+    std::atomic<int> gestureBegins { 0 }, gestureEnds { 0 }, valueChanges { 0 }, deepest { 0 };
 };
 
 /** Mouse events and pictures of components, for driving widgets without a window. */

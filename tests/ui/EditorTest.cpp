@@ -107,7 +107,8 @@ TEST_F (EditorTest, StoredSettingsAreSnappedAndApplied)
         int width, height;
     };
     for (const auto& c : { Case { "abc", 0.75f, 999, 675 }, Case { 2.0, 1.5f, 1998, 1350 }, Case { 0.875, 0.75f, 999, 675 },
-                           Case { 1.125, 1.0f, 1332, 900 }, Case { 1.3, 1.25f, 1665, 1125 } })
+                           Case { 1.125, 1.0f, 1332, 900 }, Case { 1.3, 1.25f, 1665, 1125 },
+                           Case { "1.2500000000", 1.25f, 1665, 1125 } }) // hand-edited
     {
         storeSetting ("displayScale", c.stored);
         storeSetting ("showTooltips", false);

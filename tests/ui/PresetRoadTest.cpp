@@ -222,6 +222,86 @@ TEST_F (PresetRoad, FindAuditionLoadStepRenameSaveEditAndLoadBack)
     expectHeaderAgrees ("loaded back");
 }
 
+TEST_F (PresetRoad, AnAuditionIsAPreviewThatOnlyALoadKeeps)
+{
+    /** The values the host is told of, by parameter index. */
+    struct HostView : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { told[index] = value; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::map<int, float> told;
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool edited;
+        std::function<void()> close;
+    };
+    const std::vector<Case> cases {
+        { "Escape", true, [this] { key (juce::KeyPress::escapeKey); } },
+        { "Escape on an unchanged preset", false, [this] { key (juce::KeyPress::escapeKey); } },
+        { "the window closes", true, [this]
+          {
+              editor->removeFromDesktop();
+              editor.reset();
+              editor = editorwindow::openOnDesktop (processor);
+              peer = editor->getPeer();
+          } },
+    };
+
+    auto* feedback = processor.parameterTree.getParameter ("feedbackAmount");
+    const int feedbackIndex = processor.parameterIndexOf ("feedbackAmount");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        feedback->setValueNotifyingHost (0.19f);
+        processor.setCurrentPreset ("Keeper", "user:/presets/Keeper.xml");
+        if (c.edited)
+            feedback->setValueNotifyingHost (0.2f);
+        const auto before = values();
+        expectHeaderAgrees ("before");
+        EXPECT_EQ (editor->getHeader().getNavStrip().getDisplayText(), c.edited ? "Keeper *" : "Keeper");
+
+        HostView host;
+        processor.addListener (&host);
+        click (browseButton);
+        ASSERT_EQ (editor->getView(), Editor::browse);
+        click (auditionBox (1));
+        click (auditionBox (3));
+        EXPECT_NE (values(), before);
+        EXPECT_FLOAT_EQ (real ("feedbackAmount"), 0.0f) << "the preset does not name it";
+        expectHeaderAgrees ("auditioned");
+
+        c.close();
+        processor.removeListener (&host);
+        EXPECT_EQ (editor->getView(), Editor::main);
+        EXPECT_EQ (values(), before);
+        EXPECT_EQ (processor.getCurrentPresetName(), "Keeper");
+        EXPECT_EQ (processor.getCurrentPresetId(), "user:/presets/Keeper.xml");
+        EXPECT_EQ (processor.presetDirty.load(), c.edited);
+        expectHeaderAgrees ("closed");
+        EXPECT_EQ (editor->getHeader().getNavStrip().getDisplayText(), c.edited ? "Keeper *" : "Keeper");
+        EXPECT_FLOAT_EQ (host.told[feedbackIndex], feedback->getValue()) << "the host hears the sound come back";
+        EXPECT_EQ (editor->getBrowser().getImpl().getList().getAuditioning(), -1);
+    }
+
+    // LOAD keeps the auditioned sound and makes it current.
+    const auto before = values();
+    click (browseButton);
+    auto& browser = editor->getBrowser().getImpl();
+    click (auditionBox (1));
+    click (auditionBox (3));
+    const auto auditioned = values();
+    click ({ 24 + 204 + 200, 84 + 96 * 3 + 40 }, 2);
+    EXPECT_EQ (editor->getView(), Editor::main);
+    EXPECT_EQ (values(), auditioned);
+    EXPECT_NE (values(), before);
+    EXPECT_EQ (processor.getCurrentPresetName(), browser.getList().getRows()[3]->displayName);
+    EXPECT_FALSE (processor.presetDirty.load());
+    expectHeaderAgrees ("loaded");
+}
+
 TEST_F (PresetRoad, AnEditorOpenedLaterFindsTheFactoryPosition)
 {
     editor->getPresetCommands().presetChosen ("tine_ep.xml");

@@ -173,6 +173,35 @@ TEST (WidgetRouteSwitch, WheelAndKeysAreCompleteGestures)
     EXPECT_EQ (recorder.begins(), 6);
 }
 
+TEST (WidgetRouteSwitch, WheelAndKeysChangeNothingWhileAPressDragIsHeld)
+{
+    WidgetTestProcessor proc;
+    ParameterRecorder recorder (proc.parameter ("noiseRouting"));
+    RouteSwitch routeSwitch (proc.tree, "noiseRouting", RouteSwitch::continuous, pre, post);
+    const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 1.0f;
+
+    routeSwitch.mouseDown (mouseAt (routeSwitch, { 38.0f, 20.0f }));
+    routeSwitch.mouseDrag (mouseAt (routeSwitch, { 57.0f, 20.0f }, held, 1, { 38.0f, 20.0f }));
+    routeSwitch.mouseWheelMove (mouseAt (routeSwitch, { 57.0f, 20.0f }, held), wheel);
+    EXPECT_TRUE (routeSwitch.keyPressed (juce::KeyPress (juce::KeyPress::upKey))) << "arrows are still taken";
+    EXPECT_TRUE (routeSwitch.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_FLOAT_EQ (proc.getReal ("noiseRouting"), 0.6f) << "the drag's value holds";
+    routeSwitch.mouseUp (mouseAt (routeSwitch, { 57.0f, 20.0f }, held, 1, { 38.0f, 20.0f }));
+    EXPECT_EQ (recorder.begins(), 1);
+    EXPECT_EQ (recorder.ends(), 1);
+    EXPECT_EQ (recorder.deepestGesture(), 1);
+
+    // Released, both edit again, each in a gesture of its own.
+    routeSwitch.mouseWheelMove (mouseAt (routeSwitch, { 57.0f, 20.0f }, {}), wheel);
+    EXPECT_TRUE (routeSwitch.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_NEAR (proc.getReal ("noiseRouting"), 0.69f, 1.0e-6f);
+    EXPECT_EQ (recorder.begins(), 3);
+    EXPECT_EQ (recorder.ends(), 3);
+    EXPECT_EQ (recorder.deepestGesture(), 1);
+}
+
 TEST (WidgetRouteSwitch, TwoPositionSwitchWritesItsChoiceAndSkipsNoOps)
 {
     WidgetTestProcessor proc;

@@ -1,4 +1,8 @@
 #include "support/WidgetTestProcessor.h"
+#include "widgets/BipolarBar.h"
+#include "widgets/FieldBox.h"
+#include "widgets/Knob.h"
+#include "widgets/SectionHeader.h"
 #include "widgets/WidgetTheme.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +132,61 @@ TEST (WidgetTheme, SymbolsAFontCannotDrawGetPlainStandIns)
     // The widget font draws these symbols itself, unchanged.
     EXPECT_EQ (withFallbackGlyphs (fontForRole (valueFont), text), text);
     EXPECT_GT (visiblePixels (drawn (valueFont, juce::String::fromUTF8 ("\xe2\x88\x92"))), 0);
+}
+
+TEST (WidgetTheme, TextsOutsideTheFaceTakeTheOwnersColoursWhileFacesKeepTheTheme)
+{
+    const auto& theme = getTheme();
+    const juce::Colour ownPrimary (0xffb01830), ownTertiary (0xff2050c0);
+
+    Knob knob (1, false, false);
+    knob.setLabel ("cutoff");
+    SectionTitle title ("filter");
+    title.setSize (200, 30);
+    title.setBadge ("bypassed");
+    SectionHeader header;
+    header.setSize (200, 30);
+    header.setTitleText ("display");
+    FieldBox field ("route");
+    field.setSize (80, 60);
+    BipolarBar bar;
+    bar.setValue (0.35f);
+
+    const struct
+    {
+        const char* what;
+        juce::Component& widget;
+        juce::Rectangle<int> area;
+        int role;
+    } cases[] = {
+        { "knob label", knob, { 0, 56, 56, 22 }, textTertiary },
+        { "knob value", knob, { 0, 78, 56, 22 }, textPrimary },
+        { "section title", title, { 0, 0, 100, 30 }, textPrimary },
+        { "title badge", title, { 140, 0, 60, 30 }, textTertiary },
+        { "header title", header, { 0, 0, 200, 30 }, textTertiary },
+        { "field caption", field, field.getCaptionArea(), textTertiary },
+        { "bar value", bar, { 184, 0, 88, 44 }, textPrimary },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto own = c.role == textPrimary ? ownPrimary : ownTertiary;
+        c.widget.removeColour (primaryTextColourId);
+        c.widget.removeColour (tertiaryTextColourId);
+        auto image = widgettest::render (c.widget);
+        EXPECT_GT (widgettest::countPixels (image, theme.colour (c.role), 40, c.area), 5) << c.what << ": the theme without an owner's colour";
+
+        c.widget.setColour (primaryTextColourId, ownPrimary);
+        c.widget.setColour (tertiaryTextColourId, ownTertiary);
+        image = widgettest::render (c.widget);
+        EXPECT_GT (widgettest::countPixels (image, own, 40, c.area), 5) << c.what;
+        EXPECT_EQ (widgettest::countPixels (image, theme.colour (c.role), 40, c.area), 0) << c.what;
+    }
+
+    // The knob's own face keeps the theme: the face and its pointer dot.
+    const auto dial = widgettest::render (knob);
+    const auto centre = knob.getDialCentre().toInt();
+    EXPECT_EQ (dial.getPixelAt (centre.x, centre.y), theme.colour (surface2));
+    EXPECT_GT (widgettest::countPixels (dial, theme.colour (textPrimary), 40, { 0, 0, 56, 56 }), 3) << "pointer dot";
+    EXPECT_EQ (widgettest::countPixels (dial, ownPrimary, 40, { 0, 0, 56, 56 }), 0);
 }

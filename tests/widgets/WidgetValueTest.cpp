@@ -206,6 +206,43 @@ TEST (WidgetBipolarBar, DragCutShortByDestructionEndsItsGesture)
     EXPECT_EQ (ends, 1);
 }
 
+TEST (WidgetBipolarBar, WheelAndDoubleClickStayInsideTheGestureOfAHeldPress)
+{
+    // Wired to a parameter as its owner wires it: each edit is the parameter's change gesture.
+    WidgetTestProcessor proc;
+    auto& pan = proc.parameter ("pan");
+    ParameterRecorder recorder (pan);
+    BipolarBar bar;
+    bar.setInteractive (true);
+    bar.onGestureStart = [&pan] { pan.beginChangeGesture(); };
+    bar.onValueChange = [&pan] (float v) { pan.setValueNotifyingHost (pan.convertTo0to1 (v)); };
+    bar.onGestureEnd = [&pan] { pan.endChangeGesture(); };
+    const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 1.0f;
+
+    bar.mouseDown (mouseAt (bar, { 132.0f, 22.0f }));
+    bar.mouseDrag (mouseAt (bar, { 154.0f, 22.0f }, held, 1, { 132.0f, 22.0f }));
+    bar.mouseWheelMove (mouseAt (bar, { 154.0f, 22.0f }, held), wheel);
+    EXPECT_FLOAT_EQ (bar.getValue(), 0.75f) << "the wheel waits for the release";
+    bar.mouseUp (mouseAt (bar, { 154.0f, 22.0f }, held, 1, { 132.0f, 22.0f }));
+    EXPECT_EQ (recorder.begins(), 1);
+    EXPECT_EQ (recorder.ends(), 1);
+
+    // A double-click as the mouse delivers it: press, release, press, double-click, release.
+    const auto at = juce::Point<float> (154.0f, 22.0f);
+    bar.mouseDown (mouseAt (bar, at));
+    bar.mouseUp (mouseAt (bar, at));
+    bar.mouseDown (mouseAt (bar, at, held, 2));
+    bar.mouseDoubleClick (mouseAt (bar, at, held, 2));
+    bar.mouseUp (mouseAt (bar, at, held, 2));
+    EXPECT_FLOAT_EQ (bar.getValue(), 0.0f);
+    EXPECT_FLOAT_EQ (pan.getValue(), 0.5f);
+    EXPECT_EQ (recorder.begins(), 3);
+    EXPECT_EQ (recorder.ends(), 3);
+    EXPECT_EQ (recorder.deepestGesture(), 1);
+}
+
 TEST (WidgetBipolarBar, PrintsSignedPercentages)
 {
     const struct { float value; const char* text; } cases[] = {

@@ -75,6 +75,8 @@ void BrowseView::visibilityChanged()
     // A theme may have changed while the browser was hidden.
     if (isVisible())
         impl->getList().applyPaletteColours();
+    else
+        impl->endAudition();
 }
 
 //==============================================================================
@@ -114,7 +116,11 @@ BrowseView::Impl::Impl (BrowseView& o, OrvanthAudioProcessor& p, const presets::
     refilter();
 }
 
-BrowseView::Impl::~Impl() = default;
+BrowseView::Impl::~Impl()
+{
+    // The window closes on the browser: an audition ends with it.
+    endAudition();
+}
 
 void BrowseView::Impl::refilter()
 {
@@ -148,17 +154,25 @@ void BrowseView::Impl::moveSelection (int delta)
         updateDetail();
 }
 
-bool BrowseView::Impl::loadIntoProcessor (EntryPointer entry)
+std::unique_ptr<juce::XmlElement> BrowseView::Impl::readPreset (EntryPointer entry) const
 {
     if (entry == nullptr || ! entry->available)
-        return false;
+        return nullptr;
 
-    const auto xml = presets::loadPresetXml (entry->xml);
+    auto xml = presets::loadPresetXml (entry->xml);
     if (xml == nullptr || ! isPresetXml (*xml))
     {
         juce::Logger::writeToLog ("presets: embedded preset " + entry->xml + " could not be read");
-        return false;
+        return nullptr;
     }
+    return xml;
+}
+
+bool BrowseView::Impl::loadIntoProcessor (EntryPointer entry)
+{
+    const auto xml = readPreset (entry);
+    if (xml == nullptr)
+        return false;
 
     processor.loadStateFromXml (*xml);
     return true;
@@ -169,8 +183,13 @@ void BrowseView::Impl::audition (int row)
     if (row < 0 || row >= list.getRowCount())
         return;
 
-    if (loadIntoProcessor (list.getRows()[(size_t) row]))
-        processor.presetDirty.store (true);
+    const auto xml = readPreset (list.getRows()[(size_t) row]);
+    if (xml == nullptr)
+        return;
+
+    beforeAudition.take();
+    processor.loadStateFromXml (*xml);
+    processor.presetDirty.store (true);
 }
 
 void BrowseView::Impl::loadAndClose (int row)
@@ -182,6 +201,7 @@ void BrowseView::Impl::loadAndClose (int row)
     if (! loadIntoProcessor (entry))
         return;
 
+    beforeAudition.forget();
     list.setAuditioning (-1);
     if (owner.onPresetChosen)
         owner.onPresetChosen (entry->xml);
@@ -189,9 +209,18 @@ void BrowseView::Impl::loadAndClose (int row)
         owner.onClose();
 }
 
+void BrowseView::Impl::endAudition()
+{
+    if (! beforeAudition.isHeld())
+        return;
+
+    beforeAudition.restore();
+    list.setAuditioning (-1);
+}
+
 bool BrowseView::Impl::isFavourite (EntryPointer entry) const
 {
-    return entry != nullptr && settings.properties().getBoolValue (favouritePrefix + entry->xml, false);
+    return entry != nullptr && readSettingsFlag (settings.properties(), favouritePrefix + entry->xml, false);
 }
 
 void BrowseView::Impl::toggleFavourite()

@@ -2,6 +2,7 @@
 
 #include "core/presets/PresetCatalogue.h"
 #include "core/settings/SettingsFile.h"
+#include "ui/browser/AuditionSnapshot.h"
 #include "ui/browser/DetailPanel.h"
 #include "ui/browser/PresetList.h"
 #include "ui/browser/Sidebar.h"
@@ -62,11 +63,15 @@ public:
         data is missing or is not a preset. */
     bool loadIntoProcessor (EntryPointer entry);
     /** Plays a row's preset without making it current; the current preset is then
-        marked changed, since what sounds is no longer what it names. */
+        marked changed, since what sounds is no longer what it names. The first audition
+        keeps what it replaces, for `endAudition` to put back. */
     void audition (int row);
     /** Loads a row's preset, reports it as chosen and closes the browser; nothing
-        happens when the row cannot be loaded. */
+        happens when the row cannot be loaded. The loaded sound stays. */
     void loadAndClose (int row);
+    /** The browser closes without a load: brings back the sound, name, identifier and
+        changed mark from before the first audition, and clears the audition mark. */
+    void endAudition();
     bool isFavourite (EntryPointer entry) const;
     /** Flips the shown entry's favourite and stores it at once; nothing without one. */
     void toggleFavourite();
@@ -85,6 +90,9 @@ public:
     void resized() override;
 
 private:
+    /** An embedded preset's XML, or null (logged) when it is missing or no preset. */
+    std::unique_ptr<juce::XmlElement> readPreset (EntryPointer entry) const;
+
     BrowseView& owner;
     OrvanthAudioProcessor& processor;
     const presets::Catalogue& catalogue;
@@ -95,6 +103,7 @@ private:
     bool sortAlphabetically = true;
     EntryPointer shownEntry = nullptr;
     SettingsFile settings;
+    AuditionSnapshot beforeAudition { processor };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Impl)
 };

@@ -3,6 +3,8 @@
 #include "ui/style/Palette.h"
 #include "ui/style/StyleKit.h"
 
+#include <cmath>
+
 namespace orvanth::ui::views
 {
 namespace
@@ -12,8 +14,20 @@ constexpr auto countFontRole = FontRole::readout;
 const juce::Rectangle<int> captionArea { 24, 35, 156, 22 };
 constexpr int hairlineY = 68;
 constexpr int selectionBarWidth = 4;
-constexpr int labelX = 36, labelWidth = 68;
-constexpr int countX = 92, countWidth = 44;
+constexpr int labelX = 36;
+// The count sits at the box's right edge; the label takes the width left of it.
+constexpr int countInset = 8;
+constexpr int countRight = geometry::sidebarEntryLeft + geometry::sidebarEntryWidth - countInset;
+constexpr int countWidth = 44;
+constexpr int labelToCountGap = 8;
+
+/** The part of an entry's line that its label may use: from the label's inset up to a gap
+    before the count's text. */
+juce::Rectangle<int> labelArea (int y, const juce::Font& countFont, const juce::String& count)
+{
+    const int countLeft = countRight - (int) std::ceil (countFont.getStringWidthFloat (count));
+    return { labelX, y, juce::jmax (0, countLeft - labelToCountGap - labelX), geometry::sidebarEntryHeight };
+}
 } // namespace
 
 Sidebar::Sidebar() = default;
@@ -69,14 +83,15 @@ void Sidebar::paintEntry (juce::Graphics& g, int i)
     }
 
     const auto& entry = entries[(size_t) i];
+    const auto count = juce::String (entry.count);
+    const auto countFont = getFont (countFontRole);
     g.setColour (labelColour);
     g.setFont (getFont (captionFontRole));
-    g.drawText (entry.label, juce::Rectangle<int> (labelX, y, labelWidth, sidebarEntryHeight),
-                juce::Justification::centredLeft, true);
+    g.drawText (entry.label, labelArea (y, countFont, count), juce::Justification::centredLeft, true);
 
     g.setColour (Palette[isSelected ? textSecondary : textTertiary]);
-    g.setFont (getFont (countFontRole));
-    g.drawText (juce::String (entry.count), juce::Rectangle<int> (countX, y, countWidth, sidebarEntryHeight),
+    g.setFont (countFont);
+    g.drawText (count, juce::Rectangle<int> (countRight - countWidth, y, countWidth, sidebarEntryHeight),
                 juce::Justification::centredRight, true);
 }
 

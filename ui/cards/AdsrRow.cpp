@@ -2,6 +2,7 @@
 
 #include "ui/style/Palette.h"
 #include "ui/style/PanelBox.h"
+#include "widgets/SliderDrag.h"
 
 #include <cmath>
 
@@ -52,6 +53,8 @@ AdsrRow::AdsrRow (juce::AudioProcessorValueTreeState& tree, const juce::String& 
 
 AdsrRow::~AdsrRow()
 {
+    // A drag under way ends while its attachment still listens, so that its gesture closes.
+    kivrel::widgets::finishSliderDragsWithin (*this);
     stopTimer();
 }
 

@@ -3,6 +3,7 @@
 #include "ui/cards/CardValues.h"
 #include "ui/cards/DetuneUnits.h"
 #include "ui/style/StyleKit.h"
+#include "widgets/SliderDrag.h"
 
 namespace orvanth::ui::widgets
 {
@@ -112,6 +113,8 @@ DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& t) : tree (t)
 
 DetuneBar::~DetuneBar()
 {
+    // A drag under way ends while its attachment still listens, so that its gesture closes.
+    kivrel::widgets::finishSliderDragsWithin (*this);
     tree.removeParameterListener (detuneModeId, this);
     gestureWatch.reset();
     detuneAttachment.reset();
@@ -164,7 +167,8 @@ void DetuneBar::syncDetuneBinding (bool convert)
         detuneKnob->setValueToText ([] (double v) { return hertzText (v); });
 
     // The old attachment goes first: while it listens, the knob's move to the new parameter's
-    // value would be written into the old parameter.
+    // value would be written into the old parameter. A drag under way ends on the old one.
+    kivrel::widgets::finishSliderDragsWithin (*detuneKnob);
     detuneAttachment.reset();
     detuneAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, boundDetuneId, *detuneKnob);
     detuneKnob->repaint();

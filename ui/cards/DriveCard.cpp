@@ -4,6 +4,7 @@
 #include "ui/cards/CardValues.h"
 #include "ui/modulation/ModulationKnobs.h"
 #include "ui/style/StyleKit.h"
+#include "widgets/SliderDrag.h"
 
 namespace orvanth::ui::widgets
 {
@@ -77,6 +78,8 @@ DriveCard::DriveCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcess
 
 DriveCard::~DriveCard()
 {
+    // A drag under way ends while its attachment still listens, so that its gesture closes.
+    kivrel::widgets::finishSliderDragsWithin (*this);
     amountAttachment.reset();
     mixAttachment.reset();
     feedbackAttachment.reset();

@@ -54,7 +54,7 @@ DriveThumbnail::~DriveThumbnail()
 {
     tree.removeParameterListener (driveId, listener.get());
     tree.removeParameterListener (driveModeId, listener.get());
-    closeValueEditor();
+    retireValueEditor (false);
 
     if (dragging && drive != nullptr)
         drive->endChangeGesture();
@@ -161,6 +161,7 @@ void DriveThumbnail::showValueEditor()
             t->closeValueEditor();
     };
 
+    editorFocus.remember();
     valueEditor = std::move (editor);
     addAndMakeVisible (*valueEditor);
     valueEditor->grabKeyboardFocus();
@@ -188,10 +189,18 @@ void DriveThumbnail::commitValueEditor()
 
 void DriveThumbnail::closeValueEditor()
 {
+    retireValueEditor (true);
+}
+
+void DriveThumbnail::retireValueEditor (bool giveFocusBack)
+{
     if (valueEditor == nullptr)
         return;
 
     closedEditor = std::move (valueEditor);
+    // Closed first: the focus loss on the way out finds no editor to commit.
+    if (giveFocusBack)
+        editorFocus.giveBack (*closedEditor);
     removeChildComponent (closedEditor.get());
     closedEditor->setVisible (false);
     repaint();

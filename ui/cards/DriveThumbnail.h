@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/window/FocusReturn.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -66,6 +68,10 @@ private:
     // A closed editor is kept until the next one opens or the thumbnail goes: it may be
     // closing from inside its own Return or Escape callback.
     std::unique_ptr<juce::TextEditor> closedEditor;
+    FocusReturn editorFocus;
+
+    /** Closes the editor; one closed with the thumbnail gives no focus back. */
+    void retireValueEditor (bool giveFocusBack);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DriveThumbnail)
 };

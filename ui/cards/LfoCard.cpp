@@ -5,6 +5,7 @@
 #include "ui/cards/CardValues.h"
 #include "ui/cards/LfoIcons.h"
 #include "ui/cards/LfoRate.h"
+#include "widgets/SliderDrag.h"
 
 #include <cmath>
 
@@ -18,6 +19,8 @@ constexpr int shapeGap = 4;
 constexpr int knobGap = 8;
 constexpr int headerRight = 184;
 constexpr int modeMaxWidth = 54;
+// The shape cells are only 21 px wide: their icons run across the cell, 3 px in from its sides.
+constexpr float shapeIconInset = 3.0f;
 
 const juce::Rectangle<float> iconBox { 0.0f, 0.0f, 28.0f, 9.0f };
 const juce::Rectangle<int> previewBounds { 16, 62, 172, 126 };
@@ -49,6 +52,7 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& 
         {
             // The cell draws an icon only inside a view box: the icons' own 28 x 9 box.
             shapeSelector->getCell (i).setIcon (icons[i], iconBox);
+            shapeSelector->getCell (i).setIconInset (shapeIconInset);
             shapeSelector->getCell (i).setTooltip (tips[i]);
         }
         addAndMakeVisible (*shapeSelector);
@@ -80,6 +84,8 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& 
 
 LfoCard::~LfoCard()
 {
+    // A drag under way ends while its attachment still listens, so that its gesture closes.
+    kivrel::widgets::finishSliderDragsWithin (*this);
     tree.removeParameterListener ("lfo1Sync", this);
     depthAttachment.reset();
     rateAttachment.reset();

@@ -5,6 +5,9 @@
 #include "ui/style/ChoiceWriter.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleKit.h"
+#include "widgets/SliderDrag.h"
+
+#include <cmath>
 
 namespace orvanth::ui::widgets
 {
@@ -21,7 +24,10 @@ const juce::Rectangle<int> titleBounds { 20, 8, 164, 22 };
 const juce::Rectangle<int> visualiserBounds { 16, 62, 172, 126 };
 const juce::Rectangle<int> envelopeCaptionBounds { 236, 8, 164, 22 };
 const juce::Rectangle<int> envelopeBounds { 232, 62, 172, 126 };
-const juce::Rectangle<int> knobRowBounds { 216, 216, 105, 96 };
+// The knobs fill the room between the wave cells (right edge 188) and the chips (333):
+// three 39-pixel columns 4 apart, wide enough for every value text of the row.
+const juce::Rectangle<int> knobRowBounds { 200, 216, 125, 96 };
+constexpr int knobGap = 4;
 const juce::Rectangle<int> semitoneBounds { 333, 216, 87, 44 };
 const juce::Rectangle<int> fineBounds { 333, 268, 87, 44 };
 constexpr int cellsLeft = 16, cellPitch = 36, cellWidth = 28, cellHeight = 24, firstRowY = 232, secondRowY = 264;
@@ -49,6 +55,12 @@ juce::String formatOscLevel (double db)
 {
     if (db <= silentLevelDb)
         return juce::String::fromUTF8 ("\xe2\x88\x92\xe2\x88\x9e dB");
+
+    // From -10 dB down the level shows whole decibels (-12 dB, beside -9.5 dB): with its
+    // decimal it would not fit the knob's value row.
+    if (std::round (db * 10.0) <= -100.0)
+        return formatSigned (db, 0, false, true, false) + " dB";
+
     return unicodeMinusSigned (db) + " dB";
 }
 
@@ -120,6 +132,7 @@ OscCard::OscCard (OrvanthAudioProcessor& processor, int oscillator)
     orvanth::ui::matrix::wireKnob (*morphKnob, processor, "pdMorphAmount", morphDestination);
 
     knobRow = std::make_unique<kivrel::widgets::KnobRow> (0);
+    knobRow->setGap (knobGap);
     knobRow->setKnobs ({ dcwKnob.get(), levelKnob.get(), morphKnob.get() });
     addAndMakeVisible (*knobRow);
 
@@ -142,6 +155,8 @@ OscCard::OscCard (OrvanthAudioProcessor& processor, int oscillator)
 
 OscCard::~OscCard()
 {
+    // A drag under way ends while its attachment still listens, so that its gesture closes.
+    kivrel::widgets::finishSliderDragsWithin (*this);
     valueTreeState.removeParameterListener (prefix + "Wave", waveListener.get());
     dcwAttachment.reset();
     levelAttachment.reset();

@@ -19,7 +19,8 @@ namespace orvanth::ui::widgets
 /** The SEMI chip's text: "+1 st" above zero, "0 st" and "-12 st" otherwise. */
 juce::String formatSemitones (double semitones);
 
-/** The LEVEL knob's text: one decimal with a Unicode minus and " dB"; "−∞ dB" at or below -90. */
+/** The LEVEL knob's text: one decimal with a Unicode minus and " dB", whole decibels from
+    -10 dB down (where the decimal would not fit the knob); "−∞ dB" at or below -90. */
 juce::String formatOscLevel (double db);
 
 /** The card of one phase-distortion oscillator: ten wave cells, the DCW display, the DCW

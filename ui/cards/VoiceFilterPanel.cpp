@@ -5,6 +5,7 @@
 #include "ui/cards/CardValues.h"
 #include "ui/modulation/ModulationKnobs.h"
 #include "ui/style/StyleKit.h"
+#include "widgets/SliderDrag.h"
 
 namespace orvanth::ui::widgets
 {
@@ -126,6 +127,8 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& t, Orvan
 
 VoiceFilterPanel::~VoiceFilterPanel()
 {
+    // A drag under way ends while its attachment still listens, so that its gesture closes.
+    kivrel::widgets::finishSliderDragsWithin (*this);
     stopTimer();
     // The envelope editor lets go of the ENV knob before the knob is destroyed.
     if (envelopeEditor != nullptr)

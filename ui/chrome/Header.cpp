@@ -2,6 +2,7 @@
 
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/resources/EmbeddedResources.h"
+#include "core/state/TextNumbers.h"
 #include "ui/style/ChoiceWriter.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleKit.h"
@@ -118,7 +119,16 @@ std::optional<double> tempoFromEntry (const juce::String& text)
     const auto trimmed = text.trim();
     if (trimmed.isEmpty())
         return std::nullopt;
-    return juce::jlimit (minimumTempo, maximumTempo, trimmed.getDoubleValue());
+
+    // Text without a number ("." or "..") reads as 0, the lowest tempo after the limit.
+    const double typed = text::parseNumber (trimmed);
+    if (! std::isfinite (typed))
+    {
+        juce::Logger::writeToLog ("header: the typed tempo \"" + trimmed.substring (0, 32)
+                                  + "\" is no finite number; the tempo stays as it was");
+        return std::nullopt;
+    }
+    return juce::jlimit (minimumTempo, maximumTempo, typed);
 }
 
 juce::String octaveCaption (int index)
@@ -179,9 +189,12 @@ void Header::SettingsButton::paintButton (juce::Graphics& g, bool highlighted, b
 //==============================================================================
 Header::TransportBpmDisplay::TransportBpmDisplay (juce::AudioProcessorValueTreeState& t) : tree (t)
 {
-    // The readout takes every click itself, so clicks never move the editor's caret.
+    // The readout takes every click itself, so clicks never move the editor's caret. Tab
+    // reaches it (Return then opens the editor) but a click does not take the focus, so a
+    // click inside the open editor leaves the focus, and the edit, with the editor.
     setInterceptsMouseClicks (true, false);
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 Header::TransportBpmDisplay::~TransportBpmDisplay() = default;
@@ -337,6 +350,10 @@ void Header::SyncListener::parameterChanged (const juce::String&, float)
 //==============================================================================
 Header::Header (OrvanthAudioProcessor& p) : processor (p), tree (p.parameterTree)
 {
+    // A click on the bar's background leaves the keyboard focus where it was, rather than
+    // giving it to the first focusable child, the previous-preset arrow.
+    setMouseClickGrabsKeyboardFocus (false);
+
     addAndMakeVisible (navStrip);
     navStrip.onPrev = [this] { if (onPrev) onPrev(); };
     navStrip.onNext = [this] { if (onNext) onNext(); };

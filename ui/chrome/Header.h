@@ -23,8 +23,8 @@ juce::String formatMasterLevel (double decibels);
     the plain number without trailing zeros ("120", "128.5"). */
 juce::String formatTempo (double bpm);
 
-/** The tempo that a typed text commits: its leading number limited to 40..240, or
-    nothing when the text is blank. */
+/** The tempo that a typed text commits: its leading number (0 when it has none) limited
+    to 40..240; nothing when the text is blank or its number is not finite. */
 std::optional<double> tempoFromEntry (const juce::String& text);
 
 /** The octave caption for an "octave" choice index: "OCT 0" at index 2, else

@@ -9,19 +9,25 @@ InlineEditorSlot::InlineEditorSlot (juce::Component& o)
 
 InlineEditorSlot::~InlineEditorSlot()
 {
-    close();
+    retire (false);
     alive.reset();
 }
 
 juce::TextEditor& InlineEditorSlot::open()
 {
     close();
+    focusReturn.remember();
     active = std::make_unique<juce::TextEditor>();
     owner.addAndMakeVisible (*active);
     return *active;
 }
 
 void InlineEditorSlot::close()
+{
+    retire (true);
+}
+
+void InlineEditorSlot::retire (bool giveFocusBack)
 {
     if (active == nullptr)
         return;
@@ -31,6 +37,8 @@ void InlineEditorSlot::close()
     editor->onEscapeKey = nullptr;
     editor->onFocusLost = nullptr;
     editor->onTextChange = nullptr;
+    if (giveFocusBack)
+        focusReturn.giveBack (*editor);
     editor->setVisible (false);
     owner.removeChildComponent (editor.get());
     retired.push_back (std::move (editor));

@@ -34,6 +34,7 @@ constexpr float browseCorner = 4.0f;
 constexpr float selectionAlpha = 0.3f;
 
 const char* const changedMark = " *";
+const char* const ellipsis = "\xe2\x80\xa6";
 
 juce::Rectangle<float> insetOutline (juce::Rectangle<float> b)
 {
@@ -52,7 +53,7 @@ PresetNavStrip::ArrowButton::ArrowButton (bool isNext, const juce::String& name)
 void PresetNavStrip::ArrowButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto b = getLocalBounds().toFloat();
-    const bool focused = hasKeyboardFocus (false);
+    const bool focused = showsKeyboardFocus();
 
     if (highlighted || down || focused)
     {
@@ -90,6 +91,31 @@ void PresetNavStrip::ArrowButton::paintButton (juce::Graphics& g, bool highlight
 
     g.strokePath (chevron, juce::PathStrokeType (highlighted ? chevronStrokeHighlighted : chevronStroke,
                                                  juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+bool PresetNavStrip::ArrowButton::keyPressed (const juce::KeyPress& key)
+{
+    if (! showsKeyboardFocus())
+        return false;
+    return juce::Button::keyPressed (key);
+}
+
+void PresetNavStrip::ArrowButton::focusGained (FocusChangeType cause)
+{
+    // Focus given back directly (a view closed, the window came to the front) keeps the
+    // way it was first brought here.
+    if (cause != focusChangedDirectly)
+        keyboardFocus = cause == focusChangedByTabKey;
+    juce::Button::focusGained (cause);
+}
+
+void PresetNavStrip::ArrowButton::focusLost (FocusChangeType cause)
+{
+    // Taken away by a click or Tab, the focus is the user's elsewhere now; taken directly
+    // (by a view or an editor that opens), it may come back.
+    if (cause != focusChangedDirectly)
+        keyboardFocus = false;
+    juce::Button::focusLost (cause);
 }
 
 PresetNavStrip::BrowseButton::BrowseButton() : juce::Button ("browse")
@@ -135,6 +161,9 @@ PresetNavStrip::PresetNavStrip()
     nextButton.onClick = [this] { if (onNext) onNext(); };
     browseButton.onClick = [this] { if (onBrowse) onBrowse(); };
 
+    // A click on the name or beside the buttons leaves the keyboard focus where it was (JUCE
+    // would give it to the first arrow), so that the rename box hands it back there.
+    setMouseClickGrabsKeyboardFocus (false);
     setTooltip (juce::String::fromUTF8 ("Click name to rename \xc2\xb7 right-click for Save / Load / Reveal folder"));
     setSize (initialWidth, initialHeight);
 }
@@ -158,6 +187,26 @@ void PresetNavStrip::setPresetIndex (int index, int count)
 juce::String PresetNavStrip::getDisplayText() const
 {
     return presetChanged && presetName.isNotEmpty() ? presetName + changedMark : presetName;
+}
+
+juce::String PresetNavStrip::getFittedDisplayText() const
+{
+    const auto text = getDisplayText();
+    const auto font = getFont (nameFontRole);
+    const auto width = (float) getNameArea().getWidth();
+    if (font.getStringWidthFloat (text) <= width)
+        return text;
+
+    // Cut the name, never the mark: drop characters from the name's end until the
+    // shortened name, the ellipsis and the mark fit.
+    const auto tail = juce::String::fromUTF8 (ellipsis) + text.substring (presetName.length());
+    for (int length = presetName.length(); --length > 0;)
+    {
+        const auto fitted = presetName.substring (0, length).trimEnd() + tail;
+        if (font.getStringWidthFloat (fitted) <= width)
+            return fitted;
+    }
+    return tail;
 }
 
 juce::String PresetNavStrip::getCaptionText() const
@@ -268,7 +317,7 @@ void PresetNavStrip::paint (juce::Graphics& g)
     {
         g.setColour (Palette[textPrimary]);
         g.setFont (getFont (nameFontRole));
-        g.drawText (getDisplayText(), getNameArea(), juce::Justification::centredLeft, true);
+        g.drawText (getFittedDisplayText(), getNameArea(), juce::Justification::centredLeft, true);
     }
 }
 

@@ -26,15 +26,24 @@ public:
         revealItem = 4
     };
 
-    /** The previous or next arrow. */
+    /** The previous or next arrow. It shows the keyboard focus, and steps on Return,
+        only when the user brought the focus to it from the keyboard (Tab), so that a
+        focus it got from a click, or that fell to it, never loads a preset. */
     class ArrowButton : public juce::Button
     {
     public:
         ArrowButton (bool isNext, const juce::String& name);
         void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+        bool keyPressed (const juce::KeyPress& key) override;
+        void focusGained (FocusChangeType cause) override;
+        void focusLost (FocusChangeType cause) override;
+
+        /** True while it holds the focus that the keyboard brought. */
+        bool showsKeyboardFocus() const { return keyboardFocus && hasKeyboardFocus (false); }
 
     private:
         bool next;
+        bool keyboardFocus = false;
     };
 
     /** The BROWSE button. */
@@ -62,6 +71,9 @@ public:
     int getPresetCount() const noexcept { return presetCount; }
     /** The name as shown, with the changed mark when there is one. */
     juce::String getDisplayText() const;
+    /** The display text as the name area draws it: a name too wide is cut short with an
+        ellipsis, and the changed mark follows it whole. */
+    juce::String getFittedDisplayText() const;
     const juce::String& getPresetName() const noexcept { return presetName; }
     /** The caption text, e.g. "PRESET 07 / 68". */
     juce::String getCaptionText() const;

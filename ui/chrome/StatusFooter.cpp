@@ -49,8 +49,13 @@ juce::Rectangle<int> band (const Cell& cell, int top, int height, int footerHeig
 
 void drawCellText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, bool rightAligned)
 {
-    g.drawText (text.toUpperCase(), area,
-                rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+    g.drawText (text, area, rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+}
+
+/** Captions and values are shown in upper case. */
+void drawUpperCaseCellText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, bool rightAligned)
+{
+    drawCellText (g, text.toUpperCase(), area, rightAligned);
 }
 } // namespace
 
@@ -162,7 +167,7 @@ void StatusFooter::paint (juce::Graphics& g)
     {
         g.setFont (caption);
         g.setColour (Palette[textTertiary]);
-        drawCellText (g, cell->caption, band (*cell, captionTop, captionHeight, height), cell->rightAligned);
+        drawUpperCaseCellText (g, cell->caption, band (*cell, captionTop, captionHeight, height), cell->rightAligned);
     }
 
     g.setFont (withKerning (valueFontRole, valueKerning));
@@ -172,9 +177,10 @@ void StatusFooter::paint (juce::Graphics& g)
                                Value { statusCell, "READY", textTertiary } })
     {
         g.setColour (Palette[value.colour]);
-        drawCellText (g, value.text, band (value.cell, valueTop, valueHeight, height), value.cell.rightAligned);
+        drawUpperCaseCellText (g, value.text, band (value.cell, valueTop, valueHeight, height), value.cell.rightAligned);
     }
 
+    // The unit keeps its case: "48 kHz", not "48 KHZ".
     g.setFont (caption);
     g.setColour (Palette[textTertiary]);
     drawCellText (g, formatSampleRate (sampleRate), band (systemCell, rateLineTop, captionHeight, height), true);

@@ -43,6 +43,22 @@ const EditorHookEntry* hooksFor (juce::Component& origin)
     return nullptr;
 }
 
+/** The knob pulses, and its menu offers "Cancel MIDI learn", exactly while its
+    parameter is the armed one. */
+void showMidiLearn (kivrel::widgets::Knob& knob, const ModulationRingEntry& entry, const OrvanthAudioProcessor& processor)
+{
+    knob.setMidiLearnActive (entry.parameterId.isNotEmpty() && processor.isMidiLearnArmed (entry.parameterId));
+}
+
+/** Every knob wired to the processor shows the armed parameter. */
+void showArmedParameter (const OrvanthAudioProcessor& processor)
+{
+    for (const auto& entry : modulationRingRegistry())
+        if (entry.processor == &processor)
+            if (auto* knob = dynamic_cast<kivrel::widgets::Knob*> (entry.knob.get()))
+                showMidiLearn (*knob, entry, processor);
+}
+
 /** The amount parameter that a depth drag writes: found when the drag begins and
     kept until it ends, so the gesture closes on the parameter it opened. */
 struct DepthDrag
@@ -98,6 +114,8 @@ void updateModulationRings (OrvanthAudioProcessor& processor, const juce::Compon
         const double sum = entry.destination >= 1 && entry.destination < ringTableSize ? sums[(size_t) entry.destination] : 0.0;
         knob->setModulated (std::abs (sum) > stillOutput || modSlotForDestination (processor, entry.destination) > 0);
         knob->setLiveModulation (juce::jlimit (0.0, 1.0, sum * 0.5 + 0.5));
+        // A controller that bound the armed parameter ended the learn on the audio thread.
+        showMidiLearn (*knob, entry, processor);
     }
 }
 
@@ -153,10 +171,11 @@ void wireKnob (kivrel::widgets::Knob& knob, OrvanthAudioProcessor& processor, co
     {
         existing->destination = destination;
         existing->processor = &processor;
+        existing->parameterId = parameterId;
     }
     else
     {
-        registry.push_back ({ juce::WeakReference<juce::Component> (&knob), destination, &processor });
+        registry.push_back ({ juce::WeakReference<juce::Component> (&knob), destination, &processor, parameterId });
     }
 
     knob.setAcceptsModulationDrops (true);
@@ -204,16 +223,19 @@ void wireKnob (kivrel::widgets::Knob& knob, OrvanthAudioProcessor& processor, co
     auto* knobPointer = &knob;
     knob.setMidiLearnCallback ([owner, knobPointer, parameterId]
                                {
-                                   if (owner->isMidiLearnArmed (parameterId))
+                                   // The item does what the menu offered: "Cancel MIDI learn"
+                                   // while the knob pulsed, which never arms.
+                                   if (knobPointer->isMidiLearnActive())
                                    {
-                                       owner->cancelMidiLearn();
-                                       knobPointer->setMidiLearnActive (false);
+                                       if (owner->isMidiLearnArmed (parameterId))
+                                           owner->cancelMidiLearn();
                                    }
                                    else
                                    {
                                        owner->beginMidiLearn (parameterId);
-                                       knobPointer->setMidiLearnActive (true);
                                    }
+                                   // Arming one parameter disarms any other: every knob shows it.
+                                   showArmedParameter (*owner);
                                });
 
     knob.setRevealInMatrixCallback ([knobPointer, destination] { revealInMatrixHook (*knobPointer, destination); });

@@ -14,13 +14,15 @@ class Knob;
 
 namespace orvanth::ui
 {
-/** One wired knob: the knob (null once it is destroyed), its destination and the
-    processor whose matrix it shows. Its editor is the window that holds it. */
+/** One wired knob: the knob (null once it is destroyed), its destination, the
+    processor whose matrix it shows and the parameter it sets (for MIDI learn). Its
+    editor is the window that holds it. */
 struct ModulationRingEntry
 {
     juce::WeakReference<juce::Component> knob;
     int destination = 0;
     OrvanthAudioProcessor* processor = nullptr;
+    juce::String parameterId;
 };
 
 /** The process-wide list of wired knobs, in wiring order. Message thread only. */
@@ -30,8 +32,9 @@ std::vector<ModulationRingEntry>& modulationRingRegistry();
 void pruneModulationRingRegistry();
 
 /** Refreshes the ring, modulated mark and live dot of the knobs wired to this
-    processor, from its slots and live slot outputs. With an editor given, only the
-    knobs inside that editor are touched. */
+    processor, from its slots and live slot outputs, and their MIDI-learn pulse from
+    the one armed parameter. With an editor given, only the knobs inside that editor
+    are touched. */
 void updateModulationRings (OrvanthAudioProcessor& processor, const juce::Component* editor = nullptr);
 
 /** A hook an editor window offers to its knobs and matrix rows: takes a destination. */

@@ -7,7 +7,6 @@
 #include "ui/cards/OscCard.h"
 #include "ui/cards/SourceUtilityStrip.h"
 #include "ui/cards/VoiceFilterPanel.h"
-#include "ui/page/PendingCard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

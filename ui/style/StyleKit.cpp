@@ -188,7 +188,11 @@ juce::String formatTime (double seconds, int decimals, bool spaced, std::optiona
     if (zeroBelow.has_value() && seconds < *zeroBelow)
         return "0" + gap + "ms";
     if (seconds < 1.0)
-        return juce::String (juce::roundToInt (seconds * 1000.0)) + gap + "ms";
+    {
+        // A time that rounds to a whole second reads in seconds ("1.0s", not "1000ms").
+        if (const int milliseconds = juce::roundToInt (seconds * 1000.0); milliseconds < 1000)
+            return juce::String (milliseconds) + gap + "ms";
+    }
     return formatDecimals (seconds, decimals) + gap + "s";
 }
 

@@ -63,8 +63,8 @@ void drawControlBox (juce::Graphics& g, juce::Rectangle<float> bounds, bool hove
 /** A glide time: "0 ms" below 0.5 ms, whole milliseconds below 1 s, else "1.50 s". */
 juce::String formatGlideTime (double seconds);
 
-/** A time: milliseconds below 1 s, else seconds with the given decimals; the unit
-    follows a space when spaced. Below zeroBelow (when given) the text is "0 ms". */
+/** A time: whole milliseconds below 1 s (up to 999), else seconds with the given decimals;
+    the unit follows a space when spaced. Below zeroBelow (when given) the text is "0 ms". */
 juce::String formatTime (double seconds, int decimals, bool spaced, std::optional<double> zeroBelow = {});
 
 /** A signed number with the given decimals; a negative value keeps its sign even

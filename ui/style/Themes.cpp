@@ -1,6 +1,11 @@
 #include "ui/style/Themes.h"
 
+#include "widgets/BipolarBar.h"
+#include "widgets/FieldBox.h"
+#include "widgets/Knob.h"
 #include "widgets/SectionFrame.h"
+#include "widgets/SectionHeader.h"
+#include "widgets/WidgetTheme.h"
 
 namespace orvanth::ui
 {
@@ -10,6 +15,15 @@ constexpr int darkThemeIndex = 0;
 constexpr int velvetReactorIndex = 1;
 constexpr int hexDigitsRgb = 6;
 constexpr int hexDigitsArgb = 8;
+
+// The widgets that draw texts outside their own face, onto the card behind them.
+bool drawsTextOntoItsPanel (const juce::Component& component)
+{
+    return dynamic_cast<const kivrel::widgets::Knob*> (&component) != nullptr
+        || dynamic_cast<const kivrel::widgets::SectionHeader*> (&component) != nullptr
+        || dynamic_cast<const kivrel::widgets::FieldBox*> (&component) != nullptr
+        || dynamic_cast<const kivrel::widgets::BipolarBar*> (&component) != nullptr;
+}
 
 // A JSON object proper: JUCE's var also calls arrays objects.
 const juce::DynamicObject* asObject (const juce::var& value)
@@ -151,6 +165,12 @@ void restyleComponentTree (juce::Component& root)
     {
         frame->setFillColour (Palette[bgSurface]);
         frame->setBorderColour (Palette[borderHair]);
+    }
+
+    if (drawsTextOntoItsPanel (root))
+    {
+        root.setColour (kivrel::widgets::primaryTextColourId, Palette[textPrimary]);
+        root.setColour (kivrel::widgets::tertiaryTextColourId, Palette[textTertiary]);
     }
 
     for (auto* child : root.getChildren())

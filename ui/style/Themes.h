@@ -53,8 +53,10 @@ void readThemeColour (const juce::var& json, const juce::String& group, const ju
 bool applyThemeJson (const juce::var& json);
 
 /** Carries the palette into components that keep colours of their own: labels
-    (text.secondary for upper-case texts, text.tertiary otherwise) and the widget
-    library's section frames (bg.surface fill, border.hair border). Depth first,
-    each component before its children. */
+    (text.secondary for upper-case texts, text.tertiary otherwise), the widget
+    library's section frames (bg.surface fill, border.hair border) and the texts that
+    its widgets draw onto the card behind them (text.primary for titles and values,
+    text.tertiary for labels and captions). Depth first, each component before its
+    children. */
 void restyleComponentTree (juce::Component& root);
 } // namespace orvanth::ui

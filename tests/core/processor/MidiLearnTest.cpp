@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace
@@ -269,6 +270,108 @@ TEST (MidiLearn, ProcessorsOwnTimerForwardsTheValue)
     widgettest::runMessages (200);
     EXPECT_FLOAT_EQ (p.parameterTree.getParameter ("drive")->getValue(), 1.0f);
     EXPECT_TRUE (p.presetDirty.load());
+}
+
+TEST (MidiLearn, ChannelModeControllersAreNeitherLearnedNorForwarded)
+{
+    ProcessorHarness h;
+    auto& p = h.processor();
+    const float driveBefore = rawValue (p, "drive");
+
+    for (int controller = 120; controller < 128; ++controller)
+    {
+        p.beginMidiLearn ("drive");
+        h.render (64, { cc (0, controller, 127) });
+        p.forwardPendingValues();
+        EXPECT_TRUE (p.isMidiLearnArmed ("drive")) << controller;
+        EXPECT_EQ (p.getControllerMapping (controller), -1) << controller;
+        EXPECT_FLOAT_EQ (rawValue (p, "drive"), driveBefore) << controller;
+        EXPECT_FLOAT_EQ (realValue (p, "drive"), driveBefore) << controller;
+    }
+
+    // A host's transport stop (reset all controllers, then all notes off) while a
+    // parameter is armed leaves it armed for the next real controller...
+    h.render (64, { cc (0, 121, 0), cc (1, 123, 0), cc (2, 20, 127) });
+    EXPECT_EQ (p.getControllerMapping (20), p.parameterIndexOf ("drive"));
+    EXPECT_FALSE (p.isMidiLearnArmed ("drive"));
+    p.forwardPendingValues();
+
+    // ...and later stops leave that parameter where the controller put it.
+    h.render (64, { cc (0, 121, 0), cc (1, 123, 0) });
+    p.forwardPendingValues();
+    EXPECT_FLOAT_EQ (rawValue (p, "drive"), 24.0f);
+    EXPECT_FLOAT_EQ (realValue (p, "drive"), 24.0f);
+}
+
+TEST (MidiLearn, LoadingDropsAValueStillWaitingForTheTimer)
+{
+    // Cutoff 20 kHz in the loaded state, a learned controller sending it to 20 Hz just
+    // before: the loaded value holds, and the loaded preset is not marked changed.
+    struct Case
+    {
+        const char* name;
+        std::function<void (OrvanthAudioProcessor&, const juce::MemoryBlock&)> load;
+    };
+    const Case cases[] = {
+        { "preset", [] (OrvanthAudioProcessor& p, const juce::MemoryBlock& state)
+          {
+              auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+              p.loadStateFromXml (*xml);
+          } },
+        { "state", [] (OrvanthAudioProcessor& p, const juce::MemoryBlock& state)
+          { p.setStateInformation (state.getData(), (int) state.getSize()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h;
+        auto& p = h.processor();
+        TreeListener listener (p.parameterTree, "filterCutoff");
+        p.beginMidiLearn ("filterCutoff");
+        h.render (64, { cc (0, 74, 127) });
+        p.forwardPendingValues();
+        juce::MemoryBlock saved;
+        p.getStateInformation (saved);
+        ASSERT_FALSE (p.presetDirty.load());
+
+        h.render (64, { cc (0, 74, 0) });
+        ASSERT_FLOAT_EQ (rawValue (p, "filterCutoff"), 20.0f);
+        c.load (p, saved);
+        p.forwardPendingValues();
+        EXPECT_FLOAT_EQ (rawValue (p, "filterCutoff"), 20000.0f);
+        EXPECT_NEAR (realValue (p, "filterCutoff"), 20000.0f, 0.5f);
+        EXPECT_FLOAT_EQ (listener.last, 20000.0f);
+        EXPECT_FALSE (p.presetDirty.load());
+
+        // A move after the load is a new one and is forwarded.
+        h.render (64, { cc (0, 74, 0) });
+        p.forwardPendingValues();
+        EXPECT_NEAR (realValue (p, "filterCutoff"), 20.0f, 1.0e-3f);
+        EXPECT_TRUE (p.presetDirty.load());
+    }
+}
+
+TEST (MidiLearn, SavingTakesAValueStillWaitingForTheTimer)
+{
+    ProcessorHarness h;
+    auto& p = h.processor();
+    p.beginMidiLearn ("drive");
+    h.render (64, { cc (0, 21, 0) });
+    p.forwardPendingValues();
+    p.setCurrentPreset ("warm", "factory:warm.xml");
+
+    h.render (64, { cc (0, 21, 127) });
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    EXPECT_NEAR (realValue (p, "drive"), 24.0f, 1.0e-4f) << "the host learns of the value with the save";
+    EXPECT_TRUE (p.presetDirty.load());
+
+    OrvanthAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FLOAT_EQ (rawValue (restored, "drive"), 24.0f);
+    EXPECT_NEAR (realValue (restored, "drive"), 24.0f, 1.0e-4f);
+    EXPECT_TRUE (restored.presetDirty.load()) << "the saved preset is marked changed";
 }
 
 TEST (MidiLearn, ForwardingKeepsChoiceAndSwitchValuesExact)

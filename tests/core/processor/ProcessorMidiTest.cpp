@@ -375,6 +375,53 @@ TEST_F (ProcessorBadInput, NoteAndControllerNumbersAbove127AreIgnored)
     EXPECT_EQ (engine.modWheel.load(), 0.0f);
 }
 
+TEST_F (ProcessorBadInput, EventsShorterThanTheirStatusAsksForAreSkipped)
+{
+    // Each short event comes first in its block, between valid ones: the blocks must play as
+    // if it were not there.
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::uint8> bytes;
+    };
+    const Case cases[] = {
+        { "note-on without its velocity", { 0x90, 60 } },
+        { "note-on of the held note without its velocity", { 0x90, 48 } },
+        { "note-on with its status alone", { 0x91 } },
+        { "note-off without its velocity", { 0x80, 48 } },
+        { "pitch wheel without its high byte", { 0xE0, 0x10 } },
+        { "pitch wheel with its status alone", { 0xE0 } },
+        { "mod wheel without its value", { 0xB0, 1 } },
+        { "all notes off without its value", { 0xB0, 123 } },
+        { "channel pressure with its status alone", { 0xD0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        play ({ { 0, on (48, 100) }, { 1, juce::MidiMessage::pitchWheel (1, 12288) },
+                { 2, juce::MidiMessage::controllerEvent (1, 1, 20) }, { 3, juce::MidiMessage::channelPressureChange (1, 30) } });
+
+        juce::MidiBuffer midi;
+        midi.addEvent (c.bytes.data(), (int) c.bytes.size(), 0);
+        midi.addEvent (on (52, 90), 10);
+        ASSERT_EQ (midi.getNumEvents(), 2) << "the buffer keeps the short event";
+        harness.processBlock (blockSize, midi);
+
+        EXPECT_EQ (heldNotes(), (std::vector<int> { 48, 52 }));
+        EXPECT_FLOAT_EQ (processor.getHeldNote (0).velocity, 100.0f / 127.0f);
+        EXPECT_FLOAT_EQ (processor.getHeldNote (1).velocity, 90.0f / 127.0f);
+        EXPECT_EQ (engine.currentNote, 52);
+        EXPECT_FLOAT_EQ (engine.getVelocity(), 90.0f / 127.0f);
+        EXPECT_FLOAT_EQ (engine.pitchBend, 1.0f);
+        EXPECT_FLOAT_EQ (engine.modWheel.load(), 20.0f / 127.0f);
+        EXPECT_FLOAT_EQ (engine.aftertouch.load(), 30.0f / 127.0f);
+
+        playInOrder ({ juce::MidiMessage::allNotesOff (1), juce::MidiMessage::pitchWheel (1, 8192) });
+        idleFor100ms();
+    }
+}
+
 TEST_F (ProcessorBadInput, ValuesAbove127AreLimited)
 {
     play ({ rawMessage (0, { 0xB0, 1, 200 }), rawMessage (1, { 0xD0, 200 }), rawMessage (2, { 0xE0, 0xFF, 0xFF }),

@@ -12,6 +12,15 @@ namespace
 class SettingsFileTest : public ::testing::Test
 {
 protected:
+    /** The settings file, holding a copy of the fixture. */
+    juce::File installFixture (const juce::String& name)
+    {
+        const auto file = orvanth::SettingsFile::getFile();
+        EXPECT_TRUE (file.getParentDirectory().createDirectory());
+        EXPECT_TRUE (fixtureFile ("untrusted/settings/" + name).copyFileTo (file));
+        return file;
+    }
+
     TemporaryHome temporaryHome;
     const juce::File& home = temporaryHome.folder();
 };
@@ -110,15 +119,13 @@ TEST_F (SettingsFileTest, ABrokenFileIsKeptAsideAndTheSettingsStartFromDefaults)
         const char* reason;
     };
 
-    // Each would hang the framework's reader, send it past its buffer, or hand the
-    // standalone wrapper a number or a block size that overflows.
+    // Each is no settings file the framework's reader may open: it would hang the
+    // reader or send it past its buffer, or it is another kind of file.
     const Case cases[] {
         { "ill_formed_utf8.settings", "ill-formed UTF-8 at offset" },
         { "pi_after_text.settings", "a processing instruction after the XML declaration" },
-        { "plugin_state_negative_size.settings", "the value of 'filterState': its byte count is not a plain number" },
-        { "window_position_digits.settings", "the value of 'windowX': it is not a plain number" },
-        { "audio_setup_pi.settings", "the value of 'audioSetup': a processing instruction" },
         { "binary_format.settings", "a zero byte at offset" },
+        { "wrong_root.settings", "the root element is 'SETTINGS', not 'PROPERTIES'" },
     };
 
     const auto file = orvanth::SettingsFile::getFile();
@@ -158,11 +165,98 @@ TEST_F (SettingsFileTest, ABrokenFileIsKeptAsideAndTheSettingsStartFromDefaults)
     EXPECT_EQ (file.getSiblingFile ("Orvanth.settings(2).broken").loadFileAsString(), "<PROPERTIES>");
 }
 
+TEST_F (SettingsFileTest, AValueTheFrameworkCannotReadIsRefusedAloneAndEveryOtherKeyKept)
+{
+    struct Case
+    {
+        const char* fixture;
+        const char* key;
+        const char* reason;
+    };
+
+    // Each would hand the standalone wrapper a number or a block size that overflows,
+    // or XML its reader must not take; the favourites, the theme and the audio set-up
+    // beside it are the user's and stay.
+    const Case cases[] {
+        { "window_position_digits.settings", "windowX", "it is not a plain number" },
+        { "plugin_state_negative_size.settings", "filterState", "its byte count is not a plain number" },
+        { "audio_setup_pi.settings", "audioSetup", "a processing instruction after the XML declaration (at offset 13)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fixture);
+        const auto file = installFixture (c.fixture);
+
+        // What the file holds, as the framework loads it, without the refused value.
+        auto kept = juce::PropertiesFile (file, orvanth::SettingsFile::getOptions()).getAllProperties();
+        ASSERT_TRUE (kept.containsKey (c.key));
+        kept.remove (c.key);
+
+        LogCapture log;
+        {
+            orvanth::SettingsFile settings;
+            EXPECT_FALSE (settings->containsKey (c.key)) << "takes its default";
+            EXPECT_EQ (settings->getAllProperties(), kept);
+            EXPECT_EQ (settings->getValue ("themeName"), "custom");
+            EXPECT_TRUE (orvanth::readSettingsFlag (settings.properties(), "fav_init_clean.xml", false));
+        }
+
+        EXPECT_FALSE (file.getSiblingFile ("Orvanth.settings.broken").exists()) << "the file stays where it is";
+        EXPECT_EQ (juce::PropertiesFile (file, orvanth::SettingsFile::getOptions()).getAllProperties(), kept)
+            << "the next save writes every other key back";
+        ASSERT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+        EXPECT_EQ (log.lines[0], "settings: the value of '" + juce::String (c.key) + "' in " + file.getFullPathName()
+                                     + " is refused (" + c.reason + "); it takes its default");
+    }
+}
+
+TEST_F (SettingsFileTest, AHandEditedLongRunOfDigitsReadsAsTheNumberItIs)
+{
+    const auto file = installFixture ("hand_edited_digits.settings");
+
+    LogCapture log;
+    orvanth::SettingsFile settings;
+    EXPECT_DOUBLE_EQ (orvanth::readSettingsNumber (settings.properties(), "displayScale", 0.5), 1.0);
+    EXPECT_FALSE (orvanth::readSettingsFlag (settings.properties(), "showTooltips", true));
+    EXPECT_TRUE (orvanth::readSettingsFlag (settings.properties(), "fav_init_clean.xml", false));
+    EXPECT_EQ (settings->getValue ("themeName"), "custom");
+    EXPECT_FALSE (file.getSiblingFile ("Orvanth.settings.broken").exists());
+    EXPECT_EQ (log.lines.size(), 0) << log.lines.joinIntoString ("\n");
+}
+
+TEST (SettingsValues, NumbersAndFlagsReadWithoutOverflowAndMissingKeysTakeTheirFallback)
+{
+    struct Case
+    {
+        const char* text;
+        double number;
+        bool flag;
+    };
+    const Case cases[] {
+        { "1.0000000000", 1.0, true },
+        { "0.0000000000", 0.0, false },
+        { "99999999999999999999", 1.0e20, true },
+        { "-2147483648", -2147483648.0, true },
+        { "0.5", 0.5, false }, // a flag is its whole part, as the framework reads it
+        { "big", 0.0, false },
+    };
+
+    juce::PropertySet values;
+    for (const auto& c : cases)
+    {
+        values.setValue ("key", c.text);
+        EXPECT_DOUBLE_EQ (orvanth::readSettingsNumber (values, "key", 7.0), c.number) << c.text;
+        EXPECT_EQ (orvanth::readSettingsFlag (values, "key", ! c.flag), c.flag) << c.text;
+    }
+
+    EXPECT_DOUBLE_EQ (orvanth::readSettingsNumber (values, "missing", 7.0), 7.0);
+    EXPECT_TRUE (orvanth::readSettingsFlag (values, "missing", true));
+}
+
 TEST_F (SettingsFileTest, FilesTheSystemWritesPassTheCheck)
 {
-    const auto file = orvanth::SettingsFile::getFile();
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    ASSERT_TRUE (fixtureFile ("untrusted/settings/good.settings").copyFileTo (file));
+    const auto file = installFixture ("good.settings");
 
     LogCapture log;
     {

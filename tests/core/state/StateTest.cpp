@@ -1,3 +1,4 @@
+#include "core/presets/PresetCatalogue.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/state/ProcessorState.h"
 #include "support/AudioMeasure.h"
@@ -55,7 +56,8 @@ void setReal (OrvanthAudioProcessor& p, const char* id, float value)
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
-/** Learns a controller onto a parameter by arming it and sending the controller. */
+/** Learns a controller onto a parameter by arming it and sending the controller; the
+    value it sets is then forwarded, as the processor's timer does within 1/30 s. */
 void learn (OrvanthAudioProcessor& p, const char* id, int cc, int value = 64)
 {
     p.beginMidiLearn (id);
@@ -63,6 +65,7 @@ void learn (OrvanthAudioProcessor& p, const char* id, int cc, int value = 64)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, value), 0);
     p.processBlock (buffer, midi);
+    p.forwardPendingValues();
 }
 
 /** A preset tree as XML text around some PARAM children. */
@@ -204,15 +207,39 @@ TEST (State, SkipsBadMapEntriesAndLetsTheLastOneWin)
     auto xml = presetXml ("<MIDILEARN>"
                           "<MAP cc=\"200\" param=\"drive\"/><MAP param=\"drive\"/><MAP cc=\"-1\" param=\"drive\"/>"
                           "<MAP cc=\"5\" param=\"noSuchParameter\"/><MAP cc=\"6\"/><OTHER cc=\"7\" param=\"drive\"/>"
-                          "<MAP cc=\"99999999999999999999999\" param=\"drive\"/><MAP cc=\"8\" param=\"drive\"/><MAP cc=\"8\" param=\"filterReso\"/><MAP cc=\"127\" param=\"legato\"/>"
+                          "<MAP cc=\"99999999999999999999999\" param=\"drive\"/><MAP cc=\"8\" param=\"drive\"/><MAP cc=\"8\" param=\"filterReso\"/><MAP cc=\"119\" param=\"legato\"/>"
                           "</MIDILEARN><MIDILEARN><MAP cc=\"9\" param=\"drive\"/></MIDILEARN>");
     restoreState (p, blobOf (*xml));
 
     for (int cc = 0; cc < 128; ++cc)
     {
-        const int expected = cc == 8 ? p.parameterIndexOf ("filterReso") : cc == 127 ? p.parameterIndexOf ("legato") : -1;
+        const int expected = cc == 8 ? p.parameterIndexOf ("filterReso") : cc == 119 ? p.parameterIndexOf ("legato") : -1;
         EXPECT_EQ (p.getControllerMapping (cc), expected) << "cc " << cc;
     }
+}
+
+TEST (State, DropsStoredBindingsOfChannelModeControllers)
+{
+    // A state saved while channel-mode messages could still be learned.
+    juce::String maps;
+    for (int cc = 119; cc < 128; ++cc)
+        maps << "<MAP cc=\"" << cc << "\" param=\"drive\"/>";
+    auto xml = presetXml ("<MIDILEARN>" + maps + "</MIDILEARN>");
+
+    OrvanthAudioProcessor p;
+    LogCapture log;
+    restoreState (p, blobOf (*xml));
+    EXPECT_EQ (p.getControllerMapping (119), p.parameterIndexOf ("drive"));
+    for (int cc = 120; cc < 128; ++cc)
+    {
+        EXPECT_EQ (p.getControllerMapping (cc), -1) << "cc " << cc;
+        EXPECT_EQ (log.count ("channel-mode controller " + juce::String (cc) + " to drive"), 1) << "cc " << cc;
+    }
+
+    auto saved = blobXml (saveState (p));
+    auto* map = saved->getChildByName ("MIDILEARN");
+    ASSERT_NE (map, nullptr);
+    EXPECT_EQ (map->getNumChildElements(), 1);
 }
 
 TEST (State, MigratesOlderTrees)
@@ -324,6 +351,41 @@ TEST (State, PresetLoadLeavesMapBookkeepingAndNotesAlone)
     EXPECT_EQ (p.getHeldNoteCount(), 1);
     h.render (64);
     EXPECT_EQ (p.getHeldNoteCount(), 0);
+}
+
+TEST (State, APresetSoundsAsDesignedWhateverCameBeforeWhileARestoreKeepsWhatItDoesNotName)
+{
+    const auto whistle = orvanth::presets::loadPresetXml ("whistle_flute.xml");
+    const auto acid = orvanth::presets::loadPresetXml ("acid_diode_squelch.xml");
+    ASSERT_NE (whistle, nullptr);
+    ASSERT_NE (acid, nullptr);
+    OrvanthAudioProcessor fresh;
+    fresh.loadStateFromXml (*whistle);
+
+    // Another preset, every parameter turned, the feedback at 19 % and another tempo.
+    OrvanthAudioProcessor used;
+    used.loadStateFromXml (*acid);
+    juce::Random random (7);
+    for (auto* param : used.getParameterList())
+        param->setValueNotifyingHost (random.nextFloat());
+    setReal (used, "feedbackAmount", 0.19f);
+    setReal (used, "lfoSyncBpm", 140.0f);
+
+    used.loadStateFromXml (*whistle);
+    EXPECT_FALSE (used.presetDirty.load());
+    for (auto* param : used.getParameterList())
+    {
+        const auto id = param->getParameterID();
+        const float expected = id == "lfoSyncBpm" ? 140.0f : rawValue (fresh, id);
+        EXPECT_FLOAT_EQ (rawValue (used, id), expected) << id << (id == "lfoSyncBpm" ? ": the tempo is the performance's" : "");
+    }
+
+    // A host's state restore sets only what the state names.
+    setReal (used, "feedbackAmount", 0.19f);
+    restoreState (used, blobOf (*presetXml ("<PARAM id=\"drive\" value=\"5.0\"/>")));
+    EXPECT_FLOAT_EQ (rawValue (used, "drive"), 5.0f);
+    EXPECT_FLOAT_EQ (rawValue (used, "feedbackAmount"), 0.19f);
+    EXPECT_FLOAT_EQ (rawValue (used, "lfoSyncBpm"), 140.0f);
 }
 
 TEST (State, IgnoresBlobsThatAreNotFramedXml)

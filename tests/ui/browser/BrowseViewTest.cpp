@@ -209,6 +209,26 @@ TEST_F (BrowseViewTest, AuditionPlaysWithoutMakingCurrentAndMarksTheCurrentPrese
     EXPECT_TRUE (holdsPreset (processor, entry->xml));
 }
 
+TEST_F (BrowseViewTest, ClosingAfterTheHostRestoredAStateKeepsThatState)
+{
+    OrvanthAudioProcessor project;
+    project.setCurrentPreset ("project sound", "user:/project.xml");
+    project.parameterTree.getParameter ("drive")->setValueNotifyingHost (0.3f);
+    juce::MemoryBlock blob;
+    project.getStateInformation (blob);
+
+    processor.setCurrentPreset ("mine", "user:/mine.xml");
+    view->setVisible (true);
+    pressRow (1, true);
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    const auto restored = valuesOf (processor);
+
+    view->setVisible (false);
+    EXPECT_EQ (valuesOf (processor), restored);
+    EXPECT_EQ (processor.getCurrentPresetName(), "project sound");
+    EXPECT_EQ (processor.getCurrentPresetId(), "user:/project.xml");
+}
+
 TEST_F (BrowseViewTest, LoadReportsTheChoiceAndCloses)
 {
     struct Case

@@ -6,6 +6,10 @@
 #include "ui/browser/PresetList.h"
 #include "ui/browser/Sidebar.h"
 #include "ui/style/Palette.h"
+#include "ui/style/StyleKit.h"
+
+#include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +41,15 @@ int inkOver (const juce::Image& image, juce::Colour background, juce::Rectangle<
         for (int x = area.getX(); x < area.getRight(); ++x)
             count += paint::near (image.getPixelAt (x, y), background, 8) ? 0 : 1;
     return count;
+}
+
+/** A sidebar of the browser's size listing the catalogue's categories. */
+std::unique_ptr<Sidebar> shippedSidebar (const orvanth::presets::Catalogue& catalogue)
+{
+    auto sidebar = std::make_unique<Sidebar>();
+    sidebar->setBounds (0, 0, 204, 900);
+    sidebar->setEntries (buildSidebarEntries (catalogue));
+    return sidebar;
 }
 
 /** Clears the ground colour so that only what is drawn on it shows. */
@@ -117,9 +130,8 @@ TEST (BrowserPaint, SidebarSelectionAndCounts)
 {
     PaletteScope palette;
     const orvanth::presets::Catalogue catalogue;
-    Sidebar sidebar;
-    sidebar.setBounds (0, 0, 204, 900);
-    sidebar.setEntries (buildSidebarEntries (catalogue));
+    const auto shown = shippedSidebar (catalogue);
+    auto& sidebar = *shown;
     sidebar.setSelected (1);
     sidebar.mouseMove (widgettest::mouseAt (sidebar, { 100.0f, 84.0f + 88.0f + 10.0f }));
 
@@ -131,10 +143,38 @@ TEST (BrowserPaint, SidebarSelectionAndCounts)
 
     clearGround();
     const auto text = paint::renderComponent (sidebar);
-    EXPECT_TRUE (inkOf (text, Palette[textTertiary], { 92, 216, 44, 44 })) << "count of a plain entry";
+    EXPECT_TRUE (inkOf (text, Palette[textTertiary], { 128, 216, 44, 44 })) << "count of a plain entry";
     EXPECT_TRUE (inkOf (text, Palette[textSecondary], { 36, 216, 68, 44 })) << "label of a plain entry";
     EXPECT_TRUE (inkOf (text, Palette[textPrimary], { 36, 172, 68, 44 })) << "label of the hovered entry";
-    EXPECT_EQ (paint::countPaintedPixels (text, { 137, 216, 67, 44 * 8 }), 0) << "counts stay in their box";
+    EXPECT_EQ (paint::countPaintedPixels (text, { 173, 216, 31, 44 * 8 }), 0) << "counts end inside the box";
+}
+
+TEST (BrowserPaint, EveryShippedCategoryNameShowsWhole)
+{
+    PaletteScope palette;
+    const orvanth::presets::Catalogue catalogue;
+    const auto sidebar = shippedSidebar (catalogue);
+    sidebar->setSelected (-1);
+    const auto shown = paint::renderComponent (*sidebar);
+
+    // Each label must look exactly like its whole text drawn with room to spare: no
+    // ellipsis, and no count drawn over it.
+    const auto font = getFont (FontRole::caption);
+    const auto& entries = sidebar->getEntries();
+    ASSERT_GT (entries.size(), 1u);
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const int y = 84 + 44 * (int) i;
+        const auto whole = paint::render (204, 900, [&] (juce::Graphics& g)
+        {
+            g.fillAll (Palette[bgGround]);
+            g.setFont (font);
+            g.setColour (Palette[textSecondary]);
+            g.drawText (entries[i].label, juce::Rectangle<int> (36, y, 1000, 44), juce::Justification::centredLeft, false);
+        });
+        const juce::Rectangle<int> label (36, y, (int) std::ceil (font.getStringWidthFloat (entries[i].label)) + 2, 44);
+        EXPECT_EQ (paint::countDifferingPixels (shown, whole, label), 0) << entries[i].label;
+    }
 }
 
 TEST (BrowserPaint, DetailPanelButtonsPreviewAndSignature)

@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 using namespace orvanth::ui::widgets;
 
@@ -227,6 +230,7 @@ TEST (LfoCard, LayoutShapesAndWiring)
         EXPECT_TRUE (cell.hasIcon()) << i;
         kivrel::widgets::SegmentCell withIcon (cell.getButtonText()), textOnly (cell.getButtonText());
         withIcon.setIcon (icons[i], { 0.0f, 0.0f, 28.0f, 9.0f });
+        withIcon.setIconInset (cell.getIconInset());
         for (auto* c : { &withIcon, &textOnly })
         {
             c->setBounds (cell.getBounds().withPosition (0, 0));
@@ -253,4 +257,39 @@ TEST (LfoCard, LayoutShapesAndWiring)
     EXPECT_TRUE (card.getDepthKnob().isModulated());
     EXPECT_FALSE (card.getRateKnob().isModulated());
     EXPECT_TRUE (card.getRateKnob().isInterestedInDragSource ({ juce::var ("lfo1"), nullptr, {} }));
+}
+
+TEST (LfoCard, ShapeIconsRunAcrossTheirCellsAndDifferFromEachOther)
+{
+    OrvanthAudioProcessor processor;
+    LfoCard card (processor.parameterTree, processor);
+    card.setBounds (0, 0, 204, 312);
+    ASSERT_NE (card.getShapeSelector(), nullptr);
+    const auto picture = widgettest::render (card);
+
+    // The icon's pixels in each cell: those that stand out from the cell's fill, inside its
+    // border and the lit cell's top bar, in cell coordinates.
+    std::vector<std::set<std::pair<int, int>>> icons;
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& cell = card.getShapeSelector()->getCell (i);
+        const auto inner = card.getLocalArea (&cell, cell.getLocalBounds()).reduced (2, 3);
+        const auto fill = paint::commonestPixel (picture, inner);
+        std::set<std::pair<int, int>> pixels;
+        int left = inner.getRight(), right = inner.getX() - 1;
+        for (int y = inner.getY(); y < inner.getBottom(); ++y)
+            for (int x = inner.getX(); x < inner.getRight(); ++x)
+                if (! paint::near (picture.getPixelAt (x, y), fill, 24))
+                {
+                    pixels.insert ({ x - inner.getX(), y - inner.getY() });
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                }
+        EXPECT_GE (right - left + 1, 13) << "icon " << i << " is " << right - left + 1 << " px wide";
+        icons.push_back (pixels);
+    }
+
+    for (size_t a = 0; a < icons.size(); ++a)
+        for (size_t b = a + 1; b < icons.size(); ++b)
+            EXPECT_NE (icons[a], icons[b]) << "icons " << a << " and " << b;
 }

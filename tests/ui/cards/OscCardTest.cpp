@@ -179,7 +179,8 @@ TEST (OscCard, ValueTexts)
         { "semi +1", "osc1Semitone", 1.0f, "+1 st", semi },   { "semi 0", "osc1Semitone", 0.0f, "0 st", semi },
         { "semi -12", "osc1Semitone", -12.0f, "-12 st", semi }, { "fine -5", "osc1Fine", -5.0f, minus + "5.0 c", fine },
         { "fine 0", "osc1Fine", 0.0f, "0.0 c", fine },         { "fine 12", "osc1Fine", 12.0f, "12.0 c", fine },
-        { "level -60", "osc1Level", -60.0f, minus + "60.0 dB", level }, { "level 0", "osc1Level", 0.0f, "0.0 dB", level },
+        { "level -60", "osc1Level", -60.0f, minus + "60 dB", level }, { "level -10", "osc1Level", -9.96f, minus + "10 dB", level },
+        { "level -9.9", "osc1Level", -9.94f, minus + "9.9 dB", level }, { "level 0", "osc1Level", 0.0f, "0.0 dB", level },
         { "dcw", "osc1DcwDepth", 0.35f, "35%", dcw },           { "morph", "pdMorphAmount", 0.5f, "50%", morph },
     };
     for (const auto& c : cases)
@@ -191,7 +192,7 @@ TEST (OscCard, ValueTexts)
     const auto silent = minus + juce::String::fromUTF8 ("\xe2\x88\x9e dB");
     EXPECT_EQ (formatOscLevel (-90.0), silent);
     EXPECT_EQ (formatOscLevel (-120.0), silent);
-    EXPECT_EQ (formatOscLevel (-89.96), minus + "90.0 dB");
+    EXPECT_EQ (formatOscLevel (-89.96), minus + "90 dB");
 }
 
 TEST (OscCard, LayoutAndSharedMorph)
@@ -207,7 +208,8 @@ TEST (OscCard, LayoutAndSharedMorph)
     EXPECT_EQ (one.getDcwEnvelope().getGraphRow().envelopeArea(), juce::Rectangle<float> (8, 8, 156, 14));
     EXPECT_EQ (one.getSemitoneChip().getBounds(), juce::Rectangle<int> (333, 216, 87, 44));
     EXPECT_EQ (one.getFineChip().getBounds(), juce::Rectangle<int> (333, 268, 87, 44));
-    EXPECT_EQ (one.getDcwKnob().getWidth(), 27) << "three columns of 27 pixels";
+    EXPECT_EQ (one.getDcwKnob().getBounds(), juce::Rectangle<int> (0, 0, 39, 96)) << "three columns of 39 pixels";
+    EXPECT_EQ (one.getMorphKnob().getParentComponent()->getBounds(), juce::Rectangle<int> (200, 216, 125, 96));
 
     one.getMorphKnob().setValue (0.7, juce::sendNotificationSync);
     EXPECT_NEAR (two.getMorphKnob().getValue(), 0.7, 1.0e-6);

@@ -1,6 +1,7 @@
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "support/HeadlessDisplay.h"
 #include "support/PaintProbe.h"
+#include "support/PeerInput.h"
 #include "support/WidgetTestProcessor.h"
 #include "ui/chrome/Header.h"
 #include "ui/style/Palette.h"
@@ -64,6 +65,7 @@ protected:
 
 TEST_F (HeaderTest, TypedTempoIsLimitedStoredAndShown)
 {
+    const auto manyNines = juce::String::repeatedString ("9", 400); // beyond the double range
     struct Case
     {
         const char* typed;
@@ -74,7 +76,10 @@ TEST_F (HeaderTest, TypedTempoIsLimitedStoredAndShown)
     for (const auto& c : { Case { "300", true, 240.0f, "240" }, Case { "35.5", true, 40.0f, "40.0" },
                            Case { ".", true, 40.0f, "40.0" }, Case { "..", true, 40.0f, "40.0" },
                            Case { "128.5", true, 128.5f, "128.5" }, Case { "", false, 0.0f, nullptr },
-                           Case { "   ", false, 0.0f, nullptr } })
+                           Case { "   ", false, 0.0f, nullptr },
+                           // No finite number: the tempo stays as it was.
+                           Case { "nan", false, 0.0f, nullptr }, Case { "inf", false, 0.0f, nullptr },
+                           Case { "1e9999999999", false, 0.0f, nullptr }, Case { manyNines.toRawUTF8(), false, 0.0f, nullptr } })
     {
         setReal ("lfoSyncBpm", 120.0f);
         header.getTempoDisplay().setBpm (120.0);
@@ -155,12 +160,43 @@ TEST_F (HeaderTest, ReturnCommitsOnceAndTheFocusLossThatFollowsFindsNothing)
 
 TEST_F (HeaderTest, ClicksInsideTheOpenTempoEditorStayWithTheReadout)
 {
+    tolerateMissingWindowManager();
+    header.addToDesktop (0);
+    header.setVisible (true);
+    widgettest::runMessages (50);
+    peerinput::PeerInput input (header);
+    ASSERT_TRUE (input.isOpen());
+
     auto& display = header.getTempoDisplay();
-    display.beginEdit();
-    const auto centre = display.getLocalBounds().getCentre();
-    EXPECT_EQ (display.getComponentAt (centre), &display);
-    display.cancelEdit();
-    widgettest::runMessages (20);
+    ParameterRecorder recorder (parameter ("lfoSyncBpm"));
+
+    // Return opens the editor from the keyboard, once the readout has the focus.
+    display.grabKeyboardFocus();
+    ASSERT_TRUE (display.hasKeyboardFocus (false));
+    input.key (juce::KeyPress::returnKey);
+    ASSERT_TRUE (display.isEditing());
+    juce::Component::SafePointer<juce::TextEditor> editor (display.getEditor());
+    ASSERT_TRUE (editor->hasKeyboardFocus (false));
+    input.type ("150");
+
+    // Clicks inside it (to place the caret) land on the readout and write nothing.
+    EXPECT_EQ (display.getComponentAt (display.getLocalBounds().getCentre()), &display);
+    input.clickOn (display);
+    input.clickOn (display);
+    EXPECT_EQ (recorder.changes(), 0);
+    ASSERT_TRUE (display.isEditing()) << "a click inside the open editor closed it";
+    EXPECT_EQ (display.getEditor(), editor.getComponent());
+    EXPECT_TRUE (editor->hasKeyboardFocus (false));
+    EXPECT_EQ (editor->getText(), "150");
+    EXPECT_FLOAT_EQ (real ("lfoSyncBpm"), 120.0f);
+
+    // Return then writes the typed tempo and gives the focus back to the readout.
+    input.key (juce::KeyPress::returnKey);
+    EXPECT_FALSE (display.isEditing());
+    EXPECT_NEAR (real ("lfoSyncBpm"), 150.0f, 0.01f);
+    EXPECT_TRUE (display.hasKeyboardFocus (false));
+
+    header.removeFromDesktop();
 }
 
 TEST_F (HeaderTest, OctaveStepsStopAtTheEndsWithoutAGesture)

@@ -1,11 +1,15 @@
 #include "support/HeadlessDisplay.h"
 #include "support/PaintProbe.h"
 #include "support/PaletteScope.h"
+#include "support/PeerInput.h"
 #include "support/WidgetTestProcessor.h"
 #include "ui/chrome/PresetNavStrip.h"
 #include "ui/style/Palette.h"
+#include "ui/style/StyleKit.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using orvanth::ui::widgets::PresetNavStrip;
 
@@ -25,9 +29,30 @@ protected:
         strip.mouseDown (widgettest::mouseAt (strip, p, mods));
     }
 
+    /** Puts the strip, with a button beside it, in a window on the desktop. */
+    void openWindow()
+    {
+        tolerateMissingWindowManager();
+        window.setSize (400, 100);
+        window.addAndMakeVisible (strip);
+        window.addAndMakeVisible (elsewhere);
+        elsewhere.setBounds (320, 0, 40, 40);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        widgettest::runMessages (50);
+    }
+
+    ~PresetNavStripTest() override
+    {
+        window.removeFromDesktop();
+        window.removeAllChildren();
+    }
+
     PaletteScope palette;
     PresetNavStrip strip;
     juce::StringArray renames;
+    juce::Component window;
+    juce::TextButton elsewhere;
 };
 } // namespace
 
@@ -68,6 +93,66 @@ TEST_F (PresetNavStripTest, RenamingOffersTheNameWithoutTheChangedMark)
     EXPECT_EQ (renames[0], "reese classic");
 }
 
+TEST_F (PresetNavStripTest, ALongNameIsCutButNeverItsChangedMark)
+{
+    const auto area = strip.getNameArea();
+    const auto font = orvanth::ui::getFont (orvanth::ui::FontRole::strongLabel);
+    const juce::String ellipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
+
+    struct Case
+    {
+        const char* name;
+        bool changed;
+        const char* shown; // the whole text when it fits, else empty
+    };
+    const Case cases[] {
+        { "bass one", true, "bass one *" },
+        { "acid diode squelch", false, "" },
+        { "acid diode squelch", true, "" },
+        { "an extraordinarily long preset name", true, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + (c.changed ? " *" : ""));
+        strip.setPresetName (c.name, c.changed);
+        const auto fitted = strip.getFittedDisplayText();
+        EXPECT_LE (font.getStringWidthFloat (fitted), (float) area.getWidth());
+        if (juce::String (c.shown).isNotEmpty())
+        {
+            EXPECT_EQ (fitted, c.shown);
+            continue;
+        }
+
+        const auto cutName = fitted.upToFirstOccurrenceOf (ellipsis, false, false);
+        EXPECT_TRUE (juce::String (c.name).startsWith (cutName) && cutName.isNotEmpty()) << fitted;
+        EXPECT_EQ (fitted.fromFirstOccurrenceOf (ellipsis, false, false), c.changed ? " *" : "") << fitted;
+
+        // The name area paints that text whole: the same pixels as the text drawn uncut.
+        const auto painted = paint::renderComponent (strip);
+        const auto expected = paint::render (strip.getWidth(), strip.getHeight(), [&] (juce::Graphics& g)
+        {
+            g.setColour (orvanth::ui::Palette[orvanth::ui::textPrimary]);
+            g.setFont (font);
+            g.drawText (fitted, area, juce::Justification::centredLeft, false);
+        });
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ASSERT_EQ (painted.getPixelAt (x, y), expected.getPixelAt (x, y)) << "at " << x << ", " << y;
+    }
+
+    // The mark shows: the same long name paints differently with it and without it.
+    strip.setPresetName ("acid diode squelch", false);
+    const auto clean = paint::renderComponent (strip);
+    strip.setPresetName ("acid diode squelch", true);
+    const auto changed = paint::renderComponent (strip);
+    int differing = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            differing += clean.getPixelAt (x, y) != changed.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 0);
+}
+
 TEST_F (PresetNavStripTest, CommitCancelAndBlankNames)
 {
     struct Case
@@ -100,16 +185,7 @@ TEST_F (PresetNavStripTest, CommitCancelAndBlankNames)
 
 TEST_F (PresetNavStripTest, ReturnCommitsOnceThoughFocusMovesAfterwards)
 {
-    tolerateMissingWindowManager();
-    juce::TextButton elsewhere;
-    juce::Component window;
-    window.setSize (400, 100);
-    window.addAndMakeVisible (strip);
-    window.addAndMakeVisible (elsewhere);
-    elsewhere.setBounds (320, 0, 40, 40);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    widgettest::runMessages (50);
+    openWindow();
 
     strip.beginRename();
     ASSERT_TRUE (strip.getRenameEditor()->hasKeyboardFocus (false));
@@ -126,9 +202,6 @@ TEST_F (PresetNavStripTest, ReturnCommitsOnceThoughFocusMovesAfterwards)
     widgettest::runMessages (50);
     EXPECT_FALSE (strip.isRenaming());
     EXPECT_EQ (renames, juce::StringArray ("once", "by focus"));
-
-    window.removeFromDesktop();
-    window.removeAllChildren();
 }
 
 TEST_F (PresetNavStripTest, OnlyTheNameAreaStartsRenaming)
@@ -200,4 +273,56 @@ TEST_F (PresetNavStripTest, IdleArrowsAreFaintAndHoveredOnesGetTheControlBox)
     // Away from the chevron: the faint fill is nearly transparent, the control box is not.
     EXPECT_LT (idle.getPixelAt (6, 6).getAlpha(), 64);
     EXPECT_GT (hovered.getPixelAt (6, 6).getAlpha(), 200);
+}
+
+TEST_F (PresetNavStripTest, AnArrowShowsTheFocusAndStepsOnReturnOnlyWhenTheKeyboardBroughtIt)
+{
+    openWindow();
+    peerinput::PeerInput input (window);
+    ASSERT_TRUE (input.isOpen());
+
+    auto& arrow = strip.getPrevButton();
+    int steps = 0;
+    strip.onPrev = [&] { ++steps; };
+
+    auto backTab = [&]
+    {
+        strip.getNextButton().grabKeyboardFocus();
+        input.key (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    };
+
+    struct Case
+    {
+        const char* how;
+        std::function<void()> bringFocus;
+        bool fromKeyboard;
+    };
+    const Case cases[] = {
+        { "Shift+Tab from the next arrow", backTab, true },
+        { "a click on the arrow", [&] { input.clickOn (arrow); }, false },
+        { "fallen to it from a closing child", [&] { arrow.grabKeyboardFocus(); }, false },
+        { "given back after a Tab, when what took it closes",
+          [&]
+          {
+              backTab();
+              strip.beginRename();
+              strip.cancelRename();
+          },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        input.clickOn (elsewhere);
+        c.bringFocus();
+        ASSERT_TRUE (arrow.hasKeyboardFocus (false));
+        steps = 0;
+
+        const auto image = paint::render (44, 44, [&] (juce::Graphics& g) { arrow.paintButton (g, false, false); });
+        EXPECT_EQ (image.getPixelAt (6, 6).getAlpha() > 200, c.fromKeyboard) << "focus box drawn";
+
+        input.key (juce::KeyPress::returnKey);
+        EXPECT_EQ (steps, c.fromKeyboard ? 1 : 0) << "Return steps";
+    }
 }

@@ -3,6 +3,7 @@
 #include "support/WidgetTestProcessor.h"
 #include "ui/chrome/StatusFooter.h"
 #include "ui/style/Palette.h"
+#include "ui/style/StyleKit.h"
 #include "ui/style/Themes.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,29 @@ TEST_F (StatusFooterTest, SampleRateAndCpuTexts)
     EXPECT_EQ (StatusFooter::formatCpu (3.24f), "CPU 3.2%");
     EXPECT_EQ (StatusFooter::formatCpu (19.96f), "CPU 20.0%");
     EXPECT_EQ (StatusFooter::formatCpu (0.0f), "CPU 0.0%");
+}
+
+TEST_F (StatusFooterTest, SampleRateLineKeepsTheCaseOfItsUnit)
+{
+    // The line under the load is the rate text exactly as written, never upper-cased.
+    const juce::Rectangle<int> rateLine { 972, 74, 204, 22 };
+    auto drawn = [&rateLine] (const juce::String& text)
+    {
+        return paint::render (1284, 96, [&] (juce::Graphics& g)
+        {
+            g.setFont (orvanth::ui::getFont (orvanth::ui::FontRole::smallCaption));
+            g.setColour (Palette[orvanth::ui::textTertiary]);
+            g.drawText (text, rateLine, juce::Justification::centredRight, true);
+        });
+    };
+
+    for (auto [rate, text] : { std::pair { 48000.0, "48 kHz" }, { 44100.0, "44.1 kHz" } })
+    {
+        footer.setSampleRate (rate);
+        const auto shown = paint::renderComponent (footer);
+        EXPECT_EQ (paint::countDifferingPixels (shown, drawn (text), rateLine), 0) << text;
+        EXPECT_GT (paint::countDifferingPixels (shown, drawn (juce::String (text).toUpperCase()), rateLine), 0) << text;
+    }
 }
 
 TEST_F (StatusFooterTest, CpuTurnsToTheWarningColourAtTheStoredValueNotTheRoundedText)

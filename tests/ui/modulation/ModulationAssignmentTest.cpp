@@ -375,6 +375,61 @@ TEST_F (ModulationAssignmentKnob, MidiLearnTogglesOnTheProcessor)
     EXPECT_FALSE (knob.isMidiLearnActive());
 }
 
+TEST_F (ModulationAssignmentKnob, MenusAndRingsShowTheOneArmedParameterAndCancelNeverArms)
+{
+    kivrel::widgets::Knob drive { 1, false, false };
+    matrix::wireKnob (knob, processor, "filterCutoff", 1);
+    matrix::wireKnob (drive, processor, "drive", 2);
+
+    /** The MIDI-learn item that the knob's menu offers. */
+    auto offered = [] (kivrel::widgets::Knob& k)
+    {
+        const auto menu = k.createContextMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID == kivrel::widgets::Knob::midiLearnItem)
+                return it.getItem().text;
+        return juce::String();
+    };
+    auto expectShown = [&] (const char* armed, const char* step)
+    {
+        SCOPED_TRACE (step);
+        for (auto [k, id] : { std::pair { &knob, "filterCutoff" }, std::pair { &drive, "drive" } })
+        {
+            const bool isArmed = juce::String (armed) == id;
+            EXPECT_EQ (processor.isMidiLearnArmed (id), isArmed) << id;
+            EXPECT_EQ (k->isMidiLearnActive(), isArmed) << id;
+            EXPECT_EQ (offered (*k), isArmed ? "Cancel MIDI learn" : "MIDI learn") << id;
+        }
+    };
+    auto sendController = [this] (int cc)
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, 64), 0);
+        processor.processBlock (buffer, midi);
+    };
+
+    knob.handleMenuResult (kivrel::widgets::Knob::midiLearnItem);
+    expectShown ("filterCutoff", "cutoff armed");
+    drive.handleMenuResult (kivrel::widgets::Knob::midiLearnItem);
+    expectShown ("drive", "drive armed in its place");
+
+    // A controller binds drive: its ring still pulses until the editor's next tick, and
+    // choosing the "Cancel" it still offers does not arm it again.
+    sendController (21);
+    ASSERT_EQ (processor.getControllerMapping (21), processor.parameterIndexOf ("drive"));
+    ASSERT_EQ (offered (drive), "Cancel MIDI learn");
+    drive.handleMenuResult (kivrel::widgets::Knob::midiLearnItem);
+    expectShown ("", "the stale cancel chosen");
+
+    // The tick shows a binding made on the audio thread.
+    knob.handleMenuResult (kivrel::widgets::Knob::midiLearnItem);
+    sendController (22);
+    updateModulationRings (processor);
+    expectShown ("", "after the tick");
+    EXPECT_EQ (processor.getControllerMapping (22), processor.parameterIndexOf ("filterCutoff"));
+}
+
 TEST_F (ModulationAssignmentKnob, RingsFollowTheSummedLiveOutputsOfTheirDestination)
 {
     kivrel::widgets::Knob morphA { 1, false, false }, morphB { 1, false, false }, drive { 1, false, false };

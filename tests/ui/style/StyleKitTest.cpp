@@ -104,6 +104,8 @@ TEST (StyleKitTest, Formatters)
         { formatGlideTime (1.5), "1.50 s" },
         { formatGlideTime (-1.0), "0 ms" },
         { formatTime (0.25, 1, false), "250ms" },
+        { formatTime (0.9994, 1, false), "999ms" },
+        { formatTime (0.9996, 1, false), "1.0s" }, // rounds to a whole second
         { formatTime (1.5, 1, false), "1.5s" },
         { formatTime (12.0, 1, false), "12.0s" },
         { formatTime (0.25, 1, true), "250 ms" },

@@ -1,0 +1,116 @@
+#include "ui/EditorWindow.h"
+#include "support/PaintProbe.h"
+#include "support/PaletteScope.h"
+#include "support/TemporaryHome.h"
+#include "ui/EditorFactory.h"
+#include "ui/page/SingleCanvasView.h"
+#include "ui/style/Palette.h"
+#include "ui/style/Themes.h"
+#include "widgets/FieldBox.h"
+#include "widgets/Knob.h"
+#include "widgets/SectionHeader.h"
+#include "widgets/WidgetTheme.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvanth::ui;
+
+namespace
+{
+/** Pictures are taken at twice the size, so that the strokes of small text have solid cores. */
+constexpr int pictureScale = 2;
+
+/** One text row of a widget on the synth page, in page coordinates. */
+struct TextRow
+{
+    juce::String what;
+    juce::Rectangle<int> area;
+    PaletteSlot slot;
+    bool isPrimary;
+};
+
+bool visibleWithin (const juce::Component& component, const juce::Component& page)
+{
+    for (auto* c = &component; c != nullptr && c != &page; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    return true;
+}
+
+/** The card titles, the knobs' label and value rows and the field captions of the page. */
+void collectTextRows (juce::Component& page, juce::Component& component, std::vector<TextRow>& rows)
+{
+    const auto toPage = [&page, &component] (juce::Rectangle<int> local) { return page.getLocalArea (&component, local); };
+
+    if (! visibleWithin (component, page))
+        return;
+
+    if (auto* title = dynamic_cast<kivrel::widgets::SectionTitle*> (&component))
+    {
+        juce::Rectangle<int> badge;
+        rows.push_back ({ "title " + title->getTitleText(), toPage (title->computeTitleArea (badge)), textPrimary, true });
+    }
+    else if (auto* knob = dynamic_cast<kivrel::widgets::Knob*> (&component))
+    {
+        const auto dial = juce::jmin (knob->getWidth(), knob->getHeight(), (int) kivrel::widgets::Knob::sizeForVariant (knob->getSizeVariant()).box);
+        constexpr int rowHeight = 22;
+        rows.push_back ({ "label of " + knob->getLabel(), toPage ({ 0, dial, knob->getWidth(), rowHeight }), textTertiary, false });
+        rows.push_back ({ "value of " + knob->getLabel(), toPage ({ 0, dial + rowHeight, knob->getWidth(), rowHeight }), textPrimary, true });
+    }
+    else if (auto* field = dynamic_cast<kivrel::widgets::FieldBox*> (&component))
+    {
+        rows.push_back ({ "caption " + field->getCaption(), toPage (field->getCaptionArea()), textTertiary, false });
+    }
+
+    for (auto* child : component.getChildren())
+        collectTextRows (page, *child, rows);
+}
+} // namespace
+
+TEST (ThemeReadability, CardTitlesAndKnobTextsAreDrawnInThePalettesTextColours)
+{
+    TemporaryHome home;
+    PaletteScope palette;
+    OrvanthAudioProcessor processor { &createEditor };
+    auto editor = editorwindow::make (processor);
+    ASSERT_NE (editor, nullptr);
+
+    auto& page = editor->getCanvas();
+    std::vector<TextRow> rows;
+    collectTextRows (page, page, rows);
+    ASSERT_FALSE (rows.empty());
+
+    for (const auto& theme : builtinThemes)
+    {
+        editor->chooseTheme (theme.id);
+        ASSERT_EQ (editor->getThemeName(), theme.id);
+
+        const auto picture = paint::render (page.getWidth() * pictureScale, page.getHeight() * pictureScale, [&page] (juce::Graphics& g)
+                                            {
+                                                g.addTransform (juce::AffineTransform::scale ((float) pictureScale));
+                                                page.paintEntireComponent (g, true);
+                                            });
+        const auto ownContrast = paint::contrastRatio (Palette[textPrimary], Palette[bgSurface]);
+
+        for (const auto& row : rows)
+        {
+            const auto area = row.area * pictureScale;
+            const auto ground = paint::commonestPixel (picture, area);
+            const auto ink = paint::inkPixel (picture, area, ground);
+            EXPECT_TRUE (paint::near (ink, Palette[row.slot]))
+                << theme.id << ", " << row.what << ": drawn in " << ink.toDisplayString (false) << ", not "
+                << Palette[row.slot].toDisplayString (false);
+
+            if (row.isPrimary)
+            {
+                EXPECT_GE (paint::contrastRatio (ink, ground), ownContrast - 0.01)
+                    << theme.id << ", " << row.what << " on " << ground.toDisplayString (false);
+            }
+        }
+    }
+
+    // The dark theme's text roles are the widget theme's own, so it looks as it always did.
+    editor->chooseTheme ("dark");
+    EXPECT_EQ (Palette[textPrimary], kivrel::widgets::getTheme().colour (kivrel::widgets::textPrimary));
+    EXPECT_EQ (Palette[textTertiary], kivrel::widgets::getTheme().colour (kivrel::widgets::textTertiary));
+}
