@@ -77,6 +77,8 @@ float modulationLevelGain (float dB) noexcept
     if (dB == 0.0f)
         return 1.0f;
 
+    // The quotient, not decibelsToGain's product: the two round apart for about one level in a
+    // hundred and thirty, and each has its renders recorded.
     return dB > silentLevelDb ? std::pow (10.0f, dB / 20.0f) : 0.0f;
 }
 

@@ -60,15 +60,6 @@ public:
             return next (slot);
     }
 
-    /** True while any slot is still on its way to its target. */
-    bool anyRamping() const noexcept
-    {
-        bool ramping = cutoff.isSmoothing();
-        for (const auto& value : linear)
-            ramping = ramping || value.isSmoothing();
-        return ramping;
-    }
-
     /** True while the slot is still on its way to its target. */
     bool isRamping (int slot) const noexcept
     {

@@ -1,15 +1,11 @@
 #include "core/dsp/SynthEngine.h"
 #include "core/dsp/SynthEngineDetail.h"
-#include "core/dsp/EqualPowerFade.h"
 #include "core/parameters/ChoiceLists.h"
 #include "core/parameters/ParameterFacts.h"
 #include "core/dsp/PdWaveform.h"
-#include "core/dsp/SameBits.h"
-#include "core/dsp/StepGains.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 using namespace synthengine;
 using F = ParameterFacts;

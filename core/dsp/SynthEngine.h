@@ -2,6 +2,7 @@
 
 #include "core/dsp/EngineParameters.h"
 #include "core/dsp/ControlLane.h"
+#include "core/dsp/Decibels.h"
 #include "core/dsp/EnvelopeSettings.h"
 #include "core/dsp/FilterUnit.h"
 #include "core/dsp/HalfBandDecimator.h"
@@ -67,7 +68,6 @@ public:
     float getGlideCoefficient() const noexcept { return glideCoefficient; }
     float getVelocity() const noexcept { return velocity; }
     float getKey() const noexcept { return key; }
-    double getHostSampleRate() const noexcept { return hostSampleRate; }
 
     /** The present value of a smoothed slot (diagnostics and tests). */
     float getSmoothedValue (int slot) const noexcept { return smoothed.current (slot); }
@@ -174,20 +174,6 @@ private:
     pitch::Osc2Detuner osc2Detuner;
     pitch::CachedOctaveRatio pitchRatioCache, osc1OffsetCache, osc2OffsetCache, cutoffRatioCache, subRatioCache;
 
-    /** A level in dB as a gain (0 at or below its floor), recomputed only when the level changes. */
-    struct CachedLevelGain
-    {
-        float operator() (float db, float floorDb) noexcept
-        {
-            if (db != lastDb)
-            {
-                lastDb = db;
-                gain = db <= floorDb ? 0.0f : std::pow (10.0f, db * 0.05f);
-            }
-            return gain;
-        }
-        float lastDb = 0.0f, gain = 1.0f;
-    };
     std::array<CachedLevelGain, numSmoothedSlots> levelGains;   ///< for the slots fed by a level in dB
     float glideNoteForHz = -1.0f, noteHz = 0.0f, subRatio = 1.0f;
     float beatPhase = 0.0f;

@@ -1,16 +1,10 @@
 // The voice's sound sources: oscillator settings, the oscillators, sub and noise, and their mix.
 #include "core/dsp/SynthEngine.h"
 #include "core/dsp/SynthEngineDetail.h"
-#include "core/dsp/EqualPowerFade.h"
 #include "core/parameters/ChoiceLists.h"
-#include "core/parameters/ParameterFacts.h"
-#include "core/dsp/PdWaveform.h"
-#include "core/dsp/SameBits.h"
 #include "core/dsp/StepGains.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 using namespace synthengine;
 
