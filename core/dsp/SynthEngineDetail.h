@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/dsp/ModulationMatrix.h"
 #include "core/parameters/ParameterFacts.h"
 
-/** The voice's own constants, shared by the files that hold the engine's stages
-    (SynthEngine*.cpp); nothing outside the engine includes this. */
+#include <juce_core/juce_core.h>
+
+/** The voice's own constants and small helpers, shared by the engine and its stages' files;
+    nothing outside the voice includes this. */
 namespace synthengine
 {
 constexpr int minimumChunkSize = 64;
@@ -33,4 +36,10 @@ constexpr float defaultTempo = 120.0f;
 constexpr float runawayLimit = 1.0e5f;
 /** Ceiling of the voice's output, +24 dBFS less a margin. */
 constexpr float outputCeiling = 15.0f;
+
+/** A setting plus its matrix sum, held to 0..1. */
+inline constexpr auto unitSum = [] (float a, float b) { return juce::jlimit (0.0f, 1.0f, a + b); };
+
+/** A level's gain times the gain of its matrix sum in dB. */
+inline constexpr auto modulatedLevel = [] (float gain, float db) { return gain * modulationLevelGain (db); };
 } // namespace synthengine
