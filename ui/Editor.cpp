@@ -6,7 +6,6 @@
 #include "ui/window/EditorScale.h"
 #include "ui/window/EnvironmentFlag.h"
 #include "ui/modulation/ModulationAssignment.h"
-#include "ui/modulation/ModulationKnobs.h"
 #include "ui/style/Palette.h"
 #include "ui/window/SafeCallback.h"
 #include "ui/style/ThemeStore.h"
@@ -61,7 +60,7 @@ void Editor::SnapScaleConstrainer::checkBounds (juce::Rectangle<int>& bounds, co
 }
 
 Editor::Editor (OrvanthAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), footer (p.parameterTree), matrixSlideOut (p)
+    : juce::AudioProcessorEditor (p), processor (p), footer (p.parameterTree), matrixSlideOut (modulation)
 {
     setLookAndFeel (&lookAndFeel);
     // A click on the window's background gives it the keyboard focus, so that its
@@ -73,7 +72,7 @@ Editor::Editor (OrvanthAudioProcessor& p)
     content.addAndMakeVisible (header);
     content.addAndMakeVisible (footer);
 
-    canvas = std::make_unique<views::SingleCanvasView> (processor);
+    canvas = std::make_unique<views::SingleCanvasView> (modulation);
     browser = std::make_unique<views::BrowseView> (processor, catalogue);
 
     content.addAndMakeVisible (*canvas);
@@ -107,13 +106,12 @@ Editor::Editor (OrvanthAudioProcessor& p)
     setSize (scaledWidth (displayScale), scaledHeight (displayScale));
     applyScaleToWindow();
 
-    setEditorHooks (
-        *this, [this] (int) { setView (matrix); },
-        [this] (int)
-        {
-            if (view != matrix)
-                repaint();
-        });
+    modulation.onRevealInMatrix = [this] (int) { setView (matrix); };
+    modulation.onDestinationFlash = [this] (int)
+    {
+        if (view != matrix)
+            repaint();
+    };
 
     connectPresetCommands();
 
@@ -138,7 +136,6 @@ Editor::~Editor()
 {
     stopTimer();
     setLookAndFeel (nullptr);
-    clearEditorHooks (*this);
     sharedTheme->removeChangeListener (this);
 }
 
@@ -470,7 +467,7 @@ void Editor::layoutContent()
 void Editor::timerCallback()
 {
     header.refresh();
-    updateModulationRings (processor, this);
+    modulation.updateRings();
 
     const auto snapshot = processor.editorSnapshot();
     status.cpuPercent = snapshot.cpuPercent;

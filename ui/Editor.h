@@ -8,6 +8,7 @@
 #include "ui/chrome/SettingsPanel.h"
 #include "ui/chrome/StatusFooter.h"
 #include "ui/modulation/MatrixSlideOut.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/page/SingleCanvasView.h"
 #include "ui/style/LookAndFeel.h"
 #include "ui/style/SharedTheme.h"
@@ -110,6 +111,8 @@ public:
     widgets::StatusFooter& getFooter() noexcept { return footer; }
     widgets::SettingsPanel& getSettingsPanel() noexcept { return settingsPanel; }
     widgets::MatrixSlideOut& getMatrixSlideOut() noexcept { return matrixSlideOut; }
+    /** The knobs this window wired to the matrix, and its hooks for them. */
+    ModulationContext& getModulationContext() noexcept { return modulation; }
     views::SingleCanvasView& getCanvas() noexcept { return *canvas; }
     views::BrowseView& getBrowser() noexcept { return *browser; }
     /** The preset commands (stepping, saving, loading, renaming). */
@@ -134,6 +137,7 @@ private:
     void revealFolder (const juce::File& folder);
 
     OrvanthAudioProcessor& processor;
+    ModulationContext modulation { processor };
     LookAndFeel lookAndFeel;
     presets::Catalogue catalogue;
     PresetFileCommands presetCommands { processor, catalogue, *this };

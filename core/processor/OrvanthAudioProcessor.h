@@ -131,7 +131,6 @@ public:
 
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameterTree;
-    SynthEngine engine;
 
     /** Smoothed share of each block's duration spent in processBlock, in percent. */
     std::atomic<float> cpuLoadPercent { 0.0f };
@@ -140,6 +139,11 @@ public:
     std::atomic<bool> presetDirty { false };
 
 private:
+    /** The voice, bound to `parameterTree`. The editor reads what it publishes through
+        `editorSnapshot`; tests reach it through EngineAccess (tests/support). */
+    SynthEngine engine;
+    friend struct EngineAccess;
+
     const EditorFactory makeEditor;
 
     void timerCallback() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/processor/OrvanthAudioProcessor.h"
+#include "support/EngineAccess.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -21,6 +22,8 @@ public:
     explicit ProcessorHarness (double sampleRate = 48000.0, int blockSize = 512, int numChannels = 2);
 
     OrvanthAudioProcessor& processor() noexcept { return *proc; }
+    /** The processor's voice engine. */
+    SynthEngine& engine() noexcept { return EngineAccess::of (*proc); }
 
     /** Sets a parameter to a real (denormalised) value, notifying the host side; an unknown
         identifier fails the running test instead of crashing it. */

@@ -12,7 +12,7 @@
 #include "ui/chrome/StatusFooter.h"
 #include "ui/modulation/MatrixSlideOut.h"
 #include "ui/modulation/ModulationAssignment.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/style/Palette.h"
 #include "ui/style/ThemeStore.h"
 #include "ui/style/Themes.h"
@@ -243,8 +243,8 @@ TEST_F (EditorPanelsTest, HoverFlashesOnlyThisWindowsKnobsWhenTwoInstancesAreOpe
     kivrel::widgets::Knob firstKnob { 1, false, false }, secondKnob { 1, false, false };
     first->getCanvas().addAndMakeVisible (firstKnob);
     second->getCanvas().addAndMakeVisible (secondKnob);
-    orvanth::ui::matrix::wireKnob (firstKnob, processor, "filterCutoff", 1);
-    orvanth::ui::matrix::wireKnob (secondKnob, otherProcessor, "filterCutoff", 1);
+    first->getModulationContext().wireKnob (firstKnob, "filterCutoff", 1);
+    second->getModulationContext().wireKnob (secondKnob, "filterCutoff", 1);
     for (auto* p : { &processor, &otherProcessor })
         ASSERT_TRUE (orvanth::ui::matrix::assignSourceToDestination (*p, 5, 1));
 

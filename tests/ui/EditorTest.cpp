@@ -1,6 +1,7 @@
 #include "EditorWindow.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/settings/SettingsFile.h"
+#include "support/EngineAccess.h"
 #include "support/ModalDialogs.h"
 #include "support/HeadlessDisplay.h"
 #include "support/PaintProbe.h"
@@ -14,7 +15,7 @@
 #include "ui/window/EditorScale.h"
 #include "ui/window/EnvironmentFlag.h"
 #include "ui/modulation/ModulationAssignment.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/window/SafeCallback.h"
 #include "ui/style/ThemeStore.h"
 #include "ui/style/Themes.h"
@@ -383,8 +384,8 @@ TEST_F (EditorTest, TimerPollsTheProcessor)
 {
     auto editor = open();
     processor.cpuLoadPercent.store (12.5f);
-    processor.engine.tempo.store (133.0f);
-    processor.engine.liveSlotOutputs[2].store (-0.25f);
+    EngineAccess::of (processor).tempo.store (133.0f);
+    EngineAccess::of (processor).liveSlotOutputs[2].store (-0.25f);
     processor.setCurrentPreset ("Init", "factory:init_clean.xml");
 
     editor->timerCallback();
@@ -449,11 +450,11 @@ TEST_F (EditorTest, TwoEditorsOnTwoProcessorsStaySeparate)
     kivrel::widgets::Knob firstKnob { 1, false, false }, secondKnob { 1, false, false };
     first->getCanvas().addAndMakeVisible (firstKnob);
     second->getCanvas().addAndMakeVisible (secondKnob);
-    orvanth::ui::matrix::wireKnob (firstKnob, processor, "filterCutoff", 1);
-    orvanth::ui::matrix::wireKnob (secondKnob, otherProcessor, "filterCutoff", 1);
+    first->getModulationContext().wireKnob (firstKnob, "filterCutoff", 1);
+    second->getModulationContext().wireKnob (secondKnob, "filterCutoff", 1);
 
     ASSERT_TRUE (orvanth::ui::matrix::assignSourceToDestination (processor, 5, 1));
-    processor.engine.liveSlotOutputs[1].store (0.8f);
+    EngineAccess::of (processor).liveSlotOutputs[1].store (0.8f);
 
     // Each window's timer refreshes its own knobs from its own processor.
     second->timerCallback();
@@ -475,14 +476,17 @@ TEST_F (EditorTest, TwoEditorsOnTwoProcessorsStaySeparate)
     EXPECT_EQ (second->getView(), Editor::matrix);
     EXPECT_EQ (first->getView(), Editor::main);
 
-    // Closing one window leaves the other's hooks in place.
+    // Closing one window leaves the other's hooks in place; the knob the closed window
+    // wired reaches no window any more.
     first->getCanvas().removeChildComponent (&firstKnob);
     first.reset();
     second->setView (Editor::main);
+    firstKnob.handleMenuResult (kivrel::widgets::Knob::revealItem);
+    EXPECT_EQ (second->getView(), Editor::main);
     secondKnob.handleMenuResult (kivrel::widgets::Knob::revealItem);
     EXPECT_EQ (second->getView(), Editor::matrix);
-    EXPECT_TRUE (orvanth::ui::destinationFlashHook (secondKnob, 1));
-    EXPECT_FALSE (orvanth::ui::revealInMatrixHook (firstKnob, 1));
+    second->getMatrixSlideOut().flashDestination (1);
+    EXPECT_TRUE (secondKnob.isFlashing());
 }
 
 TEST_F (EditorTest, AThemeChosenInOneWindowRestylesTheOtherWindowToo)

@@ -1,5 +1,7 @@
 #include "ui/cards/AmpEnvelopePanel.h"
 
+#include "core/parameters/ParameterFacts.h"
+
 namespace orvanth::ui::widgets
 {
 namespace
@@ -15,7 +17,8 @@ AmpEnvelopePanel::AmpEnvelopePanel (juce::AudioProcessorValueTreeState& tree)
     title = std::make_unique<kivrel::widgets::SectionTitle> ("AMP ENV");
     addAndMakeVisible (*title);
 
-    envelopeEditor = std::make_unique<AdsrEnvelopeEditor> (tree, "ampAttack", "ampDecay", "ampSustain", "ampRelease");
+    envelopeEditor = std::make_unique<AdsrEnvelopeEditor> (tree, ParameterFacts::ampAttack.id, ParameterFacts::ampDecay.id,
+                                                           ParameterFacts::ampSustain.id, ParameterFacts::ampRelease.id);
     envelopeEditor->setLabels ("A", "D", "S", "R");
     envelopeEditor->setGraphHeightRange (graphMinHeight, graphMaxHeight);
     addAndMakeVisible (*envelopeEditor);

@@ -1,6 +1,7 @@
 #include "ui/cards/DcwVisualiser.h"
 
 #include "core/dsp/PdWaveform.h"
+#include "core/parameters/OscillatorFacts.h"
 #include "ui/style/Palette.h"
 
 #include <cmath>
@@ -32,9 +33,9 @@ DcwVisualiser::~DcwVisualiser()
 
 void DcwVisualiser::refreshTables()
 {
-    const auto prefix = "osc" + juce::String (oscIndex);
-    auto* waveChoice = dynamic_cast<juce::AudioParameterChoice*> (valueTreeState.getParameter (prefix + "Wave"));
-    auto* depthRaw = valueTreeState.getRawParameterValue (prefix + "DcwDepth");
+    const auto facts = oscillatorFacts (oscIndex);
+    auto* waveChoice = dynamic_cast<juce::AudioParameterChoice*> (valueTreeState.getParameter (facts.wave.id));
+    auto* depthRaw = valueTreeState.getRawParameterValue (facts.dcwDepth.id);
     if (waveChoice == nullptr || depthRaw == nullptr)
         return;
 

@@ -1,5 +1,6 @@
 #include "ui/cards/DetuneBar.h"
 
+#include "core/parameters/ParameterFacts.h"
 #include "ui/cards/CardValues.h"
 #include "ui/cards/DetuneUnits.h"
 #include "ui/style/StyleKit.h"
@@ -9,9 +10,9 @@ namespace orvanth::ui::widgets
 {
 namespace
 {
-const juce::String detuneModeId ("detuneMode");
-const juce::String centsId ("osc2Detune");
-const juce::String hertzId ("osc2DetuneHz");
+const juce::String detuneModeId (ParameterFacts::detuneMode.id);
+const juce::String centsId (ParameterFacts::osc2Detune.id);
+const juce::String hertzId (ParameterFacts::osc2DetuneHz.id);
 
 constexpr int cellSize = 96;
 constexpr int columnStep = 108;
@@ -74,19 +75,21 @@ DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& t) : tree (t)
     phaseKnob = makeKnob ("PHASE", true, "Oscillator 2 phase offset relative to oscillator 1.");
     phaseKnob->setValueToText ([] (double v) { return phaseText (v); });
     phaseKnob->setExtraMenuItems ([&tree = tree] (juce::PopupMenu& menu)
-                                  { hidden::addChoiceSubmenu (menu, tree, "phaseMode", "Phase mode"); });
+                                  { hidden::addChoiceSubmenu (menu, tree, ParameterFacts::phaseMode.id, "Phase mode"); });
     addAndMakeVisible (*phaseKnob);
-    phaseAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, "osc2PhaseOffset", *phaseKnob);
+    phaseAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParameterFacts::osc2PhaseOffset.id,
+                                                                                              *phaseKnob);
 
     driftKnob = makeKnob ("Z-DRIFT", false, "Shared experimental oscillator drift for unstable beating.");
     driftKnob->setValueToText ([] (double v) { return formatPercent (v, false); });
     addAndMakeVisible (*driftKnob);
-    driftAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, "oscDrift", *driftKnob);
+    driftAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParameterFacts::oscDrift.id, *driftKnob);
 
     stereoKnob = makeKnob ("STEREO", false, "Detune width from mono-safe to full opposing stereo.");
     stereoKnob->setValueToText ([] (double v) { return formatPercent (v, false); });
     addAndMakeVisible (*stereoKnob);
-    stereoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, "stereoWidth", *stereoKnob);
+    stereoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParameterFacts::stereoWidth.id,
+                                                                                               *stereoKnob);
 
     if (auto* mode = choiceParameter (tree, detuneModeId))
     {
@@ -98,7 +101,7 @@ DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& t) : tree (t)
         addAndMakeVisible (*unitField);
     }
 
-    phaseModeDropdown = std::make_unique<kivrel::widgets::ChoiceDropdown> (tree, "phaseMode", "Phase mode");
+    phaseModeDropdown = std::make_unique<kivrel::widgets::ChoiceDropdown> (tree, ParameterFacts::phaseMode.id, "Phase mode");
     phaseModeDropdown->setCompact (true);
     phaseModeDropdown->setJustification (juce::Justification::centred);
     phaseField = std::make_unique<kivrel::widgets::FieldBox> ("PHASE");

@@ -16,7 +16,7 @@
 namespace orvanth::ui::widgets
 {
 /** The "OSC LINK" card: how oscillator 2 relates to oscillator 1. Its DETUNE knob edits the
-    cents or the hertz detune as "detuneMode" says; when the user switches the unit from the
+    cents or the hertz detune as `detuneMode` says; when the user switches the unit from the
     editor, the offset is carried over into the other unit, and any other change of the mode
     (a preset, a state, the host) only rebinds the knob. */
 class DetuneBar : public kivrel::widgets::SectionFrame,
@@ -26,7 +26,7 @@ public:
     explicit DetuneBar (juce::AudioProcessorValueTreeState& tree);
     ~DetuneBar() override;
 
-    /** Binds the DETUNE knob to the parameter that "detuneMode" selects; with convert, the
+    /** Binds the DETUNE knob to the parameter that `detuneMode` selects; with convert, the
         offset it was bound to is first written into that parameter in its unit. */
     void syncDetuneBinding (bool convert);
 
@@ -37,7 +37,7 @@ public:
     kivrel::widgets::Knob& getPhaseKnob() noexcept { return *phaseKnob; }
     kivrel::widgets::Knob& getDriftKnob() noexcept { return *driftKnob; }
     kivrel::widgets::Knob& getStereoKnob() noexcept { return *stereoKnob; }
-    /** The CT / HZ control; null when "detuneMode" is not a choice parameter. */
+    /** The CT / HZ control; null when `detuneMode` is not a choice parameter. */
     kivrel::widgets::SegmentedControl* getUnitControl() noexcept { return unitControl.get(); }
     kivrel::widgets::ChoiceDropdown& getPhaseModeDropdown() noexcept { return *phaseModeDropdown; }
 
@@ -49,7 +49,7 @@ public:
     void resized() override;
 
 private:
-    /** Notes whether a change of "detuneMode" arrives inside a change gesture: the editor's
+    /** Notes whether a change of `detuneMode` arrives inside a change gesture: the editor's
         own controls wrap the user's choice in one; presets, states and the host do not. */
     class GestureWatch : public juce::AudioProcessorParameter::Listener
     {

@@ -1,8 +1,8 @@
 #include "ui/cards/DriveCard.h"
 
-#include "core/processor/OrvanthAudioProcessor.h"
+#include "core/parameters/ParameterFacts.h"
 #include "ui/cards/CardValues.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/style/StyleKit.h"
 #include "widgets/SliderDrag.h"
 
@@ -38,7 +38,8 @@ std::unique_ptr<kivrel::widgets::Knob> makeKnob (const juce::String& label, std:
 
 DriveCardSetup driveCardSetup()
 {
-    return { "DRIVE", "MODE", "AMOUNT", "MIX", "driveMode", "drive", "driveMix", destinationDrive };
+    return { "DRIVE", "MODE", "AMOUNT", "MIX", ParameterFacts::driveMode.id, ParameterFacts::drive.id, ParameterFacts::driveMix.id,
+             destinationDrive };
 }
 
 juce::String DriveCard::amountText (double db)
@@ -46,7 +47,7 @@ juce::String DriveCard::amountText (double db)
     return formatSigned (db, 1, false, false, false) + " dB";
 }
 
-DriveCard::DriveCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& processor)
+DriveCard::DriveCard (juce::AudioProcessorValueTreeState& t, ModulationContext& modulation)
     : kivrel::widgets::BypassablePanel (driveCardSetup().title), tree (t), setup (driveCardSetup())
 {
     thumbnail = std::make_unique<DriveThumbnail> (tree);
@@ -63,7 +64,7 @@ DriveCard::DriveCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcess
 
     amountKnob = makeKnob (setup.amountLabel, amountText);
     amountAttachment = std::make_unique<Attachment> (tree, setup.amountParameterId, *amountKnob);
-    matrix::wireKnob (*amountKnob, processor, setup.amountParameterId, setup.amountDestination);
+    modulation.wireKnob (*amountKnob, setup.amountParameterId, setup.amountDestination);
     addAndMakeVisible (*amountKnob);
 
     mixKnob = makeKnob (setup.mixLabel, percent);
@@ -71,8 +72,8 @@ DriveCard::DriveCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcess
     addAndMakeVisible (*mixKnob);
 
     feedbackKnob = makeKnob ("FDBK", percent);
-    feedbackAttachment = std::make_unique<Attachment> (tree, "feedbackAmount", *feedbackKnob);
-    matrix::wireKnob (*feedbackKnob, processor, "feedbackAmount", destinationFeedback);
+    feedbackAttachment = std::make_unique<Attachment> (tree, ParameterFacts::feedbackAmount.id, *feedbackKnob);
+    modulation.wireKnob (*feedbackKnob, ParameterFacts::feedbackAmount.id, destinationFeedback);
     addAndMakeVisible (*feedbackKnob);
 }
 

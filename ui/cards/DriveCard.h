@@ -10,7 +10,10 @@
 
 #include <memory>
 
-class OrvanthAudioProcessor;
+namespace orvanth::ui
+{
+class ModulationContext;
+}
 
 namespace orvanth::ui::widgets
 {
@@ -30,7 +33,7 @@ DriveCardSetup driveCardSetup();
 class DriveCard : public kivrel::widgets::BypassablePanel
 {
 public:
-    DriveCard (juce::AudioProcessorValueTreeState& tree, OrvanthAudioProcessor& processor);
+    DriveCard (juce::AudioProcessorValueTreeState& tree, ModulationContext& modulation);
     ~DriveCard() override;
 
     /** Value text of the AMOUNT knob. */

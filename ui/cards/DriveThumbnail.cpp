@@ -1,6 +1,7 @@
 #include "ui/cards/DriveThumbnail.h"
 
 #include "core/dsp/DriveUnit.h"
+#include "core/parameters/ParameterFacts.h"
 #include "ui/style/Palette.h"
 #include "ui/style/PanelBox.h"
 #include "ui/style/StyleKit.h"
@@ -12,8 +13,8 @@ namespace orvanth::ui::widgets
 {
 namespace
 {
-const juce::String driveId ("drive");
-const juce::String driveModeId ("driveMode");
+const juce::String driveId (ParameterFacts::drive.id);
+const juce::String driveModeId (ParameterFacts::driveMode.id);
 
 constexpr int initialWidth = 160;
 constexpr int initialHeight = 36;

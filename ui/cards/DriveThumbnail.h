@@ -25,7 +25,7 @@ public:
         1 / gain, is scaled to reach 1 at full input so that it fills the picture. */
     static float displayCurve (int mode, float driveDb, float u) noexcept;
 
-    /** The mode drawn for a real "driveMode" value: rounded, limited to the three modes. */
+    /** The mode drawn for a real `driveMode` value: rounded, limited to the three modes. */
     static int displayMode (float realModeValue) noexcept;
 
     /** Opens the value editor (what a double-click does). */

@@ -7,7 +7,7 @@ namespace orvanth::ui::widgets
     response; the engine's filter is never run for it. */
 namespace filterdisplay
 {
-/** Model indices, in the order of the "filterModel" choices. */
+/** Model indices, in the order of the `filterModel` choices. */
 enum Model : int
 {
     ladder = 0,

@@ -1,5 +1,6 @@
 #include "ui/cards/FilterResponseStrip.h"
 
+#include "core/parameters/ParameterFacts.h"
 #include "ui/cards/FilterResponseCurve.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleKit.h"
@@ -11,9 +12,9 @@ namespace orvanth::ui::widgets
 {
 namespace
 {
-const juce::String cutoffId ("filterCutoff");
-const juce::String resonanceId ("filterReso");
-const juce::String modelId ("filterModel");
+const juce::String cutoffId (ParameterFacts::filterCutoff.id);
+const juce::String resonanceId (ParameterFacts::filterReso.id);
+const juce::String modelId (ParameterFacts::filterModel.id);
 
 constexpr int initialWidth = 580;
 constexpr int initialHeight = 96;

@@ -1,7 +1,7 @@
 #include "ui/cards/LfoCard.h"
 
-#include "core/processor/OrvanthAudioProcessor.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "core/parameters/ParameterFacts.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/cards/CardValues.h"
 #include "ui/cards/LfoIcons.h"
 #include "ui/cards/LfoRate.h"
@@ -29,7 +29,7 @@ const juce::Rectangle<int> shapeBounds { 108, 216, 96, 44 };
 const juce::Rectangle<int> chipBounds { 124, 268, 64, 36 };
 } // namespace
 
-LfoCard::LfoCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& processor) : tree (t)
+LfoCard::LfoCard (juce::AudioProcessorValueTreeState& t, ModulationContext& modulation) : tree (t)
 {
     title = std::make_unique<kivrel::widgets::SectionTitle> ("LFO");
     addAndMakeVisible (*title);
@@ -41,7 +41,7 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& 
     preview = std::make_unique<LfoPreviewStrip> (tree);
     addAndMakeVisible (*preview);
 
-    if (auto* shapeChoice = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter ("lfo1Shape")))
+    if (auto* shapeChoice = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (ParameterFacts::lfo1Shape.id)))
     {
         shapeSelector = std::make_unique<kivrel::widgets::SegmentedControl> (
             *shapeChoice, juce::StringArray { "SINE", "TRI", "SQR", "S&H" });
@@ -58,20 +58,20 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& 
         addAndMakeVisible (*shapeSelector);
     }
 
-    modeSelector = std::make_unique<kivrel::widgets::HeaderChoice> (tree, "lfo1Sync", "LFO mode");
+    modeSelector = std::make_unique<kivrel::widgets::HeaderChoice> (tree, ParameterFacts::lfo1Sync.id, "LFO mode");
     addAndMakeVisible (*modeSelector);
 
     rateKnob = std::make_unique<kivrel::widgets::Knob> (0, false, false);
     rateKnob->setLabel ("RATE");
     rateKnob->setValueToText ([this] (double value) { return rateText (value); });
-    rateAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, "lfo1Rate", *rateKnob);
-    orvanth::ui::matrix::wireKnob (*rateKnob, processor, "lfo1Rate", rateDestination);
+    rateAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParameterFacts::lfo1Rate.id, *rateKnob);
+    modulation.wireKnob (*rateKnob, ParameterFacts::lfo1Rate.id, rateDestination);
 
     depthKnob = std::make_unique<kivrel::widgets::Knob> (0, false, false);
     depthKnob->setLabel ("DEPTH");
     depthKnob->setValueToText ([] (double value) { return formatPercent (value, true); });
-    depthAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, "lfo1Depth", *depthKnob);
-    orvanth::ui::matrix::wireKnob (*depthKnob, processor, "lfo1Depth", depthDestination);
+    depthAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParameterFacts::lfo1Depth.id, *depthKnob);
+    modulation.wireKnob (*depthKnob, ParameterFacts::lfo1Depth.id, depthDestination);
 
     knobRow = std::make_unique<kivrel::widgets::KnobRow> (0);
     knobRow->setGap (knobGap);
@@ -79,14 +79,14 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& 
     addAndMakeVisible (*knobRow);
 
     // The rate's text names a division in sync mode: it changes with the mode.
-    tree.addParameterListener ("lfo1Sync", this);
+    tree.addParameterListener (ParameterFacts::lfo1Sync.id, this);
 }
 
 LfoCard::~LfoCard()
 {
     // A drag under way ends while its attachment still listens, so that its gesture closes.
     kivrel::widgets::finishSliderDragsWithin (*this);
-    tree.removeParameterListener ("lfo1Sync", this);
+    tree.removeParameterListener (ParameterFacts::lfo1Sync.id, this);
     depthAttachment.reset();
     rateAttachment.reset();
     knobRow.reset();
@@ -101,15 +101,15 @@ LfoCard::~LfoCard()
 
 juce::String LfoCard::rateText (double value) const
 {
-    auto* rate = tree.getParameter ("lfo1Rate");
-    auto* sync = tree.getParameter ("lfo1Sync");
+    auto* rate = tree.getParameter (ParameterFacts::lfo1Rate.id);
+    auto* sync = tree.getParameter (ParameterFacts::lfo1Sync.id);
     const bool synced = sync != nullptr && juce::roundToInt (sync->convertFrom0to1 (sync->getValue())) == 1;
     if (rate == nullptr)
         return formatLfoRate ((float) value, false, {});
 
     // Synced, the division comes from the value the engine reads, so that a rate on a
     // division boundary names the division that plays.
-    const auto* raw = tree.getRawParameterValue ("lfo1Rate");
+    const auto* raw = tree.getRawParameterValue (ParameterFacts::lfo1Rate.id);
     const auto range = rate->getNormalisableRange();
     const bool showsParameter = raw != nullptr && std::abs (range.convertTo0to1 (raw->load()) - range.convertTo0to1 ((float) value)) < 1.0e-5f;
     return formatLfoRate (synced && showsParameter ? raw->load() : (float) value, synced, range);

@@ -11,7 +11,10 @@
 
 #include <memory>
 
-class OrvanthAudioProcessor;
+namespace orvanth::ui
+{
+class ModulationContext;
+}
 
 namespace orvanth::ui::widgets
 {
@@ -22,7 +25,7 @@ class LfoCard : public kivrel::widgets::SectionFrame,
                 private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    LfoCard (juce::AudioProcessorValueTreeState& tree, OrvanthAudioProcessor& processor);
+    LfoCard (juce::AudioProcessorValueTreeState& tree, ModulationContext& modulation);
     ~LfoCard() override;
 
     kivrel::widgets::Knob& getRateKnob() noexcept { return *rateKnob; }

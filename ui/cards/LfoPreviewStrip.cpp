@@ -1,5 +1,6 @@
 #include "ui/cards/LfoPreviewStrip.h"
 
+#include "core/parameters/ParameterFacts.h"
 #include "ui/modulation/ModulationSourceNames.h"
 #include "ui/style/Palette.h"
 #include "ui/cards/LfoRate.h"
@@ -40,11 +41,11 @@ juce::NormalisableRange<float> rangeOf (const juce::RangedAudioParameter* parame
 
 LfoPreviewStrip::LfoPreviewStrip (juce::AudioProcessorValueTreeState& t) : tree (t)
 {
-    rate = tree.getParameter ("lfo1Rate");
-    depth = tree.getParameter ("lfo1Depth");
-    shape = tree.getParameter ("lfo1Shape");
-    sync = tree.getParameter ("lfo1Sync");
-    bpm = tree.getParameter ("lfoSyncBpm");
+    rate = tree.getParameter (ParameterFacts::lfo1Rate.id);
+    depth = tree.getParameter (ParameterFacts::lfo1Depth.id);
+    shape = tree.getParameter (ParameterFacts::lfo1Shape.id);
+    sync = tree.getParameter (ParameterFacts::lfo1Sync.id);
+    bpm = tree.getParameter (ParameterFacts::lfoSyncBpm.id);
 
     setSize (stripWidth, stripHeight);
     startTimerHz (frameHz);
@@ -103,7 +104,7 @@ float LfoPreviewStrip::advancePhase (float current, float cyclesPerSecondNow) no
 float LfoPreviewStrip::cyclesPerSecond() const
 {
     // The tempo is the sync tempo parameter alone, never the host's.
-    const float rateHz = rawValue (tree, "lfo1Rate", 1.0f);
+    const float rateHz = rawValue (tree, ParameterFacts::lfo1Rate.id, 1.0f);
     const bool synced = juce::roundToInt (realValue (sync, 0.0f)) == 1;
     return lfoCyclesPerSecond (rateHz, synced, realValue (bpm, 120.0f), rangeOf (rate));
 }

@@ -1,7 +1,8 @@
 #include "ui/cards/OscCard.h"
 
+#include "core/parameters/ParameterFacts.h"
 #include "core/processor/OrvanthAudioProcessor.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/style/ChoiceWriter.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleKit.h"
@@ -79,10 +80,10 @@ void OscCard::WaveListener::parameterChanged (const juce::String&, float)
                                      });
 }
 
-OscCard::OscCard (OrvanthAudioProcessor& processor, int oscillator)
-    : valueTreeState (processor.parameterTree),
+OscCard::OscCard (ModulationContext& modulation, int oscillator)
+    : valueTreeState (modulation.getProcessor().parameterTree),
       oscIndex (oscillator),
-      prefix ("osc" + juce::String (oscillator)),
+      facts (oscillatorFacts (oscillator)),
       radioGroupId (nextWaveCellGroup())
 {
     const auto n = juce::String (oscIndex);
@@ -103,8 +104,8 @@ OscCard::OscCard (OrvanthAudioProcessor& processor, int oscillator)
         waveCells[(size_t) i] = std::move (cell);
     }
 
-    dcwEnvelope = std::make_unique<AdsrEnvelopeEditor> (valueTreeState, prefix + "DcwAttack", prefix + "DcwDecay",
-                                                         prefix + "DcwSustain", prefix + "DcwRelease");
+    dcwEnvelope = std::make_unique<AdsrEnvelopeEditor> (valueTreeState, facts.dcwAttack.id, facts.dcwDecay.id,
+                                                         facts.dcwSustain.id, facts.dcwRelease.id);
     dcwEnvelope->setGraphHeightRange (envelopeMinGraph, envelopeMaxGraph);
     dcwEnvelope->setLabels ("A", "D", "S", "R");
     addAndMakeVisible (*dcwEnvelope);
@@ -113,43 +114,44 @@ OscCard::OscCard (OrvanthAudioProcessor& processor, int oscillator)
     dcwKnob->setLabel ("DCW");
     dcwKnob->setValueToText (formatDcwPercent);
     dcwKnob->setTooltip ("Phase distortion amount for this oscillator.");
-    dcwAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, prefix + "DcwDepth", *dcwKnob);
-    orvanth::ui::matrix::wireKnob (*dcwKnob, processor, prefix + "DcwDepth", oscIndex == 1 ? 4 : 5);
+    dcwAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, facts.dcwDepth.id, *dcwKnob);
+    modulation.wireKnob (*dcwKnob, facts.dcwDepth.id, oscIndex == 1 ? 4 : 5);
 
     levelKnob = std::make_unique<kivrel::widgets::Knob> (0, false, false);
     levelKnob->setLabel ("LEVEL");
     levelKnob->setValueToText (formatOscLevel);
     levelKnob->setCentreSnap (true, levelSnapWidth);
     levelKnob->setTooltip ("Oscillator level into the main filter.");
-    levelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, prefix + "Level", *levelKnob);
-    orvanth::ui::matrix::wireKnob (*levelKnob, processor, prefix + "Level", oscIndex == 1 ? 8 : 9);
+    levelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, facts.level.id, *levelKnob);
+    modulation.wireKnob (*levelKnob, facts.level.id, oscIndex == 1 ? 8 : 9);
 
     morphKnob = std::make_unique<kivrel::widgets::Knob> (0, false, false);
     morphKnob->setLabel ("MORPH");
     morphKnob->setValueToText (formatDcwPercent);
     morphKnob->setTooltip ("Morphs both PD oscillators toward the next wave shape.");
-    morphAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, "pdMorphAmount", *morphKnob);
-    orvanth::ui::matrix::wireKnob (*morphKnob, processor, "pdMorphAmount", morphDestination);
+    morphAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, ParameterFacts::pdMorphAmount.id,
+                                                                                              *morphKnob);
+    modulation.wireKnob (*morphKnob, ParameterFacts::pdMorphAmount.id, morphDestination);
 
     knobRow = std::make_unique<kivrel::widgets::KnobRow> (0);
     knobRow->setGap (knobGap);
     knobRow->setKnobs ({ dcwKnob.get(), levelKnob.get(), morphKnob.get() });
     addAndMakeVisible (*knobRow);
 
-    semitoneChip = std::make_unique<kivrel::widgets::ValueChip> (valueTreeState, prefix + "Semitone", "SEMI");
+    semitoneChip = std::make_unique<kivrel::widgets::ValueChip> (valueTreeState, facts.semitone.id, "SEMI");
     semitoneChip->setValueToText (formatSemitones);
     semitoneChip->setTooltip ("OSC " + n + " coarse pitch in semitones.");
     semitoneChip->setShowArrows (false);
     addAndMakeVisible (*semitoneChip);
 
-    fineChip = std::make_unique<kivrel::widgets::ValueChip> (valueTreeState, prefix + "Fine", "FINE");
+    fineChip = std::make_unique<kivrel::widgets::ValueChip> (valueTreeState, facts.fine.id, "FINE");
     fineChip->setValueToText ([] (double cents) { return unicodeMinusSigned (cents) + " c"; });
     fineChip->setTooltip ("OSC " + n + " fine pitch in cents.");
     fineChip->setShowArrows (false);
     addAndMakeVisible (*fineChip);
 
     waveListener = std::make_unique<WaveListener> (*this);
-    valueTreeState.addParameterListener (prefix + "Wave", waveListener.get());
+    valueTreeState.addParameterListener (facts.wave.id, waveListener.get());
     syncWaveCells();
 }
 
@@ -157,7 +159,7 @@ OscCard::~OscCard()
 {
     // A drag under way ends while its attachment still listens, so that its gesture closes.
     kivrel::widgets::finishSliderDragsWithin (*this);
-    valueTreeState.removeParameterListener (prefix + "Wave", waveListener.get());
+    valueTreeState.removeParameterListener (facts.wave.id, waveListener.get());
     dcwAttachment.reset();
     levelAttachment.reset();
     morphAttachment.reset();
@@ -177,7 +179,7 @@ OscCard::~OscCard()
 
 void OscCard::selectWave (int wave)
 {
-    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (valueTreeState.getParameter (prefix + "Wave"));
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (valueTreeState.getParameter (facts.wave.id));
     if (choice == nullptr || choice->getIndex() == wave)
     {
         syncWaveCells();   // the click toggled the cell; the parameter decides what is lit
@@ -190,7 +192,7 @@ void OscCard::selectWave (int wave)
 
 void OscCard::syncWaveCells()
 {
-    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (valueTreeState.getParameter (prefix + "Wave"));
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (valueTreeState.getParameter (facts.wave.id));
     const int index = choice != nullptr ? choice->getIndex() : 0;
     for (int i = 0; i < numWaves; ++i)
         waveCells[(size_t) i]->setToggleState (i == index, juce::dontSendNotification);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/parameters/OscillatorFacts.h"
 #include "ui/cards/AdsrEnvelopeEditor.h"
 #include "ui/cards/DcwVisualiser.h"
 #include "ui/cards/WaveCell.h"
@@ -12,7 +13,10 @@
 #include <array>
 #include <memory>
 
-class OrvanthAudioProcessor;
+namespace orvanth::ui
+{
+class ModulationContext;
+}
 
 namespace orvanth::ui::widgets
 {
@@ -31,7 +35,8 @@ class OscCard : public kivrel::widgets::SectionFrame
 public:
     static constexpr int numWaves = 10;
 
-    OscCard (OrvanthAudioProcessor& processor, int oscillator);
+    /** The card of oscillator 1 or 2, its knobs wired through the window's modulation. */
+    OscCard (ModulationContext& modulation, int oscillator);
     ~OscCard() override;
 
     /** Lights the cell of the wave parameter's current index (cell 0 without one). */
@@ -67,7 +72,7 @@ private:
 
     juce::AudioProcessorValueTreeState& valueTreeState;
     int oscIndex;
-    juce::String prefix;
+    const OscillatorFacts facts;
     std::unique_ptr<DcwVisualiser> dcwVisualiser;
     std::unique_ptr<kivrel::widgets::SectionTitle> title;
     std::array<std::unique_ptr<WaveCell>, numWaves> waveCells;

@@ -1,5 +1,6 @@
 #include "ui/cards/SourceUtilityStrip.h"
 
+#include "core/parameters/ParameterFacts.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "ui/cards/CardValues.h"
 #include "ui/style/ChoiceWriter.h"
@@ -11,8 +12,8 @@ namespace orvanth::ui::widgets
 {
 namespace
 {
-const juce::String subModeId ("subMode");
-const juce::String subWaveId ("subWave");
+const juce::String subModeId (ParameterFacts::subMode.id);
+const juce::String subWaveId (ParameterFacts::subWave.id);
 
 constexpr int sineModeIndex = 0;
 constexpr int pdModeIndex = 1;
@@ -102,7 +103,8 @@ SourceUtilityStrip::SourceUtilityStrip (OrvanthAudioProcessor& processor) : tree
     waveField = compactField ("WAVE", subWaveDropdown.get());
     addAndMakeVisible (*waveField);
 
-    subRoutingControl = segments (tree, "subRouting", { "DRV", "CLN" }, { "Before drive and filter.", "After drive and filter." });
+    subRoutingControl = segments (tree, ParameterFacts::subRouting.id, { "DRV", "CLN" },
+                                  { "Before drive and filter.", "After drive and filter." });
     if (subRoutingControl != nullptr)
     {
         subRoutingField = std::make_unique<kivrel::widgets::SegmentField> ("ROUTE", subRoutingControl.get());
@@ -110,17 +112,18 @@ SourceUtilityStrip::SourceUtilityStrip (OrvanthAudioProcessor& processor) : tree
         addAndMakeVisible (*subRoutingField);
     }
 
-    subLevelChip = chip (tree, "subLevel", [] (double v) { return levelText (v, subLevelFloorDb); },
+    subLevelChip = chip (tree, ParameterFacts::subLevel.id, [] (double v) { return levelText (v, subLevelFloorDb); },
                          "Sub oscillator level into the bass path.");
     subLevelField = compactField ("LEVEL", subLevelChip.get());
     addAndMakeVisible (*subLevelField);
 
-    subDriveSendChip = chip (tree, "subDriveSend", [] (double v) { return formatPercent (v, true); },
+    subDriveSendChip = chip (tree, ParameterFacts::subDriveSend.id, [] (double v) { return formatPercent (v, true); },
                              "Sub amount sent into drive; the remainder stays clean.");
     dirtField = compactField ("DIRT", subDriveSendChip.get());
     addAndMakeVisible (*dirtField);
 
-    noiseColourControl = segments (tree, "noiseColour", { "W", "P", "B" }, { "White noise.", "Pink noise.", "Brown noise." });
+    noiseColourControl = segments (tree, ParameterFacts::noiseColour.id, { "W", "P", "B" },
+                                   { "White noise.", "Pink noise.", "Brown noise." });
     if (noiseColourControl != nullptr)
     {
         noiseColourField = std::make_unique<kivrel::widgets::SegmentField> ("COLOUR", noiseColourControl.get());
@@ -129,13 +132,13 @@ SourceUtilityStrip::SourceUtilityStrip (OrvanthAudioProcessor& processor) : tree
     }
 
     noiseRoutingSwitch = std::make_unique<kivrel::widgets::RouteSwitch> (
-        tree, "noiseRouting", kivrel::widgets::RouteSwitch::continuous,
+        tree, ParameterFacts::noiseRouting.id, kivrel::widgets::RouteSwitch::continuous,
         kivrel::widgets::RouteSwitch::End { "PRE", "Noise before the filter." },
         kivrel::widgets::RouteSwitch::End { "POST", "Noise after the filter." });
     noiseRoutingField = compactField ("ROUTE", noiseRoutingSwitch.get());
     addAndMakeVisible (*noiseRoutingField);
 
-    noiseLevelChip = chip (tree, "noiseLevel", [] (double v) { return levelText (v, noiseLevelFloorDb); },
+    noiseLevelChip = chip (tree, ParameterFacts::noiseLevel.id, [] (double v) { return levelText (v, noiseLevelFloorDb); },
                            "Noise source level into the filter and amp envelope.");
     noiseLevelField = compactField ("LEVEL", noiseLevelChip.get());
     addAndMakeVisible (*noiseLevelField);

@@ -32,7 +32,7 @@ public:
     explicit SourceUtilityStrip (OrvanthAudioProcessor& processor);
     ~SourceUtilityStrip() override;
 
-    /** Selects the dropdown item of the current "subMode" and "subWave" (none when the pair
+    /** Selects the dropdown item of the current `subMode` and `subWave` (none when the pair
         has no item). */
     void syncSubWaveDropdown();
 

@@ -1,9 +1,9 @@
 #include "ui/cards/VoiceFilterPanel.h"
 
-#include "core/processor/OrvanthAudioProcessor.h"
+#include "core/parameters/ParameterFacts.h"
 #include "ui/cards/AdsrEnvelopeEditor.h"
 #include "ui/cards/CardValues.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/style/StyleKit.h"
 #include "widgets/SliderDrag.h"
 
@@ -64,22 +64,23 @@ juce::String VoiceFilterPanel::envelopeText (double semitones)
     return formatSigned (semitones, 1, true, false, false) + " st";
 }
 
-VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& t, OrvanthAudioProcessor& processor)
+VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& t, ModulationContext& modulation)
     : kivrel::widgets::BypassablePanel ("FILTER"), tree (t)
 {
     responseStrip = std::make_unique<FilterResponseStrip> (tree);
-    envelopeEditor = std::make_unique<AdsrEnvelopeEditor> (tree, "filterAttack", "filterDecay", "filterSustain", "filterRelease");
+    envelopeEditor = std::make_unique<AdsrEnvelopeEditor> (tree, ParameterFacts::filterAttack.id, ParameterFacts::filterDecay.id,
+                                                           ParameterFacts::filterSustain.id, ParameterFacts::filterRelease.id);
     envelopeEditor->setGraphHeightRange (envelopeGraphMin, envelopeGraphMax);
     addAndMakeVisible (*responseStrip);
     addAndMakeVisible (*envelopeEditor);
     addBodyComponent (responseStrip.get());
     addBodyComponent (envelopeEditor.get());
 
-    modelChoice = std::make_unique<kivrel::widgets::HeaderChoice> (tree, "filterModel", "Filter model");
+    modelChoice = std::make_unique<kivrel::widgets::HeaderChoice> (tree, ParameterFacts::filterModel.id, "Filter model");
     addAndMakeVisible (*modelChoice);
     addBodyComponent (modelChoice.get());
 
-    enableDot = std::make_unique<EnableDot> (tree, "filterEnabled", "Filter enable", "Enable filter.", dotTimerHz);
+    enableDot = std::make_unique<EnableDot> (tree, ParameterFacts::filterEnabled.id, "Filter enable", "Enable filter.", dotTimerHz);
     addAndMakeVisible (*enableDot);
 
     struct KnobSetup
@@ -95,11 +96,11 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& t, Orvan
 
     const auto percent = [] (double v) { return formatPercent (v, true); };
     KnobSetup knobSetups[] {
-        { cutoffKnob, cutoffAttachment, "CUTOFF", "filterCutoff", false, destinationCutoff, cutoffText },
-        { resonanceKnob, resonanceAttachment, "RESO", "filterReso", false, destinationResonance, percent },
-        { phaseKnob, phaseAttachment, "PHASE", "phaseMix", false, destinationPhaseMix, percent },
-        { notchKnob, notchAttachment, "NOTCH", "phaseNotch", false, destinationPhaseNotch, percent },
-        { envelopeKnob, envelopeAttachment, "ENV", "filterEnvAmount", true, destinationFilterEnvelope, envelopeText },
+        { cutoffKnob, cutoffAttachment, "CUTOFF", ParameterFacts::filterCutoff.id, false, destinationCutoff, cutoffText },
+        { resonanceKnob, resonanceAttachment, "RESO", ParameterFacts::filterReso.id, false, destinationResonance, percent },
+        { phaseKnob, phaseAttachment, "PHASE", ParameterFacts::phaseMix.id, false, destinationPhaseMix, percent },
+        { notchKnob, notchAttachment, "NOTCH", ParameterFacts::phaseNotch.id, false, destinationPhaseNotch, percent },
+        { envelopeKnob, envelopeAttachment, "ENV", ParameterFacts::filterEnvAmount.id, true, destinationFilterEnvelope, envelopeText },
     };
 
     for (auto& entry : knobSetups)
@@ -108,7 +109,7 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& t, Orvan
         entry.knob->setLabel (entry.label);
         entry.knob->setValueToText (entry.text);
         entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, entry.parameterId, *entry.knob);
-        matrix::wireKnob (*entry.knob, processor, entry.parameterId, entry.destination);
+        modulation.wireKnob (*entry.knob, entry.parameterId, entry.destination);
     }
 
     for (auto* knob : { cutoffKnob.get(), resonanceKnob.get(), phaseKnob.get(), notchKnob.get() })
@@ -143,8 +144,8 @@ VoiceFilterPanel::~VoiceFilterPanel()
 
 void VoiceFilterPanel::refreshFromParameters()
 {
-    const auto* enabledValue = tree.getRawParameterValue ("filterEnabled");
-    const auto* modelValue = tree.getRawParameterValue ("filterModel");
+    const auto* enabledValue = tree.getRawParameterValue (ParameterFacts::filterEnabled.id);
+    const auto* modelValue = tree.getRawParameterValue (ParameterFacts::filterModel.id);
     const bool enabled = enabledValue == nullptr || enabledValue->load() >= 0.5f;
     const bool phase = modelValue != nullptr && modelValue->load() >= phaseModelThreshold;
 

@@ -10,7 +10,10 @@
 
 #include <memory>
 
-class OrvanthAudioProcessor;
+namespace orvanth::ui
+{
+class ModulationContext;
+}
 
 namespace orvanth::ui::widgets
 {
@@ -26,7 +29,7 @@ public:
     static constexpr int refreshHz = 15;
     static constexpr int dotTimerHz = 12;
 
-    VoiceFilterPanel (juce::AudioProcessorValueTreeState& tree, OrvanthAudioProcessor& processor);
+    VoiceFilterPanel (juce::AudioProcessorValueTreeState& tree, ModulationContext& modulation);
     ~VoiceFilterPanel() override;
 
     /** The enable dot's rectangle in a card of the given width. */

@@ -1,5 +1,6 @@
 #include "ui/chrome/Header.h"
 
+#include "core/parameters/ParameterFacts.h"
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/resources/EmbeddedResources.h"
 #include "core/state/TextNumbers.h"
@@ -59,9 +60,9 @@ constexpr int captionHeight = 22;
 constexpr int glideCaptionX = 648, legatoCaptionX = 756, tempoCaptionX = 972, menuCaptionX = 1080,
               masterCaptionX = 1188;
 
-const char* const octaveId = "octave";
-const char* const syncBpmId = "lfoSyncBpm";
-const char* const lfoSyncId = "lfo1Sync";
+const char* const octaveId = ParameterFacts::octave.id;
+const char* const syncBpmId = ParameterFacts::lfoSyncBpm.id;
+const char* const lfoSyncId = ParameterFacts::lfo1Sync.id;
 
 /** The embedded icon, decoded once per process; invalid when it cannot be read. */
 const juce::Image& logoImage()
@@ -364,18 +365,18 @@ Header::Header (OrvanthAudioProcessor& p) : processor (p), tree (p.parameterTree
     addAndMakeVisible (octaveDown);
     addAndMakeVisible (octaveUp);
 
-    glideChip.attach (tree, "glideTime");
+    glideChip.attach (tree, ParameterFacts::glideTime.id);
     glideChip.setAccessibleTitle ("Glide amount");
     glideChip.setValueToText ([] (double seconds) { return formatGlideTime (seconds); });
     addAndMakeVisible (glideChip);
 
     legatoSwitch.setTooltip ("Legato envelope retriggering");
     addAndMakeVisible (legatoSwitch);
-    legatoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, "legato", legatoSwitch);
+    legatoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, ParameterFacts::legato.id, legatoSwitch);
 
     addAndMakeVisible (tempoDisplay);
 
-    masterChip.attach (tree, "outputGain");
+    masterChip.attach (tree, ParameterFacts::outputGain.id);
     masterChip.setAccessibleTitle ("Master volume");
     masterChip.setValueToText ([] (double decibels) { return formatMasterLevel (decibels); });
     addAndMakeVisible (masterChip);

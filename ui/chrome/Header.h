@@ -27,7 +27,7 @@ juce::String formatTempo (double bpm);
     to 40..240; nothing when the text is blank or its number is not finite. */
 std::optional<double> tempoFromEntry (const juce::String& text);
 
-/** The octave caption for an "octave" choice index: "OCT 0" at index 2, else
+/** The octave caption for an `octave` choice index: "OCT 0" at index 2, else
     "OCT -n" below and "OCT +n" above. */
 juce::String octaveCaption (int octaveIndex);
 
@@ -55,7 +55,7 @@ public:
     };
 
     /** The tempo readout; a double-click opens an inline editor that writes
-        "lfoSyncBpm". The editor is retired after its own callbacks have returned. */
+        `lfoSyncBpm`. The editor is retired after its own callbacks have returned. */
     class TransportBpmDisplay : public juce::Component,
                                 public juce::SettableTooltipClient
     {
@@ -101,12 +101,12 @@ public:
     void setPresetIndex (int index, int count);
     /** Shows the current preset's name, marked " *" when it has changed. */
     void setPresetName (const juce::String& name, bool dirty);
-    /** Moves the "octave" choice by delta, limited to its range, in one gesture. */
+    /** Moves the `octave` choice by delta, limited to its range, in one gesture. */
     void stepOctave (int delta);
-    /** Reads the tempo the engine used for its last block (or "lfoSyncBpm" before
+    /** Reads the tempo the engine used for its last block (or `lfoSyncBpm` before
         the first block) into the readout. */
     void refreshSyncBpm();
-    /** True when "lfo1Sync" exists and is not off. */
+    /** True when `lfo1Sync` exists and is not off. */
     static bool isLfoSyncOn (juce::AudioProcessorValueTreeState& tree);
     /** The caption above the tempo readout: "SYNC BPM" or "BPM". */
     juce::String tempoCaption() const;
@@ -124,7 +124,7 @@ public:
     void resized() override;
 
 private:
-    /** Repaints the octave caption when "octave" changes. */
+    /** Repaints the octave caption when `octave` changes. */
     class OctaveListener : public juce::AudioProcessorValueTreeState::Listener
     {
     public:
@@ -137,7 +137,7 @@ private:
         juce::AudioProcessorValueTreeState& tree;
     };
 
-    /** Follows "lfo1Sync" and "lfoSyncBpm" with the readout and its caption. */
+    /** Follows `lfo1Sync` and `lfoSyncBpm` with the readout and its caption. */
     class SyncListener : public juce::AudioProcessorValueTreeState::Listener
     {
     public:

@@ -1,11 +1,10 @@
 #include "ui/modulation/MatrixSlideOut.h"
 
 #include "core/processor/OrvanthAudioProcessor.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/style/CrossButton.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleKit.h"
-#include "widgets/Knob.h"
 
 namespace orvanth::ui::widgets
 {
@@ -18,17 +17,9 @@ constexpr int titleGap = 8;
 constexpr int rowHeight = 88;
 constexpr int rowGap = 8;
 constexpr FontRole titleFontRole = FontRole::strongLabel;
-
-/** The editor window that holds a component: its processor editor, else its top level. */
-const juce::Component* windowOf (const juce::Component& component)
-{
-    if (auto* editor = component.findParentComponentOfClass<juce::AudioProcessorEditor>())
-        return editor;
-    return component.getTopLevelComponent();
-}
 } // namespace
 
-MatrixSlideOut::MatrixSlideOut (OrvanthAudioProcessor& p) : processor (p)
+MatrixSlideOut::MatrixSlideOut (ModulationContext& m) : modulation (m)
 {
     titleLabel.setText ("MODULATION MATRIX", juce::dontSendNotification);
     titleLabel.setFont (getFont (titleFontRole));
@@ -51,7 +42,7 @@ MatrixSlideOut::MatrixSlideOut (OrvanthAudioProcessor& p) : processor (p)
     for (int slot = 1; slot <= numRows; ++slot)
     {
         auto& row = rows[(size_t) (slot - 1)];
-        row = std::make_unique<RoutingRow> (processor.parameterTree, slot);
+        row = std::make_unique<RoutingRow> (modulation.getProcessor().parameterTree, slot);
         row->onHoverDestination = [this] (int destination) { flashDestination (destination); };
         addAndMakeVisible (*row);
     }
@@ -61,23 +52,7 @@ MatrixSlideOut::~MatrixSlideOut() = default;
 
 void MatrixSlideOut::flashDestination (int destination)
 {
-    if (destination < 1)
-        return;
-
-    pruneModulationRingRegistry();
-    const auto* window = windowOf (*this);
-
-    for (const auto& entry : modulationRingRegistry())
-    {
-        if (entry.destination != destination || entry.processor != &processor)
-            continue;
-
-        auto* knob = dynamic_cast<kivrel::widgets::Knob*> (entry.knob.get());
-        if (knob != nullptr && window != nullptr && windowOf (*knob) == window)
-            knob->flash();
-    }
-
-    destinationFlashHook (*this, destination);
+    modulation.flashDestination (destination);
 }
 
 void MatrixSlideOut::resized()

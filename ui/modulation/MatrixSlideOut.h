@@ -7,7 +7,10 @@
 #include <functional>
 #include <memory>
 
-class OrvanthAudioProcessor;
+namespace orvanth::ui
+{
+class ModulationContext;
+}
 
 namespace orvanth::ui::widgets
 {
@@ -22,7 +25,8 @@ public:
     /** Called by the close button; the editor window sets it. */
     std::function<void()> onClose;
 
-    explicit MatrixSlideOut (OrvanthAudioProcessor& processor);
+    /** The rows of the window's processor; their hover flashes through its modulation. */
+    explicit MatrixSlideOut (ModulationContext& modulation);
     ~MatrixSlideOut() override;
 
     /** The row of slot 1..4. */
@@ -30,15 +34,14 @@ public:
     juce::TextButton& getCloseButton() noexcept { return closeButton; }
     juce::Label& getTitleLabel() noexcept { return titleLabel; }
 
-    /** The rows' hover handler: flashes the wired knobs of the destination that belong
-        to this processor and lie in this slide-out's editor window, then tells the
-        window through its destination-flash hook. Nothing for a destination below 1. */
+    /** The rows' hover handler: flashes the window's knobs of the destination and tells
+        the window (`ModulationContext::flashDestination`). */
     void flashDestination (int destination);
 
     void resized() override;
 
 private:
-    OrvanthAudioProcessor& processor;
+    ModulationContext& modulation;
     juce::Label titleLabel;
     juce::TextButton closeButton;
     std::array<std::unique_ptr<RoutingRow>, numRows> rows;

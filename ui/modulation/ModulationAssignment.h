@@ -34,7 +34,7 @@ constexpr float newModulationAmount = 0.35f;
 /** Amounts smaller than this in magnitude count as zero when a source is assigned. */
 constexpr float nearZeroAmount = 0.001f;
 
-/** The "mod" N "Amount" parameter of a slot; null below slot 1 or when missing. */
+/** The amount parameter of a slot; null below slot 1 or when missing. */
 juce::RangedAudioParameter* amountParameterForSlot (OrvanthAudioProcessor& processor, int slot);
 
 /** `widgets::assignModulation` on the processor's parameter tree. */

@@ -1,6 +1,7 @@
 #include "ui/page/SingleCanvasView.h"
 
 #include "core/processor/OrvanthAudioProcessor.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/style/Palette.h"
 
 namespace orvanth::ui::views
@@ -20,16 +21,17 @@ const juce::Rectangle<int> driveBounds { 864, 324, 204, 420 };
 const juce::Rectangle<int> lfoBounds { 1080, 324, 204, 312 };
 } // namespace
 
-SingleCanvasView::SingleCanvasView (OrvanthAudioProcessor& processor)
+SingleCanvasView::SingleCanvasView (ModulationContext& modulation)
 {
-    osc1Card = std::make_unique<widgets::OscCard> (processor, 1);
-    osc2Card = std::make_unique<widgets::OscCard> (processor, 2);
+    auto& processor = modulation.getProcessor();
+    osc1Card = std::make_unique<widgets::OscCard> (modulation, 1);
+    osc2Card = std::make_unique<widgets::OscCard> (modulation, 2);
     detuneBar = std::make_unique<widgets::DetuneBar> (processor.parameterTree);
     sourceStrip = std::make_unique<widgets::SourceUtilityStrip> (processor);
-    filterPanel = std::make_unique<widgets::VoiceFilterPanel> (processor.parameterTree, processor);
+    filterPanel = std::make_unique<widgets::VoiceFilterPanel> (processor.parameterTree, modulation);
     ampPanel = std::make_unique<widgets::AmpEnvelopePanel> (processor.parameterTree);
-    driveCard = std::make_unique<widgets::DriveCard> (processor.parameterTree, processor);
-    lfoCard = std::make_unique<widgets::LfoCard> (processor.parameterTree, processor);
+    driveCard = std::make_unique<widgets::DriveCard> (processor.parameterTree, modulation);
+    lfoCard = std::make_unique<widgets::LfoCard> (processor.parameterTree, modulation);
 
     for (auto* card : std::initializer_list<juce::Component*> { osc1Card.get(), osc2Card.get(), detuneBar.get(),
                                                                 sourceStrip.get(), filterPanel.get(), ampPanel.get(),

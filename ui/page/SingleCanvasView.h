@@ -12,7 +12,10 @@
 
 #include <memory>
 
-class OrvanthAudioProcessor;
+namespace orvanth::ui
+{
+class ModulationContext;
+}
 
 namespace orvanth::ui::views
 {
@@ -24,7 +27,8 @@ public:
     /** Smallest width and height at which the cards are placed. */
     static constexpr int minimumLayoutSize = 8;
 
-    explicit SingleCanvasView (OrvanthAudioProcessor& processor);
+    /** The cards of the window's processor, their knobs wired through its modulation. */
+    explicit SingleCanvasView (ModulationContext& modulation);
     ~SingleCanvasView() override;
 
     widgets::OscCard& getOsc1Card() noexcept { return *osc1Card; }

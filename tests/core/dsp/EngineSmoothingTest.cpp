@@ -21,7 +21,7 @@ TEST (EngineSmoothing, ChangesRampOverFiveMillisecondsFromTheNextChunk)
     ProcessorHarness h (rate, 512);
     h.set ("filterCutoff", 20000.0f);
     h.render (4800, { ProcessorHarness::noteOn (0, 60) });
-    auto& engine = h.processor().engine;
+    auto& engine = h.engine();
 
     h.set ("osc1Level", -60.0f);           // gain 1 -> 0.001, linear
     h.set ("filterCutoff", 200.0f);        // 20000 -> 200 Hz, multiplicative
@@ -58,14 +58,14 @@ TEST (EngineSmoothing, SlotValuesAfterANoteFromSilence)
         ProcessorHarness h (rate, 512);
         h.set (c.id, c.value);
         h.render (64, { ProcessorHarness::noteOn (0, 60) });
-        EXPECT_NEAR (h.processor().engine.getSmoothedValue (c.slot), c.expected, 1.0e-6f) << c.id << " " << c.value;
+        EXPECT_NEAR (h.engine().getSmoothedValue (c.slot), c.expected, 1.0e-6f) << c.id << " " << c.value;
     }
 
     ProcessorHarness fine (rate, 512);
     fine.set ("osc1Semitone", 7.0f);
     fine.set ("osc1Fine", 50.0f);
     fine.render (64, { ProcessorHarness::noteOn (0, 60) });
-    EXPECT_FLOAT_EQ (fine.processor().engine.getSmoothedValue (slotOsc1Pitch), 7.5f);
+    EXPECT_FLOAT_EQ (fine.engine().getSmoothedValue (slotOsc1Pitch), 7.5f);
 }
 
 // Every parameter the voice smooths, moved off its default at once: each slot takes what its

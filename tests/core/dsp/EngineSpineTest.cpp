@@ -3,6 +3,7 @@
 // buffer of an idle voice and the reported latency.
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/dsp/SynthEngine.h"
+#include "support/EngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -320,10 +321,10 @@ TEST (EngineLifecycle, LatencyMatchesTheProcessorAndHoldsAtOneRate)
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
     const int latency = processor.getLatencySamples();
-    EXPECT_EQ (processor.engine.getLatencySamples(), latency);
+    EXPECT_EQ (EngineAccess::of (processor).getLatencySamples(), latency);
     EXPECT_GE (latency, 0);
 
     processor.prepareToPlay (48000.0, 128);
-    EXPECT_EQ (processor.engine.getLatencySamples(), latency);
+    EXPECT_EQ (EngineAccess::of (processor).getLatencySamples(), latency);
     EXPECT_EQ (processor.getLatencySamples(), latency);
 }

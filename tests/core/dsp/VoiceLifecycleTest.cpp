@@ -42,14 +42,14 @@ TEST (VoiceLifecycle, AmpEnvelopeFollowsItsParametersAndEndsInSilence)
         for (int i = silentFrom; i < out.getNumSamples(); ++i)
             ASSERT_EQ (out.getSample (ch, i), 0.0f) << i;
 
-    EXPECT_FALSE (h.processor().engine.isSounding());
+    EXPECT_FALSE (h.engine().isSounding());
 }
 
 TEST (VoiceLifecycle, IdleVoiceLeavesBufferAndStateAlone)
 {
     ProcessorHarness h (48000.0, 512);
     h.render (24000, { ProcessorHarness::noteOn (0, 60), ProcessorHarness::noteOff (2000, 60) });
-    auto& engine = h.processor().engine;
+    auto& engine = h.engine();
     ASSERT_FALSE (engine.isSounding());
 
     const auto chunks = engine.getRenderedChunkCount();
@@ -76,9 +76,9 @@ TEST (VoiceLifecycle, SecondNoteGlidesOnlyWithAGlideTime)
         ProcessorHarness h (48000.0, 512);
         h.set ("glideTime", glide);
         h.render (4800, { ProcessorHarness::noteOn (0, 57) });
-        EXPECT_EQ (h.processor().engine.getGlideNote(), 57.0f);
+        EXPECT_EQ (h.engine().getGlideNote(), 57.0f);
         h.render (480, { ProcessorHarness::noteOn (0, 69) });
-        const float note = h.processor().engine.getGlideNote();
+        const float note = h.engine().getGlideNote();
         if (glide == 0.0f)
             EXPECT_EQ (note, 69.0f);
         else

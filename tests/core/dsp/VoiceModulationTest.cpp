@@ -32,8 +32,8 @@ TEST (VoiceModulation, WheelToPitchRaisesAnOctaveAndShowsOnItsSlot)
     route (h, 2, 3.0f, 7.0f, 0.25f);   // mod wheel -> pitch, 0.25 x 48 semitones
     const auto out = h.render ((int) rate, { { 0, juce::MidiMessage::controllerEvent (1, 1, 127) }, ProcessorHarness::noteOn (0, 57) });
     EXPECT_NEAR (frequencyBetween (out, 0.2, 1.0), 440.0, 0.5);
-    EXPECT_FLOAT_EQ (h.processor().engine.liveSlotOutputs[1].load(), 0.25f);
-    EXPECT_EQ (h.processor().engine.liveSlotOutputs[2].load(), 0.0f);
+    EXPECT_FLOAT_EQ (h.engine().liveSlotOutputs[1].load(), 0.25f);
+    EXPECT_EQ (h.engine().liveSlotOutputs[2].load(), 0.0f);
 }
 
 TEST (VoiceModulation, VelocityToAmpScalesTheLevel)

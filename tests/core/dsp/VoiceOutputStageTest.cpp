@@ -42,7 +42,7 @@ TEST (VoiceOutputStage, ReportedLatencyMatchesTheDelayOfTheOutput)
     {
         ProcessorHarness h (rate, 512);
         const int reported = h.processor().getLatencySamples();
-        EXPECT_EQ (reported, h.processor().engine.getLatencySamples());
+        EXPECT_EQ (reported, h.engine().getLatencySamples());
 
         // Osc 1 restarts at phase 0 on the note-on, so the ideal output is cos(2 pi f n / rate)
         // from the note-on sample; its phase lag on the output is the voice's delay. The

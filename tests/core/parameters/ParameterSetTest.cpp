@@ -7,6 +7,7 @@
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/parameters/ParameterFacts.h"
 #include "core/parameters/ParameterLayout.h"
+#include "support/EngineAccess.h"
 #include "support/SilentProcessor.h"
 
 #include <gtest/gtest.h>
@@ -486,8 +487,8 @@ TEST (ParameterBinding, TheVoiceFindsEveryParameterItReadsAndNamesTheOnesItCanno
 {
     OrvanthAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    EXPECT_TRUE (processor.engine.getUnboundParameterIds().isEmpty())
-        << processor.engine.getUnboundParameterIds().joinIntoString (", ").toStdString();
+    EXPECT_TRUE (EngineAccess::of (processor).getUnboundParameterIds().isEmpty())
+        << EngineAccess::of (processor).getUnboundParameterIds().joinIntoString (", ").toStdString();
 
     // A tree holding one parameter of the synthesizer: the voice names all the others.
     juce::AudioProcessorValueTreeState::ParameterLayout layout;

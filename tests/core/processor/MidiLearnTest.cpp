@@ -109,11 +109,11 @@ TEST (MidiLearn, ControllerValueHoldsFromItsEventOnWithinTheBlock)
         h.render (512, { cc (0, 5, 0) });
         h.render (512, { ProcessorHarness::noteOn (0, 48), cc (controllerAt, 5, 127), ProcessorHarness::noteOn (200, 60) });
 
-        const float target = p.engine.getTargetNote();
+        const float target = h.engine().getTargetNote();
         if (controllerAt < 200)
-            EXPECT_LT (p.engine.getGlideNote(), target - 6.0f) << "the second note glides";
+            EXPECT_LT (h.engine().getGlideNote(), target - 6.0f) << "the second note glides";
         else
-            EXPECT_FLOAT_EQ (p.engine.getGlideNote(), target) << "the second note jumped before the controller moved";
+            EXPECT_FLOAT_EQ (h.engine().getGlideNote(), target) << "the second note jumped before the controller moved";
         EXPECT_FLOAT_EQ (rawValue (p, "glideTime"), 2.0f);
     }
 }
@@ -210,7 +210,7 @@ TEST (MidiLearn, ModWheelCanDriveAParameterAndStillModulate)
     EXPECT_EQ (p.getControllerMapping (1), p.parameterIndexOf ("lfo1Depth"));
     h.render (64, { cc (0, 1, 127) });
     EXPECT_FLOAT_EQ (rawValue (p, "lfo1Depth"), 1.0f);
-    EXPECT_FLOAT_EQ (p.engine.modWheel.load(), 1.0f);
+    EXPECT_FLOAT_EQ (h.engine().modWheel.load(), 1.0f);
 }
 
 TEST (MidiLearn, ForwardedValueReachesListenersDirtyFlagAndSavedState)

@@ -1,6 +1,7 @@
 // What the processor tells a host: its fixed answers, its buses, its latency,
 // the tempo it hands to the voice, its smoothed CPU load and the reset that a
 // restored state asks of the next block.
+#include "support/EngineAccess.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ TEST (ProcessorHostAnswers, ReportsTheVoiceLatencyFromPrepare)
     {
         p.setRateAndBufferSizeDetails (sampleRate, block);
         p.prepareToPlay (sampleRate, block);
-        EXPECT_EQ (p.getLatencySamples(), p.engine.getLatencySamples()) << sampleRate;
+        EXPECT_EQ (p.getLatencySamples(), EngineAccess::of (p).getLatencySamples()) << sampleRate;
         EXPECT_GE (p.getLatencySamples(), 0);
         EXPECT_LE (p.getLatencySamples(), roundTrip);
     }
@@ -130,7 +131,7 @@ TEST (ProcessorTempo, SyncBpmLimitedWithoutAHostTempoAndHostTempoPassedUnlimited
     ProcessorHarness h (48000.0, 256);
     auto& p = h.processor();
     auto* syncBpm = p.parameterTree.getRawParameterValue ("lfoSyncBpm");
-    EXPECT_EQ (p.engine.tempo.load(), 0.0f);   // nothing written before the first block
+    EXPECT_EQ (h.engine().tempo.load(), 0.0f);   // nothing written before the first block
 
     TestPlayHead head;
     struct Case
@@ -161,7 +162,7 @@ TEST (ProcessorTempo, SyncBpmLimitedWithoutAHostTempoAndHostTempoPassedUnlimited
         head.bpm = c.hostBpm;
         p.setPlayHead (c.playHead);
         runEmptyBlock (h, 256);
-        EXPECT_FLOAT_EQ (p.engine.tempo.load(), c.expected);
+        EXPECT_FLOAT_EQ (h.engine().tempo.load(), c.expected);
     }
     p.setPlayHead (nullptr);
 }
@@ -234,26 +235,26 @@ TEST (ProcessorReset, RestoredStateSilencesTheHeldNoteAtTheNextBlock)
 
     p.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (p.getHeldNoteCount(), 2);   // nothing happens until the audio thread takes it
-    EXPECT_EQ (p.engine.currentNote, 52);
+    EXPECT_EQ (h.engine().currentNote, 52);
 
     // The reset comes before this block's own events.
     h.render (512, { ProcessorHarness::noteOn (100, 60) });
     EXPECT_EQ (p.getHeldNoteCount(), 1);
     EXPECT_EQ (p.getHeldNote (0).note, 60);
-    EXPECT_EQ (p.engine.currentNote, 60);
+    EXPECT_EQ (h.engine().currentNote, 60);
 
     // Taken once: the next block keeps the new note.
     h.render (512);
     EXPECT_EQ (p.getHeldNoteCount(), 1);
-    EXPECT_TRUE (p.engine.isSounding());
+    EXPECT_TRUE (h.engine().isSounding());
 
     // A held note alone is released and falls silent.
     p.setStateInformation (saved.getData(), (int) saved.getSize());
     h.render (512);
     EXPECT_EQ (p.getHeldNoteCount(), 0);
-    EXPECT_EQ (p.engine.currentNote, -1);
+    EXPECT_EQ (h.engine().currentNote, -1);
     h.render (4800);
-    EXPECT_FALSE (p.engine.isSounding());
+    EXPECT_FALSE (h.engine().isSounding());
 }
 
 TEST (ProcessorReset, PresetLoadDoesNotReset)
@@ -268,6 +269,6 @@ TEST (ProcessorReset, PresetLoadDoesNotReset)
     h.render (512);
 
     EXPECT_EQ (p.getHeldNoteCount(), 1);
-    EXPECT_EQ (p.engine.currentNote, 48);
-    EXPECT_TRUE (p.engine.isSounding());
+    EXPECT_EQ (h.engine().currentNote, 48);
+    EXPECT_TRUE (h.engine().isSounding());
 }

@@ -38,7 +38,7 @@ class ProcessorMidi : public ::testing::Test
 protected:
     ProcessorHarness harness { rate, blockSize };
     OrvanthAudioProcessor& processor = harness.processor();
-    SynthEngine& engine = processor.engine;
+    SynthEngine& engine = harness.engine();
 
     void SetUp() override
     {

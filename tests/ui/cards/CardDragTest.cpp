@@ -53,12 +53,12 @@ TEST_F (CardDragTest, ClosingACardMidDragEndsTheDragsGesture)
         std::function<std::unique_ptr<juce::Component>()> make;
     };
     const Case cases[] = {
-        { "oscillator 1", [this] { return std::make_unique<OscCard> (processor, 1); } },
-        { "oscillator 2", [this] { return std::make_unique<OscCard> (processor, 2); } },
+        { "oscillator 1", [this] { return std::make_unique<OscCard> (modulation, 1); } },
+        { "oscillator 2", [this] { return std::make_unique<OscCard> (modulation, 2); } },
         { "detune bar", [this] { return std::make_unique<DetuneBar> (tree); } },
-        { "drive", [this] { return std::make_unique<DriveCard> (tree, processor); } },
-        { "lfo", [this] { return std::make_unique<LfoCard> (tree, processor); } },
-        { "filter", [this] { return std::make_unique<VoiceFilterPanel> (tree, processor); } },
+        { "drive", [this] { return std::make_unique<DriveCard> (tree, modulation); } },
+        { "lfo", [this] { return std::make_unique<LfoCard> (tree, modulation); } },
+        { "filter", [this] { return std::make_unique<VoiceFilterPanel> (tree, modulation); } },
         { "amp envelope", [this] { return std::make_unique<AmpEnvelopePanel> (tree); } },
         { "sources", [this] { return std::make_unique<SourceUtilityStrip> (processor); } },
     };

@@ -2,6 +2,7 @@
 
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "support/WidgetTestProcessor.h"
+#include "ui/modulation/ModulationContext.h"
 
 #include <gtest/gtest.h>
 
@@ -31,4 +32,5 @@ protected:
 
     OrvanthAudioProcessor processor;
     juce::AudioProcessorValueTreeState& tree = processor.parameterTree;
+    orvanth::ui::ModulationContext modulation { processor };
 };

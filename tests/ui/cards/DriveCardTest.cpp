@@ -17,7 +17,7 @@ class DriveCardTest : public CardTest
 protected:
     std::unique_ptr<DriveCard> makeCard()
     {
-        auto card = std::make_unique<DriveCard> (tree, processor);
+        auto card = std::make_unique<DriveCard> (tree, modulation);
         card->setSize (204, 420);
         return card;
     }

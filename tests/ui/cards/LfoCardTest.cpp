@@ -4,7 +4,7 @@
 #include "support/ProcessorHarness.h"
 #include "support/WidgetTestProcessor.h"
 #include "ui/modulation/ModulationAssignment.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/modulation/ModulationSourceNames.h"
 #include "ui/style/Palette.h"
 #include "ui/cards/LfoCard.h"
@@ -53,7 +53,8 @@ TEST (LfoCard, RateTextsAndDivisionLabels)
         EXPECT_EQ (formatLfoRate (c.rate, c.synced, range), c.expected) << c.rate;
 
     // The knob shows the same texts, following the mode.
-    LfoCard card (processor.parameterTree, processor);
+    orvanth::ui::ModulationContext modulation { processor };
+    LfoCard card (processor.parameterTree, modulation);
     setReal (processor, "lfo1Rate", 0.5f);
     EXPECT_EQ (card.getRateKnob().getValueText(), "0.50 Hz");
     setReal (processor, "lfo1Sync", 1.0f);
@@ -81,18 +82,19 @@ TEST (LfoCard, TheDefaultRateOnItsDivisionBoundaryNamesTheDivisionTheEnginePlays
     harness.render (64, { ProcessorHarness::noteOn (0, 60) });
     constexpr double seconds = 3.0;
     int crossings = 0;
-    float previous = processor.engine.liveSlotOutputs[1].load();
+    float previous = harness.engine().liveSlotOutputs[1].load();
     for (int block = 0; block < (int) (seconds * 48000.0 / 64.0); ++block)
     {
         harness.render (64);
-        const float now = processor.engine.liveSlotOutputs[1].load();
+        const float now = harness.engine().liveSlotOutputs[1].load();
         if ((now > 0.0f) != (previous > 0.0f))
             ++crossings;
         previous = now;
     }
     const double playedCyclesPerSecond = crossings / 2.0 / seconds;
 
-    LfoCard card (processor.parameterTree, processor);
+    orvanth::ui::ModulationContext modulation { processor };
+    LfoCard card (processor.parameterTree, modulation);
     const auto label = card.getRateKnob().getValueText();
     float labelledBeats = 0.0f;
     for (const auto& division : lfoSyncDivisions)
@@ -211,7 +213,8 @@ TEST (LfoCard, PreviewDragIsOneGesturePerParameterAndClamps)
 TEST (LfoCard, LayoutShapesAndWiring)
 {
     OrvanthAudioProcessor processor;
-    LfoCard card (processor.parameterTree, processor);
+    orvanth::ui::ModulationContext modulation { processor };
+    LfoCard card (processor.parameterTree, modulation);
     card.setBounds (0, 0, 204, 312);
 
     EXPECT_EQ (card.getModeSelector().getBounds(), juce::Rectangle<int> (130, 12, 54, 22));
@@ -253,7 +256,7 @@ TEST (LfoCard, LayoutShapesAndWiring)
     // Rate and depth are modulation destinations 17 and 18.
     EXPECT_FALSE (card.getRateKnob().isModulated());
     ASSERT_TRUE (assignModulation (processor.parameterTree, 5, 18));
-    orvanth::ui::updateModulationRings (processor);
+    modulation.updateRings();
     EXPECT_TRUE (card.getDepthKnob().isModulated());
     EXPECT_FALSE (card.getRateKnob().isModulated());
     EXPECT_TRUE (card.getRateKnob().isInterestedInDragSource ({ juce::var ("lfo1"), nullptr, {} }));
@@ -262,7 +265,8 @@ TEST (LfoCard, LayoutShapesAndWiring)
 TEST (LfoCard, ShapeIconsRunAcrossTheirCellsAndDifferFromEachOther)
 {
     OrvanthAudioProcessor processor;
-    LfoCard card (processor.parameterTree, processor);
+    orvanth::ui::ModulationContext modulation { processor };
+    LfoCard card (processor.parameterTree, modulation);
     card.setBounds (0, 0, 204, 312);
     ASSERT_NE (card.getShapeSelector(), nullptr);
     const auto picture = widgettest::render (card);

@@ -4,7 +4,7 @@
 #include "ui/cards/LfoIcons.h"
 #include "ui/cards/OscCard.h"
 #include "ui/modulation/ModulationAssignment.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/style/Palette.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,8 @@ std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
 TEST (OscCard, WaveCellsFollowTheParameterBothWays)
 {
     OrvanthAudioProcessor processor;
-    OscCard card (processor, 2);
+    orvanth::ui::ModulationContext modulation { processor };
+    OscCard card (modulation, 2);
     auto& wave = *processor.parameterTree.getParameter ("osc2Wave");
     EXPECT_EQ (litCell (card), 0);
 
@@ -79,17 +80,18 @@ TEST (OscCard, WaveCellsFollowTheParameterBothWays)
     EXPECT_EQ (litCell (card), 3);
 
     // Oscillator 1's card is not touched by oscillator 2's wave.
-    OscCard first (processor, 1);
+    OscCard first (modulation, 1);
     EXPECT_EQ (litCell (first), 0);
     EXPECT_NE (first.getRadioGroupId(), card.getRadioGroupId());
-    OscCard later (processor, 1);
+    OscCard later (modulation, 1);
     EXPECT_EQ (later.getRadioGroupId(), first.getRadioGroupId() + 1) << "each card its own group";
 }
 
 TEST (OscCard, TooltipsAndGlyphs)
 {
     OrvanthAudioProcessor processor;
-    OscCard card (processor, 1);
+    orvanth::ui::ModulationContext modulation { processor };
+    OscCard card (modulation, 1);
     const auto dash = juce::String::fromUTF8 (" \xe2\x80\x94 ");
     const char* tips[] { "Sawtooth", "Square", "Pulse", "Short pulse", "Half sine", "Resonant saw", "Resonant triangle",
                          "Resonant trapezoid", "Pulse-width modulation", "Resonant pulse" };
@@ -161,7 +163,8 @@ TEST (OscCard, DcwDisplayDrawsTheWaveUndistortedAndAtItsDepth)
 TEST (OscCard, ValueTexts)
 {
     OrvanthAudioProcessor processor;
-    OscCard card (processor, 1);
+    orvanth::ui::ModulationContext modulation { processor };
+    OscCard card (modulation, 1);
     struct Case
     {
         const char* what;
@@ -198,7 +201,8 @@ TEST (OscCard, ValueTexts)
 TEST (OscCard, LayoutAndSharedMorph)
 {
     OrvanthAudioProcessor processor;
-    OscCard one (processor, 1), two (processor, 2);
+    orvanth::ui::ModulationContext modulation { processor };
+    OscCard one (modulation, 1), two (modulation, 2);
     one.setBounds (0, 0, 420, 312);
     EXPECT_EQ (one.getDcwVisualiser().getBounds(), juce::Rectangle<int> (16, 62, 172, 126));
     EXPECT_EQ (one.getWaveCell (0).getBounds(), juce::Rectangle<int> (16, 232, 28, 24));
@@ -215,7 +219,7 @@ TEST (OscCard, LayoutAndSharedMorph)
     EXPECT_NEAR (two.getMorphKnob().getValue(), 0.7, 1.0e-6);
 
     ASSERT_TRUE (assignModulation (processor.parameterTree, 5, 23));
-    orvanth::ui::updateModulationRings (processor);
+    modulation.updateRings();
     EXPECT_TRUE (one.getMorphKnob().isModulated());
     EXPECT_TRUE (two.getMorphKnob().isModulated());
     EXPECT_FALSE (one.getDcwKnob().isModulated());

@@ -17,7 +17,7 @@ class FilterPanelTest : public CardTest
 protected:
     std::unique_ptr<VoiceFilterPanel> makePanel()
     {
-        auto panel = std::make_unique<VoiceFilterPanel> (tree, processor);
+        auto panel = std::make_unique<VoiceFilterPanel> (tree, modulation);
         panel->setSize (528, 312);
         return panel;
     }

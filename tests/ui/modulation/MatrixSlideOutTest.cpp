@@ -4,7 +4,7 @@
 #include "support/WidgetTestProcessor.h"
 #include "ui/style/ChoiceWriter.h"
 #include "ui/modulation/MatrixSlideOut.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/modulation/ModulationSourceNames.h"
 #include "ui/style/Themes.h"
 #include "widgets/Knob.h"
@@ -45,6 +45,7 @@ protected:
 
     PaletteScope palette;
     OrvanthAudioProcessor processor;
+    orvanth::ui::ModulationContext modulation { processor };
 };
 } // namespace
 
@@ -202,7 +203,7 @@ TEST_F (MatrixSlideOutTest, RowLayoutAtTheSlideOutsWidthAndWhenNarrow)
 
 TEST_F (MatrixSlideOutTest, SlideOutRowsShrinkFromTheLast)
 {
-    MatrixSlideOut slideOut (processor);
+    MatrixSlideOut slideOut (modulation);
     slideOut.setSize (1284, 460);
     EXPECT_EQ (slideOut.getCloseButton().getBounds(), juce::Rectangle<int> (1224, 16, 44, 44));
     EXPECT_EQ (slideOut.getTitleLabel().getBounds(), juce::Rectangle<int> (16, 16, 1208, 44));
@@ -226,7 +227,7 @@ TEST_F (MatrixSlideOutTest, HoverFlashesTheKnobsOfTheDestinationAndCallsTheHook)
     tolerateMissingWindowManager();
     juce::Component window;
     window.setSize (1332, 900);
-    MatrixSlideOut slideOut (processor);
+    MatrixSlideOut slideOut (modulation);
     window.addAndMakeVisible (slideOut);
     slideOut.setBounds (24, 308, 1284, 460);
     window.addToDesktop (0);
@@ -236,7 +237,7 @@ TEST_F (MatrixSlideOutTest, HoverFlashesTheKnobsOfTheDestinationAndCallsTheHook)
     ASSERT_NE (peer, nullptr);
 
     juce::Array<int> hooked;
-    orvanth::ui::setEditorHooks (window, {}, [&hooked] (int d) { hooked.add (d); });
+    modulation.onDestinationFlash = [&hooked] (int d) { hooked.add (d); };
 
     struct Case
     {
@@ -251,8 +252,8 @@ TEST_F (MatrixSlideOutTest, HoverFlashesTheKnobsOfTheDestinationAndCallsTheHook)
         kivrel::widgets::Knob cutoff { 1, false, false }, drive { 1, false, false };
         window.addAndMakeVisible (cutoff);
         window.addAndMakeVisible (drive);
-        orvanth::ui::matrix::wireKnob (cutoff, processor, "filterCutoff", 1);
-        orvanth::ui::matrix::wireKnob (drive, processor, "drive", 2);
+        modulation.wireKnob (cutoff, "filterCutoff", 1);
+        modulation.wireKnob (drive, "drive", 2);
 
         hooked.clear();
         hostSetsChoice ("mod2Dest", c.destination);
@@ -269,7 +270,6 @@ TEST_F (MatrixSlideOutTest, HoverFlashesTheKnobsOfTheDestinationAndCallsTheHook)
         window.removeChildComponent (&drive);
     }
 
-    orvanth::ui::clearEditorHooks (window);
     window.removeFromDesktop();
 }
 

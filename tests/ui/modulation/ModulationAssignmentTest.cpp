@@ -1,7 +1,8 @@
 #include "core/processor/OrvanthAudioProcessor.h"
+#include "support/EngineAccess.h"
 #include "support/WidgetTestProcessor.h"
 #include "ui/modulation/ModulationAssignment.h"
-#include "ui/modulation/ModulationKnobs.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/modulation/ModulationSourceNames.h"
 #include "ui/style/Palette.h"
 #include "widgets/Knob.h"
@@ -92,7 +93,7 @@ protected:
         EXPECT_NEAR (actual.amount, expected.amount, 1.0e-5) << context << ", slot " << n;
     }
 
-    void setLive (int n, float output) { processor.engine.liveSlotOutputs[(size_t) n - 1].store (output); }
+    void setLive (int n, float output) { EngineAccess::of (processor).liveSlotOutputs[(size_t) n - 1].store (output); }
 
     OrvanthAudioProcessor processor;
 };
@@ -274,6 +275,7 @@ protected:
         return { centre.x, centre.y - knob.getRingRadius() };
     }
 
+    ModulationContext modulation { processor };
     kivrel::widgets::Knob::Size size = kivrel::widgets::Knob::sizeForVariant (1);
     kivrel::widgets::Knob knob { 1, false, false };
 };
@@ -281,7 +283,7 @@ protected:
 
 TEST_F (ModulationAssignmentKnob, DropsPicksAndRemovalWriteTheMatrix)
 {
-    matrix::wireKnob (knob, processor, "filterCutoff", 1);
+    modulation.wireKnob (knob, "filterCutoff", 1);
     EXPECT_FALSE (knob.isModulated());
 
     knob.itemDropped ({ juce::var ("lfo1"), nullptr, {} });
@@ -295,7 +297,7 @@ TEST_F (ModulationAssignmentKnob, DropsPicksAndRemovalWriteTheMatrix)
     knob.handleMenuResult (kivrel::widgets::Knob::removeModulationItem);
     expectSlot (1, { 0, 1, 0.0f }, "after removal");
 
-    updateModulationRings (processor);
+    modulation.updateRings();
     EXPECT_FALSE (knob.isModulated());
 
     for (int n = 1; n <= 4; ++n)
@@ -307,7 +309,7 @@ TEST_F (ModulationAssignmentKnob, DropsPicksAndRemovalWriteTheMatrix)
 TEST_F (ModulationAssignmentKnob, DepthDragEndsItsGestureOnTheParameterItBeganOn)
 {
     setSlot (2, { 5, 1, 0.2f });
-    matrix::wireKnob (knob, processor, "filterCutoff", 1);
+    modulation.wireKnob (knob, "filterCutoff", 1);
     ASSERT_TRUE (knob.isModulated());
 
     ParameterRecorder first (param ("mod2Amount"));
@@ -342,7 +344,7 @@ TEST_F (ModulationAssignmentKnob, ADepthDragCutShortByClosingOrRewiringEndsItsGe
     // The window closes under the drag: the knob goes with it.
     auto closing = std::make_unique<kivrel::widgets::Knob> (1, false, false);
     closing->setSize (size.width, size.height);
-    matrix::wireKnob (*closing, processor, "filterCutoff", 1);
+    modulation.wireKnob (*closing, "filterCutoff", 1);
     const auto centre = closing->getDialCentre();
     const juce::Point<float> onRing { centre.x, centre.y - closing->getRingRadius() };
     closing->mouseDown (widgettest::mouseAt (*closing, onRing));
@@ -352,10 +354,10 @@ TEST_F (ModulationAssignmentKnob, ADepthDragCutShortByClosingOrRewiringEndsItsGe
     EXPECT_EQ (amount.ends(), 1);
 
     // The knob is wired to another destination under the drag.
-    matrix::wireKnob (knob, processor, "filterCutoff", 1);
+    modulation.wireKnob (knob, "filterCutoff", 1);
     knob.mouseDown (widgettest::mouseAt (knob, ringPoint()));
     ASSERT_TRUE (knob.isDepthDragging());
-    matrix::wireKnob (knob, processor, "filterReso", 14);
+    modulation.wireKnob (knob, "filterReso", 14);
     EXPECT_EQ (amount.begins(), 2);
     EXPECT_EQ (amount.ends(), 2);
     knob.mouseUp (widgettest::mouseAt (knob, ringPoint()));
@@ -364,7 +366,7 @@ TEST_F (ModulationAssignmentKnob, ADepthDragCutShortByClosingOrRewiringEndsItsGe
 
 TEST_F (ModulationAssignmentKnob, MidiLearnTogglesOnTheProcessor)
 {
-    matrix::wireKnob (knob, processor, "filterCutoff", 1);
+    modulation.wireKnob (knob, "filterCutoff", 1);
 
     knob.handleMenuResult (kivrel::widgets::Knob::midiLearnItem);
     EXPECT_TRUE (processor.isMidiLearnArmed ("filterCutoff"));
@@ -378,8 +380,8 @@ TEST_F (ModulationAssignmentKnob, MidiLearnTogglesOnTheProcessor)
 TEST_F (ModulationAssignmentKnob, MenusAndRingsShowTheOneArmedParameterAndCancelNeverArms)
 {
     kivrel::widgets::Knob drive { 1, false, false };
-    matrix::wireKnob (knob, processor, "filterCutoff", 1);
-    matrix::wireKnob (drive, processor, "drive", 2);
+    modulation.wireKnob (knob, "filterCutoff", 1);
+    modulation.wireKnob (drive, "drive", 2);
 
     /** The MIDI-learn item that the knob's menu offers. */
     auto offered = [] (kivrel::widgets::Knob& k)
@@ -425,7 +427,7 @@ TEST_F (ModulationAssignmentKnob, MenusAndRingsShowTheOneArmedParameterAndCancel
     // The tick shows a binding made on the audio thread.
     knob.handleMenuResult (kivrel::widgets::Knob::midiLearnItem);
     sendController (22);
-    updateModulationRings (processor);
+    modulation.updateRings();
     expectShown ("", "after the tick");
     EXPECT_EQ (processor.getControllerMapping (22), processor.parameterIndexOf ("filterCutoff"));
 }
@@ -433,10 +435,10 @@ TEST_F (ModulationAssignmentKnob, MenusAndRingsShowTheOneArmedParameterAndCancel
 TEST_F (ModulationAssignmentKnob, RingsFollowTheSummedLiveOutputsOfTheirDestination)
 {
     kivrel::widgets::Knob morphA { 1, false, false }, morphB { 1, false, false }, drive { 1, false, false };
-    matrix::wireKnob (knob, processor, "filterCutoff", 1);
-    matrix::wireKnob (morphA, processor, "pdMorphAmount", 23);
-    matrix::wireKnob (morphB, processor, "pdMorphAmount", 23);
-    matrix::wireKnob (drive, processor, "drive", 2);
+    modulation.wireKnob (knob, "filterCutoff", 1);
+    modulation.wireKnob (morphA, "pdMorphAmount", 23);
+    modulation.wireKnob (morphB, "pdMorphAmount", 23);
+    modulation.wireKnob (drive, "drive", 2);
 
     setSlot (1, { 1, 3, 0.5f });   // amp: no knob shows it
     setSlot (2, { 9, 23, 0.7f });  // a source only the matrix rows reach
@@ -447,7 +449,7 @@ TEST_F (ModulationAssignmentKnob, RingsFollowTheSummedLiveOutputsOfTheirDestinat
     setLive (3, 0.6f);
     setLive (4, 0.0f);
 
-    updateModulationRings (processor);
+    modulation.updateRings();
 
     EXPECT_FALSE (knob.isModulated());
     EXPECT_DOUBLE_EQ (knob.getLiveModulation(), 0.5);
@@ -461,38 +463,37 @@ TEST_F (ModulationAssignmentKnob, RingsFollowTheSummedLiveOutputsOfTheirDestinat
 
     setLive (2, -0.5f);
     setLive (3, 0.1f);
-    updateModulationRings (processor);
+    modulation.updateRings();
     EXPECT_NEAR (morphA.getLiveModulation(), 0.3, 1.0e-6);
 
     // Only source 9 routes to MORPH now: ring shown, but no menu header.
     setSlot (3, off);
-    updateModulationRings (processor);
+    modulation.updateRings();
     EXPECT_TRUE (morphA.isModulated());
     EXPECT_EQ (matrix::modulationMenuHeader (processor, 23), juce::String());
 }
 
-TEST_F (ModulationAssignmentKnob, RegistryHoldsEachKnobOnceAndForgetsDestroyedOnes)
+TEST_F (ModulationAssignmentKnob, WiringHoldsEachKnobOnceAndForgetsDestroyedOnes)
 {
-    auto countOf = [] (juce::Component* c)
+    auto countOf = [this] (juce::Component* c)
     {
         int n = 0;
-        for (auto& entry : modulationRingRegistry())
+        for (auto& entry : modulation.getWiredKnobs())
             n += entry.knob.get() == c ? 1 : 0;
         return n;
     };
 
-    matrix::wireKnob (knob, processor, "filterCutoff", 1);
-    matrix::wireKnob (knob, processor, "filterReso", 14);
+    modulation.wireKnob (knob, "filterCutoff", 1);
+    modulation.wireKnob (knob, "filterReso", 14);
     EXPECT_EQ (countOf (&knob), 1);
 
     auto temporary = std::make_unique<kivrel::widgets::Knob> (1, false, false);
-    matrix::wireKnob (*temporary, processor, "drive", 2);
-    const auto before = modulationRingRegistry().size();
+    modulation.wireKnob (*temporary, "drive", 2);
+    const auto before = modulation.getWiredKnobs().size();
     temporary.reset();
-    pruneModulationRingRegistry();
-    EXPECT_EQ (modulationRingRegistry().size(), before - 1);
+    EXPECT_EQ (modulation.getWiredKnobs().size(), before - 1);
 
     setSlot (1, { 5, 14, 0.5f });
-    updateModulationRings (processor);
+    modulation.updateRings();
     EXPECT_TRUE (knob.isModulated()) << "re-wired to resonance";
 }

@@ -5,7 +5,6 @@
 #include "support/WidgetTestProcessor.h"
 #include "ui/Editor.h"
 #include "ui/modulation/ModulationAssignment.h"
-#include "ui/modulation/ModulationKnobs.h"
 #include "ui/modulation/SourceChip.h"
 
 #include <gtest/gtest.h>

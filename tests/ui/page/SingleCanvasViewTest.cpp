@@ -1,5 +1,6 @@
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "support/PaintProbe.h"
+#include "ui/modulation/ModulationContext.h"
 #include "ui/style/Palette.h"
 #include "ui/page/SingleCanvasView.h"
 
@@ -31,7 +32,8 @@ const CardCase cardCases[] {
 TEST (SynthPageGrid, PlacesTheEightCardsOnTwoRows)
 {
     OrvanthAudioProcessor processor;
-    SingleCanvasView view (processor);
+    orvanth::ui::ModulationContext modulation { processor };
+    SingleCanvasView view (modulation);
     view.setBounds (24, 132, 1284, 636);
 
     for (const auto& c : cardCases)
@@ -54,7 +56,8 @@ TEST (SynthPageGrid, PlacesTheEightCardsOnTwoRows)
 TEST (SynthPageGrid, DriveCardIsClippedAtTheViewsBottomWhenPainted)
 {
     OrvanthAudioProcessor processor;
-    SingleCanvasView view (processor);
+    orvanth::ui::ModulationContext modulation { processor };
+    SingleCanvasView view (modulation);
     view.setBounds (0, 0, 1284, 636);
 
     const auto image = paint::renderComponent (view);
@@ -67,7 +70,8 @@ TEST (SynthPageGrid, DriveCardIsClippedAtTheViewsBottomWhenPainted)
 TEST (SynthPageGrid, AViewTooSmallLeavesTheCardsWhereTheyWere)
 {
     OrvanthAudioProcessor processor;
-    SingleCanvasView view (processor);
+    orvanth::ui::ModulationContext modulation { processor };
+    SingleCanvasView view (modulation);
     view.setBounds (0, 0, 1284, 636);
 
     view.setBounds (0, 0, 7, 636);
@@ -75,7 +79,7 @@ TEST (SynthPageGrid, AViewTooSmallLeavesTheCardsWhereTheyWere)
     for (const auto& c : cardCases)
         EXPECT_EQ (c.card (view).getBounds(), c.bounds) << c.name;
 
-    SingleCanvasView fresh (processor);
+    SingleCanvasView fresh (modulation);
     fresh.setBounds (0, 0, 5, 5);
     EXPECT_NE (fresh.getLfoCard().getPosition(), juce::Point<int> (1080, 324)) << "nothing is placed in a tiny view";
 
