@@ -104,12 +104,12 @@ TEST (EngineSmoothing, EveryRowFeedsTheSlotItNamesThroughItsTransform)
             case SlotTransform::flag:     expected = value > 0.5f ? 1.0f : 0.0f; break;
             case SlotTransform::cents:    break;
         }
-        EXPECT_NEAR (h.processor().engine.getSmoothedValue (fact->slot), expected, 1.0e-5f * std::max (1.0f, std::abs (expected)))
+        EXPECT_NEAR (h.engine().getSmoothedValue (fact->slot), expected, 1.0e-5f * std::max (1.0f, std::abs (expected)))
             << fact->id;
     }
     for (const auto& [semitones, cents, slot] : { std::tuple { "osc1Semitone", "osc1Fine", slotOsc1Pitch },
                                                   std::tuple { "osc2Semitone", "osc2Fine", slotOsc2Pitch } })
-        EXPECT_FLOAT_EQ (h.processor().engine.getSmoothedValue (slot), h.get (semitones) + 0.01f * h.get (cents)) << semitones;
+        EXPECT_FLOAT_EQ (h.engine().getSmoothedValue (slot), h.get (semitones) + 0.01f * h.get (cents)) << semitones;
 }
 
 TEST (EngineSmoothing, SubIsSilentOnlyAtItsOwnFloor)
