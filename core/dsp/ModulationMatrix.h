@@ -73,9 +73,9 @@ struct ModulationSourceLanes
     const float* velocity = nullptr;          ///< note-on velocity 0..1, one value
     const float* key = nullptr;               ///< target note / 127, one value
     const float* noteRandom = nullptr;        ///< -1..1, one value
-    ControlLane* modWheel = nullptr;          ///< smoothed mod wheel 0..1
-    ControlLane* aftertouch = nullptr;        ///< smoothed channel pressure 0..1
-    ControlLane* lfoDepth = nullptr;          ///< smoothed LFO depth
+    const ControlLane* modWheel = nullptr;    ///< smoothed mod wheel 0..1
+    const ControlLane* aftertouch = nullptr;  ///< smoothed channel pressure 0..1
+    const ControlLane* lfoDepth = nullptr;    ///< smoothed LFO depth
     const float* lfo = nullptr;               ///< LFO value -1..1 before its depth, per sample
     const float* osc1DcwEnvelope = nullptr;   ///< per sample
     const float* osc2DcwEnvelope = nullptr;   ///< per sample

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-void ModulationStage::prepare (double hostRate, int maxChunk, ControlLane* smoothedLanes, const PitchStage& pitch)
+void ModulationStage::prepare (double hostRate, int maxChunk, const ControlLane* smoothedLanes, const PitchStage& pitch)
 {
     for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
     {

@@ -21,7 +21,7 @@ struct ModulationStage
     /** Sizes the lanes and resets envelopes, LFO and random sources for a host rate; the
         matrix hears the mod wheel, aftertouch and LFO depth from `smoothedLanes` and the beat
         phase from the pitch stage. */
-    void prepare (double hostRate, int maxChunk, ControlLane* smoothedLanes, const PitchStage& pitch);
+    void prepare (double hostRate, int maxChunk, const ControlLane* smoothedLanes, const PitchStage& pitch);
 
     /** The amplitude envelope over the chunk; returns the samples rendered, fewer where the
         envelope falls idle. */
