@@ -2,12 +2,15 @@
 #include "core/dsp/SmoothedParameters.h"
 #include "core/parameters/ParameterFacts.h"
 #include "support/AudioMeasure.h"
+#include "support/LogCapture.h"
 #include "support/ProcessorHarness.h"
+#include "support/SilentProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <tuple>
 
 namespace
@@ -110,6 +113,26 @@ TEST (EngineSmoothing, EveryRowFeedsTheSlotItNamesThroughItsTransform)
     for (const auto& [semitones, cents, slot] : { std::tuple { "osc1Semitone", "osc1Fine", slotOsc1Pitch },
                                                   std::tuple { "osc2Semitone", "osc2Fine", slotOsc2Pitch } })
         EXPECT_FLOAT_EQ (h.engine().getSmoothedValue (slot), h.get (semitones) + 0.01f * h.get (cents)) << semitones;
+}
+
+// A voice bound to a tree that lacks its parameters (another host's, a partial one) plays each
+// it smooths at its default, switches included: the filter stays in.
+TEST (EngineSmoothing, AMissingParameterFeedsItsSlotItsDefault)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "unrelated", 1 }, "unrelated", 0.0f, 1.0f, 0.5f));
+    SilentProcessor host ("Partial", std::move (layout));
+    SynthEngine engine (host.tree);
+    LogCapture log;
+    engine.prepare (rate, 512);
+    EXPECT_EQ (log.count ("plays those at their defaults"), 1);
+
+    for (const auto* fact : ParameterFacts::all)
+    {
+        if (fact->transform != SlotTransform::clamp && fact->transform != SlotTransform::flag)
+            continue;
+        EXPECT_EQ (engine.getSmoothedValue (fact->slot), fact->defaultValue) << fact->id;
+    }
 }
 
 TEST (EngineSmoothing, SubIsSilentOnlyAtItsOwnFloor)
