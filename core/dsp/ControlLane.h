@@ -11,7 +11,7 @@ struct ControlLane
 {
     float* values = nullptr;
     bool moving = false;
-    int filledLength = 0;   ///< how far a still lane's value has been copied through its storage
+    mutable int filledLength = 0;   ///< how far a still lane's value has been copied through its storage
 
     /** The value of sample 0 (the value of every sample of a still lane). */
     float first() const noexcept { return values[0]; }
@@ -40,7 +40,7 @@ struct ControlLane
 
     /** Every sample's value, a still value copied through the chunk first (a still lane held
         over several chunks is copied as far as the longest of them asks). */
-    const float* spread (int numSamples) noexcept
+    const float* spread (int numSamples) const noexcept
     {
         if (! moving && filledLength < numSamples)
         {

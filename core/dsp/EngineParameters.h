@@ -1,15 +1,17 @@
 #pragma once
 
 #include "core/parameters/ChoiceLists.h"
+#include "core/parameters/ParameterFacts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <cmath>
 
-/** The raw value pointers through which the voice engine reads the parameter
-    tree, fetched once when the engine is prepared. A pointer the tree cannot
-    supply stays null; `read` then gives the fallback. */
+/** The raw value pointers through which the voice engine reads the parameter tree: one per
+    row of the parameter table it reads and four per matrix slot, fetched once when the engine
+    is prepared. A pointer the tree cannot supply stays null and reads as its fallback. */
 struct EngineParameters
 {
     using Value = const std::atomic<float>*;
@@ -20,93 +22,53 @@ struct EngineParameters
         return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
     }
 
-    /** A choice index: the value truncated to an integer. */
-    static int readIndex (Value p, int fallback = 0) noexcept
-    {
-        return p != nullptr ? (int) p->load (std::memory_order_relaxed) : fallback;
-    }
-
     /** A switch: true when the value is above one half. */
     static bool readFlag (Value p, bool fallback = false) noexcept
     {
         return p != nullptr ? p->load (std::memory_order_relaxed) > 0.5f : fallback;
     }
 
-    struct Envelope { Value attack = nullptr, decay = nullptr, sustain = nullptr, release = nullptr; };
+    /** The value, or the fallback when it is missing or not finite: a host may send anything,
+        and one NaN reaching a phase or a filter state would silence the voice for good. */
+    static float readFinite (Value p, float fallback) noexcept
+    {
+        const float v = read (p, fallback);
+        return std::isfinite (v) ? v : fallback;
+    }
+
+    /** A choice index (the value truncated), or the fallback when the value is missing or not finite. */
+    static int readChoice (Value p, int fallback) noexcept
+    {
+        const float v = read (p, (float) fallback);
+        return std::isfinite (v) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, v) : fallback;
+    }
+
+    /** The pointer of a row of the parameter table. */
+    template <const ParameterFact& fact>
+    Value pointer() const noexcept
+    {
+        constexpr int index = ParameterFacts::indexOf (fact);
+        static_assert (index >= 0, "a row of ParameterFacts::all");
+        return values[(size_t) index];
+    }
+
+    /** A parameter's value, its default when missing or not finite. */
+    template <const ParameterFact& fact>
+    float value() const noexcept { return readFinite (pointer<fact>(), fact.defaultValue); }
+
+    /** A choice parameter's index, its default when missing or not finite. */
+    template <const ParameterFact& fact>
+    int choice() const noexcept { return readChoice (pointer<fact>(), (int) fact.defaultValue); }
+
+    /** A switch parameter, its default when missing. */
+    template <const ParameterFact& fact>
+    bool flag() const noexcept { return readFlag (pointer<fact>(), fact.defaultValue > 0.5f); }
+
     struct ModSlot { Value source = nullptr, destination = nullptr, amount = nullptr, curve = nullptr; };
 
-    Value phaseMode = nullptr;
-    Value mode = nullptr;
-    Value detuneMode = nullptr;
-    Value stereoMode = nullptr;
-    Value stereoWidth = nullptr;
-    Value osc1Wave = nullptr;
-    Value osc2Wave = nullptr;
-    Value subWave = nullptr;
-    Value subMode = nullptr;
-    Value subOctave = nullptr;
-    Value subSemitone = nullptr;
-    Value subFine = nullptr;
-    Value syncOsc1 = nullptr;
-    Value syncOsc2 = nullptr;
-    Value driveMode = nullptr;
-    Value drivePosition = nullptr;
-    Value driveAutoMakeup = nullptr;
-    Value filterModel = nullptr;
-    Value noiseColour = nullptr;
-    Value subRouting = nullptr;
-    Value velToFilterEnv = nullptr;
-    Value velToDrive = nullptr;
-    Value osc2PhaseOffset = nullptr;
-    Value lfo1Retrig = nullptr;
-    Value glideTime = nullptr;
-    Value octave = nullptr;
-    Value osc1Level = nullptr;
-    Value osc2Level = nullptr;
-    Value subLevel = nullptr;
-    Value subDriveSend = nullptr;
-    Value drive = nullptr;
-    Value osc2Detune = nullptr;
-    Value osc2DetuneHz = nullptr;
-    Value osc1DcwDepth = nullptr;
-    Value osc2DcwDepth = nullptr;
-    Value oscDrift = nullptr;
-    Value subDcwDepth = nullptr;
-    Value filterCutoff = nullptr;
-    Value filterReso = nullptr;
-    Value filterEnvAmount = nullptr;
-    Value outputGain = nullptr;
-    Value lfo1Rate = nullptr;
-    Value lfo1Depth = nullptr;
-    Value lfo1Phase = nullptr;
-    Value noiseLevel = nullptr;
-    Value noiseRouting = nullptr;
-    Value osc1PulseWidth = nullptr;
-    Value osc2PulseWidth = nullptr;
-    Value osc1Semitone = nullptr;
-    Value osc1Fine = nullptr;
-    Value osc2Semitone = nullptr;
-    Value osc2Fine = nullptr;
-    Value driveGain = nullptr;
-    Value driveMix = nullptr;
-    Value filterEnabled = nullptr;
-    Value monoLowEnabled = nullptr;
-    Value monoLowFreq = nullptr;
-    Value reeseBeat = nullptr;
-    Value reeseSpread = nullptr;
-    Value reeseLock = nullptr;
-    Value pdMorphAmount = nullptr;
-    Value phaseMix = nullptr;
-    Value phaseStereo = nullptr;
-    Value phaseNotch = nullptr;
-    Value feedbackAmount = nullptr;
-    Value feedbackTone = nullptr;
-    Value feedbackPosition = nullptr;
-
+    /** One pointer per row of `ParameterFacts::all`, in its order (null for a row the voice leaves to the processor). */
+    std::array<Value, ParameterFacts::count> values {};
     std::array<ModSlot, numModSlots> modSlots;
-    Envelope ampEnvelope, filterEnvelope, osc1DcwEnvelope, osc2DcwEnvelope;
-    Value lfo1Shape = nullptr;
-    Value lfo1Sync = nullptr;
     juce::NormalisableRange<float> lfoRateRange { 0.05f, 20.0f };
 
     /** Fetches every pointer from the tree; a pointer the tree cannot supply stays null.

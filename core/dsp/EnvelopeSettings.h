@@ -44,8 +44,6 @@ public:
     /** Releases every envelope of the group (straight to idle with a zero release time). */
     void noteOff() noexcept;
 
-    /** True between `noteOff` and the next `noteOn`. */
-    bool isReleased() const noexcept { return released; }
 
     /** True while a releasing envelope still waits for the applied times. */
     bool hasPendingTimes() const noexcept { return pending; }

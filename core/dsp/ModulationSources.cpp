@@ -3,23 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-void buildModulationSources (const ModulationSourceInputs& in, ModulationSourceValues& out) noexcept
-{
-    out[sourceOff] = 0.0f;
-    out[sourceVelocity] = in.velocity;
-    out[sourceKey] = in.key;
-    out[sourceModWheel] = in.modWheel;
-    out[sourceAftertouch] = in.aftertouch;
-    out[sourceLfo1] = lfoSourceValue (in.lfo, in.lfoDepth, in.lfoDepthModulation);
-    out[sourceDcwEnvOsc1] = in.osc1DcwEnvelope;
-    out[sourceDcwEnvOsc2] = in.osc2DcwEnvelope;
-    out[sourceFilterEnv] = in.filterEnvelope;
-    out[sourceAmpEnv] = in.ampEnvelope;
-    out[sourceNoteRandom] = in.noteRandom;
-    out[sourceSmoothRandom] = in.smoothRandom;
-    out[sourceBeatPhase] = beatPhaseSourceValue (in.beatPhase);
-}
-
 void NoteRandomSource::reset() noexcept
 {
     random.setSeed (seed);

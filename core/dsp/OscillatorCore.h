@@ -71,10 +71,6 @@ public:
         run in step, as the engine drives both channels' envelopes alike. */
     bool isTwinOf (const OscillatorCore& other) const noexcept;
 
-    /** Moves on exactly as tick() would, given that this core was a twin of `twin` (isTwinOf)
-        before `twin` ticked and gave `twinSample`; returns that sample. */
-    float followTwin (const OscillatorCore& twin, float twinSample) noexcept;
-
     /** The core's plain fields, each once with its twin role (see TwinFields.h):
         sampleRate      oversampled rate
         inverseRate     1 / sampleRate, 0 when the rate is not positive
@@ -135,8 +131,6 @@ private:
     JUCE_LEAK_DETECTOR (OscillatorCore)
 };
 
-// Called twice per oversampled step for each oscillator: inline, so the engine's loop takes them in whole.
-
 inline bool OscillatorCore::isTwinOf (const OscillatorCore& other) const noexcept
 {
     // A synced core's next tick depends on its partner, and partners differ.
@@ -146,11 +140,4 @@ inline bool OscillatorCore::isTwinOf (const OscillatorCore& other) const noexcep
     bool same = true;
     ORVANTH_OSCILLATOR_CORE_FIELDS (ORVANTH_TWIN_MATCH)
     return same;
-}
-
-inline float OscillatorCore::followTwin (const OscillatorCore& twin, float twinSample) noexcept
-{
-    dcwEnvelope.getNextSample();
-    ORVANTH_OSCILLATOR_CORE_FIELDS (ORVANTH_TWIN_CARRY)
-    return twinSample;
 }

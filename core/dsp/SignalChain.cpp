@@ -1,4 +1,5 @@
 #include "core/dsp/SignalChain.h"
+#include "core/dsp/Decibels.h"
 
 // Every member compiled once here, so a mistake shows up without an engine using it.
 template class SignalChain<FilterUnit>;
@@ -10,11 +11,6 @@ constexpr float softMakeupSlope = 0.5f;
 constexpr float diodeMakeupSlope = 0.55f;
 constexpr float foldMakeupSlope = 0.4f;
 constexpr float autoMakeupThresholdDb = 0.01f;
-
-float decibelsToGain (float db) noexcept
-{
-    return std::pow (10.0f, db * 0.05f);
-}
 } // namespace
 
 float driveVelocityScale (float velocity, float amount) noexcept

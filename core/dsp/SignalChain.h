@@ -429,7 +429,6 @@ public:
 
     Pair& firstPair() noexcept { return pairs[first]; }
     Pair& secondPair() noexcept { return pairs[first ^ 1]; }
-    const ChainControls& getControls() const noexcept { return controls; }
     int getDrivePosition() const noexcept { return drivePosition; }
     int getSubRouting() const noexcept { return subRouting; }
     int getFadeLength() const noexcept { return fadeLength; }

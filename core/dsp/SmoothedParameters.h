@@ -1,59 +1,10 @@
 #pragma once
 
+#include "core/parameters/SmoothedSlots.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-
-/** The engine's smoothed values, numbered as the engine uses them. */
-enum SmoothedSlot : int
-{
-    slotOsc1Level = 0,
-    slotOsc2Level,
-    slotSubLevel,
-    slotDrive,
-    slotDetuneCents,
-    slotDetuneHz,
-    slotStereoWidth,
-    slotOsc1Dcw,
-    slotOsc2Dcw,
-    slotDrift,
-    slotSubDcw,
-    slotCutoff,
-    slotResonance,
-    slotFilterEnvAmount,
-    slotOutputGain,
-    slotModWheel,
-    slotAftertouch,
-    slotPitchBend,
-    slotLfoRate,
-    slotLfoDepth,
-    slotLfoPhase,
-    slotNoiseLevel,
-    slotNoiseRouting,
-    slotOsc1PulseWidth,
-    slotOsc2PulseWidth,
-    slotOsc1Pitch,
-    slotOsc2Pitch,
-    slotDriveGain,
-    slotDriveMix,
-    slotFilterWet,
-    slotSubSend,
-    slotMonoLowAmount,
-    slotMonoLowCutoff,
-    slotBeat,
-    slotSpread,
-    slotMorph,
-    slotPhaseMix,
-    slotPhaseStereo,
-    slotPhaseNotch,
-    slotFeedback,
-    slotFeedbackTone,
-    slotFilterAttack,
-    slotFilterDecay,
-    slotFilterSustain,
-    slotFilterRelease,
-    numSmoothedSlots
-};
 
 /** 45 smoothed values with a common ramp length: the cutoff ramps
     multiplicatively, every other slot linearly. Targets are set once per
@@ -107,15 +58,6 @@ public:
             return current (slot);
         else
             return next (slot);
-    }
-
-    /** True while any slot is still on its way to its target. */
-    bool anyRamping() const noexcept
-    {
-        bool ramping = cutoff.isSmoothing();
-        for (const auto& value : linear)
-            ramping = ramping || value.isSmoothing();
-        return ramping;
     }
 
     /** True while the slot is still on its way to its target. */

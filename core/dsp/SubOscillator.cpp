@@ -38,33 +38,6 @@ float SubOscillator::valueAt (float p) const noexcept
     return sinCycles (p);
 }
 
-float SubOscillator::tick() noexcept
-{
-    float value = valueAt (phase);
-
-    if (fadeCounter > 0)
-    {
-        const float old = valueAt (fadePhase);
-        const float x = 1.0f - (float) fadeCounter / (float) fadeLength;
-        const float a = smoothstepFade (x);
-        value = old + a * (value - old);
-    }
-
-    advance();
-    return value;
-}
-
-void SubOscillator::advance() noexcept
-{
-    if (fadeCounter > 0)
-    {
-        fadePhase = wrapPhase (fadePhase + increment);
-        --fadeCounter;
-    }
-
-    phase = wrapPhase (phase + increment);
-}
-
 void SubOscillator::renderSteps (const float* increments, const float* dcws, int numSteps, float* out,
                                  float* phases, float* fadeOld, float* fadeGain, float* dcwSteps) noexcept
 {

@@ -43,13 +43,7 @@ public:
     /** Sets the (oversampled) rate; clears phase, increment and any running fade. */
     void prepare (double rate) noexcept;
 
-    /** Returns the next sample and advances the phase. */
-    float tick() noexcept;
-
-    /** Advances exactly as tick() does without computing a sample (for a silent sub). */
-    void advance() noexcept;
-
-    /** True when this sub's next tick would give exactly what `other`'s gives (equal state and settings). */
+    /** True when this sub's next step would give exactly what `other`'s gives (equal state and settings). */
     bool isTwinOf (const SubOscillator& other) const noexcept
     {
         bool same = true;
@@ -57,9 +51,11 @@ public:
         return same;
     }
 
-    /** Renders numSteps steps exactly as numSteps calls of tick() would (or of advance() with
-        `out` null), reading `increments` and `dcws` per host sample (step s reads s / 2).
-        `phases`, `fadeOld` and `fadeGain` are work space of numSteps values. */
+    /** Renders numSteps steps, reading `increments` and `dcws` per host sample (step s reads
+        s / 2); with `out` null the sub only moves on, as it would sounding. Each step is the
+        wave at the phase, cross-faded from the old phase's while a restart's fade runs, then
+        both phases advance by the increment. `phases`, `fadeOld`, `fadeGain` and `dcwSteps`
+        are work space of numSteps values. */
     void renderSteps (const float* increments, const float* dcws, int numSteps, float* out,
                       float* phases, float* fadeOld, float* fadeGain, float* dcwSteps) noexcept;
 
@@ -72,8 +68,8 @@ public:
     /** Restarts at phase 0 and fades the old waveform out over fadeLength samples. */
     void resetPhase() noexcept;
 
-    ORVANTH_SUB_OSCILLATOR_FIELDS (ORVANTH_TWIN_DECLARE)
-
-private:
+    /** The wave at phase p with the present mode, wave, DCW and gain. */
     float valueAt (float p) const noexcept;
+
+    ORVANTH_SUB_OSCILLATOR_FIELDS (ORVANTH_TWIN_DECLARE)
 };

@@ -1,37 +1,69 @@
 #include "core/dsp/SynthEngine.h"
 #include "core/dsp/SynthEngineDetail.h"
-#include "core/dsp/EqualPowerFade.h"
 #include "core/parameters/ChoiceLists.h"
 #include "core/parameters/ParameterFacts.h"
 #include "core/dsp/PdWaveform.h"
-#include "core/dsp/SameBits.h"
-#include "core/dsp/StepGains.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 using namespace synthengine;
+using F = ParameterFacts;
 
 namespace
 {
-/** An envelope's four parameters, each read with its declared default as the fallback. */
-struct EnvelopeFacts
+/** The rows of the parameter table that feed a smoothing slot: those that set their slot's
+    target before those that add to it, each marked when another row adds to what it sets. */
+struct SlotFeeds
 {
-    const ParameterFact& attack;
-    const ParameterFact& decay;
-    const ParameterFact& sustain;
-    const ParameterFact& release;
+    std::array<int, ParameterFacts::count> rows {};
+    std::array<bool, ParameterFacts::count> addedTo {};
+    int size = 0;
 };
 
-constexpr EnvelopeFacts ampEnvelopeFacts { ParameterFacts::ampAttack, ParameterFacts::ampDecay, ParameterFacts::ampSustain, ParameterFacts::ampRelease };
-constexpr EnvelopeFacts osc1DcwEnvelopeFacts { ParameterFacts::osc1DcwAttack, ParameterFacts::osc1DcwDecay, ParameterFacts::osc1DcwSustain, ParameterFacts::osc1DcwRelease };
-constexpr EnvelopeFacts osc2DcwEnvelopeFacts { ParameterFacts::osc2DcwAttack, ParameterFacts::osc2DcwDecay, ParameterFacts::osc2DcwSustain, ParameterFacts::osc2DcwRelease };
-
-EnvelopeTimes readEnvelope (const EngineParameters::Envelope& e, const EnvelopeFacts& facts) noexcept
+constexpr SlotFeeds slotFeeds = []
 {
-    return { readValue (e.attack, facts.attack.defaultValue), readValue (e.decay, facts.decay.defaultValue),
-             readValue (e.sustain, facts.sustain.defaultValue), readValue (e.release, facts.release.defaultValue) };
+    SlotFeeds table;
+    for (const bool adding : { false, true })
+        for (int i = 0; i < ParameterFacts::count; ++i)
+        {
+            const auto& fact = *ParameterFacts::all[i];
+            if (fact.transform == SlotTransform::none || (fact.transform == SlotTransform::cents) != adding)
+                continue;
+            for (const auto* other : ParameterFacts::all)
+                if (! adding && other->transform == SlotTransform::cents && other->slot == fact.slot)
+                    table.addedTo[(size_t) table.size] = true;
+            table.rows[(size_t) table.size++] = i;
+        }
+    return table;
+}();
+
+/** Every slot but the three the MIDI controllers feed is set by exactly one row, and only set slots are added to. */
+constexpr bool everySlotSetOnce()
+{
+    std::array<int, numSmoothedSlots> setters {};
+    for (const auto* fact : ParameterFacts::all)
+        if (fact->transform != SlotTransform::none && fact->transform != SlotTransform::cents)
+            ++setters[(size_t) fact->slot];
+    for (int slot = 0; slot < numSmoothedSlots; ++slot)
+    {
+        const bool midi = slot == slotModWheel || slot == slotAftertouch || slot == slotPitchBend;
+        if (setters[(size_t) slot] != (midi ? 0 : 1))
+            return false;
+    }
+    for (const auto* fact : ParameterFacts::all)
+        if (fact->transform == SlotTransform::cents && setters[(size_t) fact->slot] != 1)
+            return false;
+    return true;
+}
+static_assert (everySlotSetOnce());
+
+/** An envelope's four parameters, each read with its declared default as the fallback. */
+template <const EnvelopeFacts& facts>
+EnvelopeTimes readEnvelope (const EngineParameters& params) noexcept
+{
+    return { params.value<facts.attack>(), params.value<facts.decay>(), params.value<facts.sustain>(),
+             params.value<facts.release>() };
 }
 } // namespace
 
@@ -41,22 +73,23 @@ SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& tree)
     for (auto& v : liveSlotOutputs)
         v.store (0.0f, std::memory_order_relaxed);
 
-    for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
+    auto& m = modulation;
+    for (auto* env : { &m.ampEnvelope, &m.filterEnvelope, &m.osc1DcwEnvelope, &m.osc2DcwEnvelope })
         env->setSampleRate (hostSampleRate);
 
-    ampTimes.attach (ampEnvelope);
-    filterTimes.attach (filterEnvelope);
-    osc1DcwTimes.attach (cores[osc1Left].dcwEnvelope);
-    osc1DcwTimes.attach (cores[osc1Right].dcwEnvelope);
-    osc1DcwTimes.attach (osc1DcwEnvelope);
-    osc2DcwTimes.attach (cores[osc2Left].dcwEnvelope);
-    osc2DcwTimes.attach (cores[osc2Right].dcwEnvelope);
-    osc2DcwTimes.attach (osc2DcwEnvelope);
+    // The oscillators' own DCW envelopes run with the modulation stage's, on the same times.
+    auto& cores = sources.cores;
+    m.ampTimes.attach (m.ampEnvelope);
+    m.filterTimes.attach (m.filterEnvelope);
+    m.osc1DcwTimes.attach (cores[SourceStage::osc1Left].dcwEnvelope);
+    m.osc1DcwTimes.attach (cores[SourceStage::osc1Right].dcwEnvelope);
+    m.osc1DcwTimes.attach (m.osc1DcwEnvelope);
+    m.osc2DcwTimes.attach (cores[SourceStage::osc2Left].dcwEnvelope);
+    m.osc2DcwTimes.attach (cores[SourceStage::osc2Right].dcwEnvelope);
+    m.osc2DcwTimes.attach (m.osc2DcwEnvelope);
 
-    cores[osc1Left].partner = &cores[osc2Left];
-    cores[osc2Left].partner = &cores[osc1Left];
-    cores[osc1Right].partner = &cores[osc2Right];
-    cores[osc2Right].partner = &cores[osc1Right];
+    chunk.smoothed = &smoothed;
+    chunk.matrix = &modulation.matrix;
 }
 
 SynthEngine::~SynthEngine() = default;
@@ -64,88 +97,30 @@ SynthEngine::~SynthEngine() = default;
 void SynthEngine::prepare (double sampleRate, int maxBlockSize)
 {
     hostSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    const double overRate = 2.0 * hostSampleRate;
-
-    // Sound sources at the doubled rate.
-    for (auto& core : cores)
-    {
-        core.prepare (overRate);
-        core.effectiveDcw = 0.0f;   // the first phase reset fades from this; nothing may carry over
-    }
-    for (auto& sub : subs)
-        sub.prepare (overRate);
-
-    // Walks and random sources.
-    drift.prepare (hostSampleRate);
-    noteRandom.reset();
-    smoothRandom.prepare (hostSampleRate);
-    beatPhase = 0.0f;
-    glideNoteForHz = -1.0f;
-    osc2PhaseModulation = lfoRateModulation = lfoDepthModulation = 0.0f;
-
-    // Chain, noise and the filters around them.
-    chain.prepare (hostSampleRate);
-    noises[0].prepare (hostSampleRate, NoiseSource::leftSeed);
-    noises[1].prepare (hostSampleRate, NoiseSource::rightSeed);
-
-    mixBlockerLeft.prepare (overRate, mixBlockerHz);
-    mixBlockerRight.prepare (overRate, mixBlockerHz);
-    outputBlockerLeft.prepare (hostSampleRate, outputBlockerHz);
-    outputBlockerRight.prepare (hostSampleRate, outputBlockerHz);
-    sideFilter.prepare (hostSampleRate, ParameterFacts::monoLowFreq.defaultValue);
-    sideCutoffInput = ParameterFacts::monoLowFreq.defaultValue;
-
-    // Host-rate envelopes and LFO.
-    for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
-    {
-        env->setSampleRate (hostSampleRate);
-        env->reset();
-    }
-    for (auto* group : { &ampTimes, &filterTimes, &osc1DcwTimes, &osc2DcwTimes })
-        group->reset();
-    lfo.prepare (hostSampleRate);
-
-    // Buffers and the oversampling round trip.
     chunkSize = std::max (maxBlockSize, minimumChunkSize);
-    decimator.prepare (chunkSize);
-    // The voice is written straight into the oversampled buffers, so only the decimation
-    // filter delays it.
-    static const float decimationDelay = HalfBandDecimator::lowFrequencyDelay();
-    latencySamples = (int) decimationDelay;
 
-    // Control lanes, one value per host sample, and the oversampled buffers.
-    const size_t laneLength = (size_t) chunkSize;
-    laneStorage.assign (laneLength * ((size_t) numLanes + (size_t) numSmoothedSlots + (size_t) numModulationDestinations), 0.0f);
-    float* nextLane = laneStorage.data();
-    for (auto* group : { &lanes[0], &smoothedLanes[0], &modulationLanes[0] })
-    {
-        const size_t count = group == &lanes[0] ? (size_t) numLanes
-                           : group == &smoothedLanes[0] ? (size_t) numSmoothedSlots : (size_t) numModulationDestinations;
-        for (size_t k = 0; k < count; ++k, nextLane += laneLength)
-            group[k] = ControlLane { nextLane, false, false };
-    }
-    stepStorage.assign ((size_t) numStepBuffers * 3 * laneLength, 0.0f);
-    syncStepStorage.assign (2 * laneLength, 0);
-
-    fadeInLength = std::max (1, (int) std::lround (hostSampleRate * fadeInSeconds));
-    fadeInCounter = 0;
-
-    if (workBuffer.getNumChannels() != 2 || workBuffer.getNumSamples() != chunkSize)
-        workBuffer.setSize (2, chunkSize);
+    smoothedLanes.prepare (chunkSize);
+    chunk.smoothedLanes = &smoothedLanes.lane (0);
+    pitch.prepare (hostSampleRate, chunkSize);
+    modulation.prepare (hostSampleRate, chunkSize, chunk.smoothedLanes, pitch);
+    sources.prepare (hostSampleRate, chunkSize);
+    chain.prepare (hostSampleRate, chunkSize);
+    output.prepare (hostSampleRate, chunkSize);
 
     // Parameters: pointers, smoothed values, slot snapshot, settings.
     unboundParameterIds = params.bindAll (parameterTree);
     if (! unboundParameterIds.isEmpty())
         juce::Logger::writeToLog ("Orvanth: the voice found no parameter " + unboundParameterIds.joinIntoString (", ")
                                   + "; it plays those at their defaults");
+    modulation.lfoRateRange = params.lfoRateRange;
 
     smoothed.prepare (hostSampleRate);
     updateSmootherTargets();
-    matrix.snapshotSlots (params.modSlots);
+    modulation.matrix.snapshotSlots (params.modSlots);
     smoothed.snapAll();
     readLfoSettings();
-    updateLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
-    lfo.updateIncrement();
+    modulation.setLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
+    modulation.lfo.updateIncrement();
 
     applySettingsImmediately();
     updateEnvelopeParameters (true);
@@ -154,128 +129,111 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
     renderedChunks = 0;
 }
 
-int SynthEngine::getLatencySamples() const noexcept
+template <int k>
+void SynthEngine::feedSlot (std::array<float, numSmoothedSlots>& partial) noexcept
 {
-    return latencySamples;
+    using P = EngineParameters;
+    constexpr int row = slotFeeds.rows[(size_t) k];
+    constexpr const ParameterFact& fact = *ParameterFacts::all[row];
+    const auto value = params.values[(size_t) row];
+    float target = 0.0f;
+    if constexpr (fact.transform == SlotTransform::decibels)
+        target = levelGains[(size_t) fact.slot] (P::readFinite (value, 0.0f), fact.floorDb);
+    else if constexpr (fact.transform == SlotTransform::flag)
+        target = P::readFlag (value, fact.defaultValue > 0.5f) ? 1.0f : 0.0f;
+    else
+    {
+        target = fact.clamp (P::readFinite (value, fact.defaultValue));
+        if constexpr (fact.transform == SlotTransform::cents)
+            target = partial[(size_t) fact.slot] + semitonesPerCent * target;
+    }
+
+    if constexpr (slotFeeds.addedTo[(size_t) k])
+        partial[(size_t) fact.slot] = target;
+    else
+        smoothed.setTarget (fact.slot, target);
+}
+
+template <std::size_t... k>
+void SynthEngine::feedSlots (std::index_sequence<k...>) noexcept
+{
+    std::array<float, numSmoothedSlots> partial;   // a slot's target while another row still adds to it
+    (feedSlot<(int) k> (partial), ...);
 }
 
 void SynthEngine::updateSmootherTargets() noexcept
 {
-    using P = EngineParameters;
-    // Held to the declared range; a missing or non-finite value reads as the default.
-    auto clamped = [] (P::Value p, const ParameterFact& fact) { return fact.clamp (readValue (p, fact.defaultValue)); };
-
-    auto& s = smoothed;
-    auto& g = levelGains;
-    s.setTarget (slotOsc1Level, g[0] (readValue (params.osc1Level), levelFloorDb));
-    s.setTarget (slotOsc2Level, g[1] (readValue (params.osc2Level), levelFloorDb));
-    s.setTarget (slotSubLevel, g[2] (readValue (params.subLevel), subLevelFloorDb));
-    s.setTarget (slotDrive, readValue (params.drive));
-    s.setTarget (slotDetuneCents, readValue (params.osc2Detune));
-    s.setTarget (slotDetuneHz, readValue (params.osc2DetuneHz));
-    s.setTarget (slotStereoWidth, clamped (params.stereoWidth, ParameterFacts::stereoWidth));
-    s.setTarget (slotOsc1Dcw, clamped (params.osc1DcwDepth, ParameterFacts::osc1DcwDepth));
-    s.setTarget (slotOsc2Dcw, clamped (params.osc2DcwDepth, ParameterFacts::osc2DcwDepth));
-    s.setTarget (slotDrift, clamped (params.oscDrift, ParameterFacts::oscDrift));
-    s.setTarget (slotSubDcw, clamped (params.subDcwDepth, ParameterFacts::subDcwDepth));
-    s.setTarget (slotCutoff, clamped (params.filterCutoff, ParameterFacts::filterCutoff));
-    s.setTarget (slotResonance, clamped (params.filterReso, ParameterFacts::filterReso));
-    s.setTarget (slotFilterEnvAmount, readValue (params.filterEnvAmount));
-    s.setTarget (slotOutputGain, g[3] (readValue (params.outputGain), levelFloorDb));
-    s.setTarget (slotModWheel, modWheel.load (std::memory_order_relaxed));
-    s.setTarget (slotAftertouch, aftertouch.load (std::memory_order_relaxed));
-    s.setTarget (slotPitchBend, pitchBend);
-    s.setTarget (slotLfoRate, clamped (params.lfo1Rate, ParameterFacts::lfo1Rate));
-    s.setTarget (slotLfoDepth, clamped (params.lfo1Depth, ParameterFacts::lfo1Depth));
-    s.setTarget (slotLfoPhase, clamped (params.lfo1Phase, ParameterFacts::lfo1Phase));
-    s.setTarget (slotNoiseLevel, g[4] (readValue (params.noiseLevel), levelFloorDb));
-    s.setTarget (slotNoiseRouting, clamped (params.noiseRouting, ParameterFacts::noiseRouting));
-    s.setTarget (slotOsc1PulseWidth, clamped (params.osc1PulseWidth, ParameterFacts::osc1PulseWidth));
-    s.setTarget (slotOsc2PulseWidth, clamped (params.osc2PulseWidth, ParameterFacts::osc2PulseWidth));
-    s.setTarget (slotOsc1Pitch, readValue (params.osc1Semitone) + semitonesPerCent * readValue (params.osc1Fine));
-    s.setTarget (slotOsc2Pitch, readValue (params.osc2Semitone) + semitonesPerCent * readValue (params.osc2Fine));
-    s.setTarget (slotDriveGain, g[5] (readValue (params.driveGain), levelFloorDb));
-    s.setTarget (slotDriveMix, clamped (params.driveMix, ParameterFacts::driveMix));
-    s.setTarget (slotFilterWet, P::readFlag (params.filterEnabled) ? 1.0f : 0.0f);
-    s.setTarget (slotSubSend, clamped (params.subDriveSend, ParameterFacts::subDriveSend));
-    s.setTarget (slotMonoLowAmount, P::readFlag (params.monoLowEnabled, true) ? 1.0f : 0.0f);
-    s.setTarget (slotMonoLowCutoff, clamped (params.monoLowFreq, ParameterFacts::monoLowFreq));
-    s.setTarget (slotBeat, clamped (params.reeseBeat, ParameterFacts::reeseBeat));
-    s.setTarget (slotSpread, clamped (params.reeseSpread, ParameterFacts::reeseSpread));
-    s.setTarget (slotMorph, clamped (params.pdMorphAmount, ParameterFacts::pdMorphAmount));
-    s.setTarget (slotPhaseMix, clamped (params.phaseMix, ParameterFacts::phaseMix));
-    s.setTarget (slotPhaseStereo, clamped (params.phaseStereo, ParameterFacts::phaseStereo));
-    s.setTarget (slotPhaseNotch, clamped (params.phaseNotch, ParameterFacts::phaseNotch));
-    s.setTarget (slotFeedback, clamped (params.feedbackAmount, ParameterFacts::feedbackAmount));
-    s.setTarget (slotFeedbackTone, clamped (params.feedbackTone, ParameterFacts::feedbackTone));
-    s.setTarget (slotFilterAttack, clamped (params.filterEnvelope.attack, ParameterFacts::filterAttack));
-    s.setTarget (slotFilterDecay, clamped (params.filterEnvelope.decay, ParameterFacts::filterDecay));
-    s.setTarget (slotFilterSustain, clamped (params.filterEnvelope.sustain, ParameterFacts::filterSustain));
-    s.setTarget (slotFilterRelease, clamped (params.filterEnvelope.release, ParameterFacts::filterRelease));
+    // A loop over the table's feeds, unrolled: each one's transform and bounds are constants.
+    feedSlots (std::make_index_sequence<(std::size_t) slotFeeds.size>());
+    smoothed.setTarget (slotModWheel, modWheel.load (std::memory_order_relaxed));
+    smoothed.setTarget (slotAftertouch, aftertouch.load (std::memory_order_relaxed));
+    smoothed.setTarget (slotPitchBend, pitchBend);
 }
 
 void SynthEngine::updateSettings() noexcept
 {
-    using P = EngineParameters;
     const float* gains = waveRmsGains();
     auto gainOf = [gains] (int wave) { return wave >= 0 && wave < numPdWaves ? gains[wave] : 1.0f; };
 
-    const int wave1 = readChoice (params.osc1Wave);
-    const int wave2 = P::readFlag (params.reeseLock) ? wave1 : readChoice (params.osc2Wave);
-    for (auto index : { osc1Left, osc1Right })
+    auto& cores = sources.cores;
+    const int wave1 = params.choice<F::osc1Wave>();
+    const int wave2 = params.flag<F::reeseLock>() ? wave1 : params.choice<F::osc2Wave>();
+    for (auto index : { SourceStage::osc1Left, SourceStage::osc1Right })
     {
         cores[(size_t) index].wave = wave1;
         cores[(size_t) index].waveGain = gainOf (wave1);
     }
-    for (auto index : { osc2Left, osc2Right })
+    for (auto index : { SourceStage::osc2Left, SourceStage::osc2Right })
     {
         cores[(size_t) index].wave = wave2;
         cores[(size_t) index].waveGain = gainOf (wave2);
     }
 
-    const int subMode = readChoice (params.subMode);
-    const int subWave = readChoice (params.subWave);
-    for (auto& sub : subs)
+    const int subMode = params.choice<F::subMode>();
+    const int subWave = params.choice<F::subWave>();
+    for (auto& sub : sources.subs)
     {
         sub.mode = subMode;
         sub.wave = subWave;
         sub.waveGain = gainOf (subWave);
     }
 
-    const int subOctaveIndex = juce::jlimit (0, maxOctaveIndex, readChoice (params.subOctave, 1));
-    subRatio = subRatioCache (readValue (params.subSemitone) / pitch::semitonesPerOctave
-                              + (float) (subOctaveIndex - centreOctaveIndex)
-                              + readValue (params.subFine) / pitch::centsPerOctave);
+    const int subOctaveIndex = juce::jlimit (0, maxOctaveIndex, params.choice<F::subOctave>());
+    pitch.subRatio = pitch.subRatioCache (params.value<F::subSemitone>() / pitch::semitonesPerOctave
+                                          + (float) (subOctaveIndex - centreOctaveIndex)
+                                          + params.value<F::subFine>() / pitch::centsPerOctave);
 
-    const int colour = readChoice (params.noiseColour);
-    for (auto& noise : noises)
+    const int colour = params.choice<F::noiseColour>();
+    for (auto& noise : sources.noises)
         noise.setColour (colour);
 
-    const int driveMode = readChoice (params.driveMode);
-    if (driveMode != chain.firstPair().driveLeft.getMode())
-        chain.setDriveMode (driveMode, true);
+    auto& units = chain.signalChain;
+    const int driveMode = params.choice<F::driveMode>();
+    if (driveMode != units.firstPair().driveLeft.getMode())
+        units.setDriveMode (driveMode, true);
 
-    const int model = readChoice (params.filterModel);
-    chain.forEachFilter ([model] (FilterUnit& filter, int) { filter.changeModel (model); });
+    const int model = params.choice<F::filterModel>();
+    units.forEachFilter ([model] (FilterUnit& filter, int) { filter.changeModel (model); });
 
-    chain.setDrivePosition (readChoice (params.drivePosition), true);
-    chain.setSubRouting (readChoice (params.subRouting), true);
+    units.setDrivePosition (params.choice<F::drivePosition>(), true);
+    units.setSubRouting (params.choice<F::subRouting>(), true);
 }
 
 void SynthEngine::applySettingsImmediately() noexcept
 {
-    using P = EngineParameters;
     updateSettings();
 
-    const bool sync1 = P::readFlag (params.syncOsc1), sync2 = P::readFlag (params.syncOsc2);
-    cores[osc1Left].syncEnabled = cores[osc1Right].syncEnabled = sync1;
-    cores[osc2Left].syncEnabled = cores[osc2Right].syncEnabled = sync2;
+    auto& cores = sources.cores;
+    const bool sync1 = params.flag<F::syncOsc1>(), sync2 = params.flag<F::syncOsc2>();
+    cores[SourceStage::osc1Left].syncEnabled = cores[SourceStage::osc1Right].syncEnabled = sync1;
+    cores[SourceStage::osc2Left].syncEnabled = cores[SourceStage::osc2Right].syncEnabled = sync2;
 
-    chain.setDriveMode (readChoice (params.driveMode), false);
-    const int model = readChoice (params.filterModel);
-    chain.forEachFilter ([model] (FilterUnit& filter, int) { filter.setModelWithoutFade (model); });
-    chain.setDrivePosition (readChoice (params.drivePosition), false);
-    chain.setSubRouting (readChoice (params.subRouting), false);
+    auto& units = chain.signalChain;
+    units.setDriveMode (params.choice<F::driveMode>(), false);
+    const int model = params.choice<F::filterModel>();
+    units.forEachFilter ([model] (FilterUnit& filter, int) { filter.setModelWithoutFade (model); });
+    units.setDrivePosition (params.choice<F::drivePosition>(), false);
+    units.setSubRouting (params.choice<F::subRouting>(), false);
 }
 
 EnvelopeTimes SynthEngine::envelopeTimesFromSlots() const noexcept
@@ -286,121 +244,108 @@ EnvelopeTimes SynthEngine::envelopeTimesFromSlots() const noexcept
 
 void SynthEngine::updateEnvelopeParameters (bool unconditionally) noexcept
 {
-    const auto amp = readEnvelope (params.ampEnvelope, ampEnvelopeFacts);
+    const auto amp = readEnvelope<F::ampEnvelope> (params);
     const auto filter = envelopeTimesFromSlots();
-    const auto dcw1 = readEnvelope (params.osc1DcwEnvelope, osc1DcwEnvelopeFacts);
-    const auto dcw2 = readEnvelope (params.osc2DcwEnvelope, osc2DcwEnvelopeFacts);
+    const auto dcw1 = readEnvelope<F::osc1DcwEnvelope> (params);
+    const auto dcw2 = readEnvelope<F::osc2DcwEnvelope> (params);
 
+    auto& m = modulation;
     if (unconditionally)
     {
-        ampTimes.apply (amp);
-        filterTimes.apply (filter);
-        osc1DcwTimes.apply (dcw1);
-        osc2DcwTimes.apply (dcw2);
+        m.ampTimes.apply (amp);
+        m.filterTimes.apply (filter);
+        m.osc1DcwTimes.apply (dcw1);
+        m.osc2DcwTimes.apply (dcw2);
     }
     else
     {
-        ampTimes.update (amp);
-        filterTimes.update (filter);
-        osc1DcwTimes.update (dcw1);
-        osc2DcwTimes.update (dcw2);
+        m.ampTimes.update (amp);
+        m.filterTimes.update (filter);
+        m.osc1DcwTimes.update (dcw1);
+        m.osc2DcwTimes.update (dcw2);
     }
 }
 
 void SynthEngine::readLfoSettings() noexcept
 {
-    lfoShapeIndex = readChoice (params.lfo1Shape);
-    lfoSynced = readChoice (params.lfo1Sync) == 1;
-}
-
-void SynthEngine::updateLfo (float rateHz, float rateForDivision, float phaseDegrees) noexcept
-{
-    lfo.update (rateHz, rateForDivision, params.lfoRateRange, lfoShapeIndex, lfoSynced, phaseDegrees);
-}
-
-void SynthEngine::restartLfo() noexcept
-{
-    lfo.restart();
+    modulation.lfoShape = params.choice<F::lfo1Shape>();
+    modulation.lfoSynced = params.choice<F::lfo1Sync>() == 1;
 }
 
 int SynthEngine::octaveShift() const noexcept
 {
-    const int index = juce::jlimit (0, maxOctaveIndex, readChoice (params.octave, centreOctaveIndex));
+    const int index = juce::jlimit (0, maxOctaveIndex, params.choice<F::octave>());
     return 12 * (index - centreOctaveIndex);
 }
 
 void SynthEngine::updateTargetNote() noexcept
 {
-    targetNote = juce::jlimit (0.0f, highestNote, (float) (currentNote + octaveShift()));
-    key = targetNote / highestNote;
+    pitch.targetNote = juce::jlimit (0.0f, highestNote, (float) (currentNote + octaveShift()));
+    modulation.key = pitch.targetNote / highestNote;
 }
 
 void SynthEngine::updateGlideCoefficient() noexcept
 {
-    const float t = std::min (readValue (params.glideTime), maxGlideSeconds);
-    glideCoefficient = t > 0.0f ? (float) (1.0 - std::exp (-1.0 / (hostSampleRate * (double) t))) : 1.0f;
+    const float t = std::min (params.value<F::glideTime>(), maxGlideSeconds);
+    pitch.glideCoefficient = t > 0.0f ? (float) (1.0 - std::exp (-1.0 / (hostSampleRate * (double) t))) : 1.0f;
 }
 
 void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 {
-    const bool wasIdle = ! ampEnvelope.isActive();
+    const bool wasIdle = ! modulation.ampEnvelope.isActive();
     currentNote = note;
 
     updateTargetNote();
     if (wasIdle)
-        glideNote = targetNote;
+        pitch.glideNote = pitch.targetNote;
 
-    velocity = juce::jlimit (0.0f, 1.0f, newVelocity);
-    noteRandom.noteOn();
+    const float velocity = juce::jlimit (0.0f, 1.0f, newVelocity);
+    modulation.velocity = velocity;
+    modulation.noteRandom.noteOn();
 
     applySettingsImmediately();
 
-    filterEnvVelocityScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, readValue (params.velToFilterEnv)) + 1.0f;
-    driveVelocityScale = ::driveVelocityScale (velocity, readValue (params.velToDrive));
+    chain.filterEnvVelocityScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, params.value<F::velToFilterEnv>()) + 1.0f;
+    chain.driveVelocityScale = driveVelocityScale (velocity, params.value<F::velToDrive>());
 
     updateGlideCoefficient();
 
     if (! legato)
     {
-        const int phaseMode = readChoice (params.phaseMode, phaseModePerNote);
+        const int phaseMode = params.choice<F::phaseMode>();
         if (phaseMode == phaseModePerNote || (phaseMode == phaseModeFirst && wasIdle))
             resetPhases();
-        if (readChoice (params.lfo1Retrig) == 1)
-            restartLfo();
+        if (params.choice<F::lfo1Retrig>() == 1)
+            modulation.lfo.restart();
     }
 
     if (wasIdle)
     {
         updateSmootherTargets();
         smoothed.snapAll();
-        fadeInCounter = fadeInLength;
+        output.startFadeIn();
     }
 
     if (! legato)
     {
         updateEnvelopeParameters (true);
-        for (auto* group : { &ampTimes, &filterTimes, &osc1DcwTimes, &osc2DcwTimes })
+        auto& m = modulation;
+        for (auto* group : { &m.ampTimes, &m.filterTimes, &m.osc1DcwTimes, &m.osc2DcwTimes })
             group->noteOn();
     }
 }
 
 void SynthEngine::resetPhases() noexcept
 {
-    const float osc2Start = (readValue (params.osc2PhaseOffset) + osc2PhaseModulation) / degreesPerCycle;
-    const float osc2Phase = osc2Start - std::floor (osc2Start);
-    cores[osc1Left].resetPhase (0.0f);
-    cores[osc1Right].resetPhase (0.0f);
-    cores[osc2Left].resetPhase (osc2Phase);
-    cores[osc2Right].resetPhase (osc2Phase);
-    for (auto& sub : subs)
-        sub.resetPhase();
-
-    restartLfo();
+    const float osc2Start = (params.value<F::osc2PhaseOffset>() + modulation.matrix.lastSum (destOsc2Phase)) / degreesPerCycle;
+    sources.resetPhases (osc2Start - std::floor (osc2Start));
+    modulation.lfo.restart();
 }
 
 void SynthEngine::allNotesOff()
 {
-    for (auto* group : { &ampTimes, &filterTimes, &osc1DcwTimes, &osc2DcwTimes })
+    auto& m = modulation;
+    for (auto* group : { &m.ampTimes, &m.filterTimes, &m.osc1DcwTimes, &m.osc2DcwTimes })
         group->noteOff();
 
     currentNote = -1;
@@ -408,7 +353,7 @@ void SynthEngine::allNotesOff()
 
 void SynthEngine::render (juce::AudioBuffer<float>& out, int startSample, int numSamples)
 {
-    if (! ampEnvelope.isActive() || numSamples <= 0 || workBuffer.getNumSamples() == 0)
+    if (! modulation.ampEnvelope.isActive() || numSamples <= 0 || chunkSize == 0)
         return;
 
     while (numSamples > 0)
@@ -422,15 +367,14 @@ void SynthEngine::render (juce::AudioBuffer<float>& out, int startSample, int nu
 
 void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int numSamples)
 {
-    if (! ampEnvelope.isActive() || numSamples <= 0)
+    if (! modulation.ampEnvelope.isActive() || numSamples <= 0)
         return;
 
     ++renderedChunks;
-    using P = EngineParameters;
 
     // 1. Targets, slot snapshot, envelope times.
     updateSmootherTargets();
-    matrix.snapshotSlots (params.modSlots);
+    modulation.matrix.snapshotSlots (params.modSlots);
     updateEnvelopeParameters (false);
 
     // 2. The held note follows octave and glide time.
@@ -445,48 +389,66 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
 
     // 4. LFO tempo and settings.
     const float bpm = tempo.load (std::memory_order_relaxed);
-    lfo.setTempo (bpm > 0.0f ? bpm : defaultTempo);
+    modulation.lfo.setTempo (bpm > 0.0f ? bpm : defaultTempo);
     readLfoSettings();
     // What the LFO is set with here is what the modulation stage compares each sample's
     // inputs against: it is set again only when they differ.
+    auto& lfoInputs = modulation.lfoInputs;
     lfoInputs = { smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase) };
-    updateLfo (lfoInputs[0], lfoInputs[1], lfoInputs[2]);
+    modulation.setLfo (lfoInputs[0], lfoInputs[1], lfoInputs[2]);
 
-    // 5. Modes read once per chunk.
-    modes = ChunkModes {};
-    modes.ringMode = readChoice (params.mode) == 1;
-    modes.hertzDetune = readChoice (params.detuneMode) == 1;
-    modes.autoMakeup = P::readFlag (params.driveAutoMakeup);
-    modes.reeseLock = P::readFlag (params.reeseLock);
-    modes.feedbackPosition = readValue (params.feedbackPosition);
-    modes.inverseHostRate = (float) (1.0 / hostSampleRate);
-    modes.inverseOverRate = (float) (0.5 / hostSampleRate);
+    // 5. Settings read once per chunk.
+    chunk.ringMode = params.choice<F::mode>() == 1;
+    chunk.hertzDetune = params.choice<F::detuneMode>() == 1;
+    chunk.autoMakeup = params.flag<F::driveAutoMakeup>();
+    chunk.reeseLock = params.flag<F::reeseLock>();
+    chunk.feedbackPosition = params.value<F::feedbackPosition>();
 
     // 6. The stages. The chunk ends with the sample on which the amp envelope falls idle, as
     // if the next chunk had begun there: what the voice renders and where it stands afterwards
     // then never depend on how the host cut its blocks.
-    const int rendered = tickAmpEnvelope (numSamples);
-    readSmoothedLanes (rendered);
-    tickModulation (rendered);
-    computePitch (rendered);
-    computeOscillatorSettings (rendered);
-    renderOscillators (rendered);
-    renderSubAndNoise (rendered);
-    mixSources (rendered);
+    chunk.length = modulation.renderAmpEnvelope (numSamples);
+    readSmoothedLanes (chunk.length);
+    modulation.run (chunk, pitch);
+    modulation.matrix.publishSlotOutputs (liveSlotOutputs);   // the chunk's last sample, for the editor
+    pitch.run (chunk);
+    sources.settings (chunk);
+    chain.settings (chunk, modulation);
+    output.settings (chunk, modulation);
+    sources.renderOscillators (chunk, pitch);
+    sources.renderSubAndNoise (chunk, pitch);
+    sources.mix (chunk);
+    chain.render (chunk, sources, output.oversampled (0), output.oversampled (1));
+    output.render (chunk, sources, out, start);
 
-    renderChain (decimator.oversampled (0), decimator.oversampled (1), rendered);
-
-    // 7. Back to the host rate and through the output stage.
-    decimator.process (workBuffer.getWritePointer (0), workBuffer.getWritePointer (1), rendered);
-    renderOutputStage (out, start, rendered);
-
-    if (decimatorNeedsReset)
-    {
-        decimator.reset();
-        decimatorNeedsReset = false;
-    }
-
-    // 8. The filter envelope's time slots move once per chunk.
+    // 7. The filter envelope's time slots move once per chunk.
     for (int slot = slotFilterAttack; slot <= slotFilterRelease; ++slot)
-        smoothed.skip (slot, rendered);
+        smoothed.skip (slot, chunk.length);
+}
+
+void SynthEngine::readSmoothedLanes (int numSamples) noexcept
+{
+    // Slots read as they stand rather than advanced: the filter envelope times (moved once per
+    // chunk), the mono-low pair (the output stage's), the sub send while the sub joins after
+    // the filter, and oscillator 2's DCW and pulse width while it follows oscillator 1.
+    auto bit = [] (int slot) { return std::uint64_t { 1 } << slot; };
+    std::uint64_t standing = bit (slotFilterAttack) | bit (slotFilterDecay) | bit (slotFilterSustain) | bit (slotFilterRelease)
+                           | bit (slotMonoLowAmount) | bit (slotMonoLowCutoff);
+    if (chain.signalChain.getSubRouting() == SignalChain<FilterUnit>::subPostFilter)
+        standing |= bit (slotSubSend);
+    if (chunk.reeseLock)
+        standing |= bit (slotOsc2Dcw) | bit (slotOsc2PulseWidth);
+
+    for (int slot = 0; slot < numSmoothedSlots; ++slot)
+    {
+        auto& l = smoothedLanes.lane (slot);
+        if ((standing & bit (slot)) != 0 || ! smoothed.isRamping (slot))
+        {
+            l.hold (smoothed.current (slot));
+            continue;
+        }
+        float* v = l.beginMoving();
+        for (int i = 0; i < numSamples; ++i)
+            v[i] = smoothed.next (slot);
+    }
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "core/dsp/EngineParameters.h"
+#include "core/dsp/ModulationMatrix.h"
 #include "core/parameters/ParameterFacts.h"
 
 #include <juce_core/juce_core.h>
 
-#include <cmath>
-
-/** The voice's own constants and its guarded parameter reads, shared by the files that hold
-    the engine's stages (SynthEngine*.cpp); nothing outside the engine includes this. */
+/** The voice's own constants and small helpers, shared by the engine and its stages' files;
+    nothing outside the voice includes this. */
 namespace synthengine
 {
 constexpr int minimumChunkSize = 64;
@@ -24,8 +22,6 @@ constexpr float degreesPerCycle = 360.0f;
 constexpr float mixBlockerHz = 15.0f;
 constexpr float outputBlockerHz = 10.0f;
 
-constexpr float levelFloorDb = -90.0f;
-constexpr float subLevelFloorDb = -110.0f;
 constexpr float monoOutputGain = 0.7071068f;
 
 constexpr float minimumPulseWidth = ParameterFacts::osc1PulseWidth.min;
@@ -41,18 +37,9 @@ constexpr float runawayLimit = 1.0e5f;
 /** Ceiling of the voice's output, +24 dBFS less a margin. */
 constexpr float outputCeiling = 15.0f;
 
-/** A parameter's value, or the fallback when it is missing or not finite: a host may send
-    anything, and one NaN reaching a phase or a filter state would silence the voice for good. */
-inline float readValue (EngineParameters::Value p, float fallback = 0.0f) noexcept
-{
-    const float v = EngineParameters::read (p, fallback);
-    return std::isfinite (v) ? v : fallback;
-}
+/** A setting plus its matrix sum, held to 0..1. */
+inline constexpr auto unitSum = [] (float a, float b) { return juce::jlimit (0.0f, 1.0f, a + b); };
 
-/** A choice index (the value truncated), or the fallback when the value is missing or not finite. */
-inline int readChoice (EngineParameters::Value p, int fallback = 0) noexcept
-{
-    const float v = EngineParameters::read (p, (float) fallback);
-    return std::isfinite (v) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, v) : fallback;
-}
+/** A level's gain times the gain of its matrix sum in dB. */
+inline constexpr auto modulatedLevel = [] (float gain, float db) { return gain * modulationLevelGain (db); };
 } // namespace synthengine

@@ -1,11 +1,17 @@
 // How parameter changes reach the voice: 5 ms ramps, slot values, level floors and locks.
 #include "core/dsp/SmoothedParameters.h"
+#include "core/parameters/ParameterFacts.h"
 #include "support/AudioMeasure.h"
+#include "support/LogCapture.h"
 #include "support/ProcessorHarness.h"
+#include "support/SilentProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <tuple>
 
 namespace
 {
@@ -63,6 +69,70 @@ TEST (EngineSmoothing, SlotValuesAfterANoteFromSilence)
     fine.set ("osc1Fine", 50.0f);
     fine.render (64, { ProcessorHarness::noteOn (0, 60) });
     EXPECT_FLOAT_EQ (fine.engine().getSmoothedValue (slotOsc1Pitch), 7.5f);
+}
+
+// Every parameter the voice smooths, moved off its default at once: each slot takes what its
+// row says, the value held to the range, a level as a gain above its floor, a switch as 1 or 0,
+// and fine tuning in cents added to the semitones.
+TEST (EngineSmoothing, EveryRowFeedsTheSlotItNamesThroughItsTransform)
+{
+    ProcessorHarness h (rate, 512);
+    int row = 0;
+    for (const auto* fact : ParameterFacts::all)
+    {
+        if (fact->transform == SlotTransform::none)
+            continue;
+        // A different share of the range for each row, so that a slot fed from another row shows.
+        const float share = 0.2f + 0.6f * (float) (row++ * 37 % 100) / 100.0f;
+        float value = fact->min + share * (fact->max - fact->min);
+        if (fact->kind == ParameterKind::stepped)
+            value = std::round (value);
+        else if (fact->kind == ParameterKind::toggle)
+            value = fact->defaultValue > 0.5f ? 0.0f : 1.0f;
+        h.set (fact->id, value);
+    }
+    h.render (64, { ProcessorHarness::noteOn (0, 60) });
+
+    for (const auto* fact : ParameterFacts::all)
+    {
+        if (fact->slot == slotOsc1Pitch || fact->slot == slotOsc2Pitch)
+            continue;   // below: semitones and cents add up
+        const float value = h.get (fact->id);
+        float expected = value;
+        switch (fact->transform)
+        {
+            case SlotTransform::none:     continue;
+            case SlotTransform::clamp:    break;
+            case SlotTransform::decibels: expected = value <= fact->floorDb ? 0.0f : std::pow (10.0f, value / 20.0f); break;
+            case SlotTransform::flag:     expected = value > 0.5f ? 1.0f : 0.0f; break;
+            case SlotTransform::cents:    break;
+        }
+        EXPECT_NEAR (h.engine().getSmoothedValue (fact->slot), expected, 1.0e-5f * std::max (1.0f, std::abs (expected)))
+            << fact->id;
+    }
+    for (const auto& [semitones, cents, slot] : { std::tuple { "osc1Semitone", "osc1Fine", slotOsc1Pitch },
+                                                  std::tuple { "osc2Semitone", "osc2Fine", slotOsc2Pitch } })
+        EXPECT_FLOAT_EQ (h.engine().getSmoothedValue (slot), h.get (semitones) + 0.01f * h.get (cents)) << semitones;
+}
+
+// A voice bound to a tree that lacks its parameters (another host's, a partial one) plays each
+// it smooths at its default, switches included: the filter stays in.
+TEST (EngineSmoothing, AMissingParameterFeedsItsSlotItsDefault)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "unrelated", 1 }, "unrelated", 0.0f, 1.0f, 0.5f));
+    SilentProcessor host ("Partial", std::move (layout));
+    SynthEngine engine (host.tree);
+    LogCapture log;
+    engine.prepare (rate, 512);
+    EXPECT_EQ (log.count ("plays those at their defaults"), 1);
+
+    for (const auto* fact : ParameterFacts::all)
+    {
+        if (fact->transform != SlotTransform::clamp && fact->transform != SlotTransform::flag)
+            continue;
+        EXPECT_EQ (engine.getSmoothedValue (fact->slot), fact->defaultValue) << fact->id;
+    }
 }
 
 TEST (EngineSmoothing, SubIsSilentOnlyAtItsOwnFloor)

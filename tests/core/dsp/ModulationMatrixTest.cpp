@@ -1,28 +1,132 @@
+// The matrix as the voice runs it, a chunk at a time over lanes of sources. The unit tests
+// state its rules on short chunks; the randomised one holds it, sample for sample and to the
+// bit, to the plain per-sample reference (ModulationMatrixReference.h).
 #include "core/dsp/ModulationMatrix.h"
 #include "core/dsp/ModulationSources.h"
+#include "core/dsp/SameBits.h"
+#include "ModulationMatrixReference.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace
 {
-// Distinct source values, bipolar ones negative, so a wrong routing shows.
-ModulationSourceValues sampleSources()
+using matrixreference::SourceValues;
+
+constexpr int maxChunk = 256;
+
+/** The sources of a chunk, each in storage of its own. A smoothed source held still holds NaN
+    past its first sample: a read of what was never written shows. */
+struct SourceChunk
 {
-    ModulationSourceValues v {};
+    SourceChunk()
+    {
+        for (auto* l : { &modWheel, &aftertouch, &lfoDepth })
+            *l = ControlLane { next(), false, false };
+        for (auto** p : { &lfo, &osc1Dcw, &osc2Dcw, &filterEnv, &ampEnv, &smoothRandom, &beatPhase })
+            *p = next();
+    }
+
+    ModulationSourceLanes lanes()
+    {
+        return { &velocity, &key, &noteRandom, &modWheel, &aftertouch, &lfoDepth, lfo, osc1Dcw, osc2Dcw,
+                 filterEnv, ampEnv, smoothRandom, beatPhase };
+    }
+
+    static void holdStill (ControlLane& lane, float value)
+    {
+        std::fill (lane.values, lane.values + maxChunk, std::numeric_limits<float>::quiet_NaN());
+        lane.hold (value);
+    }
+
+    /** Every source at one value over the chunk, the LFO at full depth; the beat phase's value
+        is its sine, so it stands at `phase`. */
+    void setStill (const SourceValues& v, float phase)
+    {
+        velocity = v[sourceVelocity];
+        key = v[sourceKey];
+        noteRandom = v[sourceNoteRandom];
+        holdStill (modWheel, v[sourceModWheel]);
+        holdStill (aftertouch, v[sourceAftertouch]);
+        holdStill (lfoDepth, 1.0f);
+        const std::pair<float*, int> perSample[] = { { lfo, sourceLfo1 }, { osc1Dcw, sourceDcwEnvOsc1 },
+                                                     { osc2Dcw, sourceDcwEnvOsc2 }, { filterEnv, sourceFilterEnv },
+                                                     { ampEnv, sourceAmpEnv }, { smoothRandom, sourceSmoothRandom } };
+        for (auto [values, source] : perSample)
+            std::fill (values, values + maxChunk, v[(size_t) source]);
+        std::fill (beatPhase, beatPhase + maxChunk, phase);
+    }
+
+    float velocity = 0.0f, key = 0.0f, noteRandom = 0.0f;
+    ControlLane modWheel, aftertouch, lfoDepth;
+    float *lfo = nullptr, *osc1Dcw = nullptr, *osc2Dcw = nullptr, *filterEnv = nullptr, *ampEnv = nullptr,
+          *smoothRandom = nullptr, *beatPhase = nullptr;
+
+private:
+    float* next() { return storage.data() + maxChunk * used++; }
+    std::vector<float> storage = std::vector<float> (10 * maxChunk, 0.0f);
+    int used = 0;
+};
+
+/** Stages whose values stand in the source lanes already. */
+struct StandingStages
+{
+    void lfo (int, int) noexcept {}
+    void pitch (int, int) noexcept {}
+};
+
+constexpr float samplePhase = 0.6f;
+
+// Distinct source values, bipolar ones negative, so a wrong routing shows.
+SourceValues sampleSources()
+{
+    SourceValues v {};
     for (int s = 1; s < numModulationSources; ++s)
         v[(size_t) s] = (s % 2 == 0 ? -0.05f : 0.05f) * (float) s;
+    v[sourceBeatPhase] = beatPhaseSourceValue (samplePhase);
     return v;
 }
 
-ModulationOutputs run (const ModSlotSnapshots& slots, const ModulationSourceValues& sources)
+/** A matrix ready for chunks. */
+struct Matrix : ModulationMatrix
 {
-    ModulationOutputs out;
-    runModulationMatrix (slots, sources, out);
+    Matrix() { prepare (maxChunk); }
+};
+
+/** A one-sample chunk of still sources through the block form over the matrix's slots, its
+    results in the form the reference gives. */
+matrixreference::Outputs runStill (ModulationMatrix& matrix, const SourceValues& sources)
+{
+    SourceChunk chunk;
+    chunk.setStill (sources, samplePhase);
+    matrix.plan (chunk.lanes(), 1);
+    StandingStages stages;
+    matrix.run (chunk.lanes(), stages);
+
+    matrixreference::Outputs out;
+    for (int d = 0; d < numModulationDestinations; ++d)
+        out.sums[(size_t) d] = matrix.sum (d).at (0);
+    out.ampFactor = matrix.ampFactor().at (0);
+    out.slotOutputs = matrix.getSlotOutputs();
     return out;
+}
+
+matrixreference::Outputs run (ModulationMatrix& matrix, const ModSlotSnapshots& slots, const SourceValues& sources)
+{
+    matrix.slots = slots;
+    return runStill (matrix, sources);
+}
+
+matrixreference::Outputs run (const ModSlotSnapshots& slots, const SourceValues& sources)
+{
+    Matrix matrix;
+    return run (matrix, slots, sources);
 }
 
 ModSlotSnapshots oneSlot (int source, int destination, float amount, int curve = 0, size_t slot = 0)
@@ -78,7 +182,7 @@ TEST (ModulationMatrix, AmpFactorFollowsAmountAndSource)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.amount << " curve " << c.curve << " source " << c.source);
-        ModulationSourceValues v {};
+        SourceValues v {};
         v[sourceVelocity] = c.source;
         const auto out = run (oneSlot (sourceVelocity, destAmp, c.amount, c.curve), v);
         EXPECT_FLOAT_EQ (out.ampFactor, c.factor);
@@ -88,7 +192,7 @@ TEST (ModulationMatrix, AmpFactorFollowsAmountAndSource)
     }
 
     // Two amp slots multiply.
-    ModulationSourceValues v {};
+    SourceValues v {};
     v[sourceVelocity] = 0.0f;
     v[sourceModWheel] = 0.0f;
     ModSlotSnapshots slots {};
@@ -113,13 +217,16 @@ TEST (ModulationMatrix, InactiveSlotsContributeNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        Matrix matrix;
+        ModSlotSnapshots earlier {};   // what the chunk before left in the lanes
+        earlier[0] = { sourceKey, destCutoff, 1.0f, 0 };
+        earlier[1] = { sourceKey, destAmp, 1.0f, 0 };
+        earlier[3] = { sourceFilterEnv, destDrive, 1.0f, 0 };
+        run (matrix, earlier, sources);
+
         ModSlotSnapshots slots {};
         slots[1] = c.slot;
-        ModulationOutputs out;
-        out.sums.fill (5.0f);  // left over from an earlier sample
-        out.slotOutputs.fill (5.0f);
-        out.ampFactor = 5.0f;
-        runModulationMatrix (slots, sources, out);
+        const auto out = run (matrix, slots, sources);
         for (float s : out.sums)
             EXPECT_EQ (s, 0.0f);
         for (float s : out.slotOutputs)
@@ -130,25 +237,27 @@ TEST (ModulationMatrix, InactiveSlotsContributeNothing)
 
 TEST (ModulationMatrix, SlotsOnOneDestinationAddUp)
 {
-    ModulationSourceValues v {};
+    SourceValues v {};
     v[sourceLfo1] = -0.5f;
     ModSlotSnapshots slots {};
     slots[0] = { sourceLfo1, destCutoff, 0.5f, 0 };
     slots[3] = { sourceLfo1, destCutoff, -0.5f, 0 };
-    auto out = run (slots, v);
-    EXPECT_EQ (out.sum (destCutoff), 0.0f);
+    Matrix matrix;
+    auto out = run (matrix, slots, v);
+    EXPECT_EQ (out.sums[destCutoff], 0.0f);
     EXPECT_FLOAT_EQ (out.slotOutputs[0], -0.25f);
     EXPECT_FLOAT_EQ (out.slotOutputs[3], 0.25f);
 
     // "exp" keeps the sign of a bipolar source: -0.5 gives -0.25 x amount.
     slots[3] = { sourceLfo1, destOsc2Phase, 0.8f, 1 };
-    out = run (slots, v);
+    out = run (matrix, slots, v);
     EXPECT_FLOAT_EQ (out.slotOutputs[3], -0.25f * 0.8f);
-    EXPECT_FLOAT_EQ (out.osc2PhaseModulation(), 180.0f * -0.25f * 0.8f);
-    EXPECT_FLOAT_EQ (out.sum (destCutoff), 48.0f * -0.25f);
+    EXPECT_FLOAT_EQ (out.sums[destOsc2Phase], 180.0f * -0.25f * 0.8f);
+    EXPECT_FLOAT_EQ (matrix.lastSum (destOsc2Phase), 180.0f * -0.25f * 0.8f);   // what the next phase reset reads
+    EXPECT_FLOAT_EQ (out.sums[destCutoff], 48.0f * -0.25f);
 
     std::array<std::atomic<float>, numModSlots> live {};
-    publishLiveSlotOutputs (out, live);
+    matrix.publishSlotOutputs (live);
     for (size_t i = 0; i < numModSlots; ++i)
         EXPECT_EQ (live[i].load(), out.slotOutputs[i]);
 }
@@ -159,20 +268,21 @@ TEST (ModulationMatrix, SlotChangesWaitForTheNextSnapshot)
     std::array<EngineParameters::ModSlot, numModSlots> pointers {};
     pointers[0] = { &source, &dest, &amount, nullptr };
 
-    ModulationSourceValues v {};
+    SourceValues v {};
     v[sourceModWheel] = 1.0f;
-    ModulationMatrix matrix;
+    Matrix matrix;
     matrix.snapshotSlots (pointers);
-    EXPECT_FLOAT_EQ (matrix.process (v).sum (destPitch), 24.0f);
+    EXPECT_FLOAT_EQ (runStill (matrix, v).sums[destPitch], 24.0f);
 
     dest = (float) destCutoff;  // moved while the chunk plays
-    EXPECT_FLOAT_EQ (matrix.process (v).sum (destPitch), 24.0f);
-    EXPECT_EQ (matrix.outputs.sum (destCutoff), 0.0f);
+    const auto same = runStill (matrix, v);
+    EXPECT_FLOAT_EQ (same.sums[destPitch], 24.0f);
+    EXPECT_EQ (same.sums[destCutoff], 0.0f);
 
     matrix.snapshotSlots (pointers);  // next chunk
-    matrix.process (v);
-    EXPECT_EQ (matrix.outputs.sum (destPitch), 0.0f);
-    EXPECT_FLOAT_EQ (matrix.outputs.sum (destCutoff), 24.0f);
+    const auto moved = runStill (matrix, v);
+    EXPECT_EQ (moved.sums[destPitch], 0.0f);
+    EXPECT_FLOAT_EQ (moved.sums[destCutoff], 24.0f);
 }
 
 TEST (ModulationMatrix, SnapshotReadsAndClampsTheSlotParameters)
@@ -214,55 +324,232 @@ TEST (ModulationMatrix, LevelGainOfADbSum)
     EXPECT_NEAR (modulationLevelGain (24.0f), 15.849f, 1.0e-3f);
 }
 
-TEST (ModulationMatrix, PassDoesNotAllocate)
+TEST (ModulationMatrix, ChunksDoNotAllocate)
 {
-    ModSlotSnapshots slots {};
-    slots[0] = { sourceVelocity, destAmp, 0.5f, 0 };
-    slots[1] = { sourceLfo1, destPitch, 0.2f, 1 };
-    slots[2] = { sourceBeatPhase, destOutput, -0.4f, 0 };
-    slots[3] = { sourceSmoothRandom, destLfo1Rate, 1.0f, 0 };
-    ModulationSourceInputs in;
-    ModulationSourceValues values {};
-    ModulationOutputs out;
+    Matrix matrix;
+    matrix.slots[0] = { sourceVelocity, destAmp, 0.5f, 0 };
+    matrix.slots[1] = { sourceLfo1, destPitch, 0.2f, 1 };
+    matrix.slots[2] = { sourceBeatPhase, destOutput, -0.4f, 0 };
+    matrix.slots[3] = { sourceSmoothRandom, destLfo1Rate, 1.0f, 0 };
+    SourceChunk chunk;
+    SourceChunk::holdStill (chunk.lfoDepth, 0.7f);
     SmoothRandomSource smooth;
     smooth.prepare (48000.0);
     std::array<std::atomic<float>, numModSlots> live {};
 
-    RealtimeGuard guard;
-    for (int i = 0; i < 10000; ++i)
+    struct Stages
     {
-        in.smoothRandom = smooth.next();
-        in.beatPhase = (float) i / 10000.0f;
-        buildModulationSources (in, values);
-        runModulationMatrix (slots, values, out);
-        publishLiveSlotOutputs (out, live);
+        SourceChunk& chunk;
+        float lfoPhase = 0.0f, beatPhase = 0.0f;
+        void lfo (int from, int to) noexcept
+        {
+            for (int i = from; i < to; ++i, lfoPhase += 0.01f)
+                chunk.lfo[i] = std::sin (lfoPhase);
+        }
+        void pitch (int from, int to) noexcept
+        {
+            for (int i = from; i < to - 1; ++i)
+                chunk.beatPhase[i + 1] = beatPhase = std::fmod (beatPhase + 0.02f, 1.0f);
+        }
+    } stages { chunk };
+
+    RealtimeGuard guard;
+    for (int c = 0; c < 200; ++c)
+    {
+        const int n = 1 + c % 64;
+        smooth.render (chunk.smoothRandom, n);
+        chunk.beatPhase[0] = stages.beatPhase;
+        matrix.plan (chunk.lanes(), n);
+        matrix.run (chunk.lanes(), stages);
+        matrix.publishSlotOutputs (live);
     }
     EXPECT_EQ (guard.allocations(), 0u);
 }
 
 TEST (ModulationMatrixSources, SourceValuesFromTheirInputs)
 {
-    ModulationSourceInputs in;
-    in.velocity = 0.11f;
-    in.key = 0.22f;
-    in.modWheel = 0.33f;
-    in.aftertouch = 0.44f;
-    in.lfo = -0.8f;
-    in.lfoDepth = 0.5f;
-    in.osc1DcwEnvelope = 0.55f;
-    in.osc2DcwEnvelope = 0.66f;
-    in.filterEnvelope = 0.77f;
-    in.ampEnvelope = 0.88f;
-    in.noteRandom = -0.99f;
-    in.smoothRandom = 0.12f;
-    in.beatPhase = 0.25f;
+    SourceChunk chunk;
+    chunk.velocity = 0.11f;
+    chunk.key = 0.22f;
+    SourceChunk::holdStill (chunk.modWheel, 0.33f);
+    SourceChunk::holdStill (chunk.aftertouch, 0.44f);
+    SourceChunk::holdStill (chunk.lfoDepth, 0.5f);
+    const std::pair<float*, float> perSample[] = { { chunk.lfo, -0.8f }, { chunk.osc1Dcw, 0.55f }, { chunk.osc2Dcw, 0.66f },
+                                                   { chunk.filterEnv, 0.77f }, { chunk.ampEnv, 0.88f },
+                                                   { chunk.smoothRandom, 0.12f }, { chunk.beatPhase, 0.25f } };
+    for (auto [values, value] : perSample)
+        std::fill (values, values + maxChunk, value);
+    chunk.noteRandom = -0.99f;
 
-    ModulationSourceValues v;
-    v.fill (9.0f);
-    buildModulationSources (in, v);
     const float expected[] = { 0.0f, 0.11f, 0.22f, 0.33f, 0.44f, -0.4f, 0.55f, 0.66f, 0.77f, 0.88f, -0.99f, 0.12f, 1.0f };
     for (int s = 0; s < numModulationSources; ++s)
-        EXPECT_FLOAT_EQ (v[(size_t) s], expected[s]) << modSourceChoices[s];
+    {
+        Matrix matrix;
+        matrix.slots[0] = { s, destCutoff, 1.0f, 0 };
+        matrix.plan (chunk.lanes(), 4);
+        StandingStages stages;
+        matrix.run (chunk.lanes(), stages);
+        EXPECT_FLOAT_EQ (matrix.getSlotOutputs()[0], expected[s]) << modSourceChoices[s];
+    }
+}
+
+// The block form against the reference, sample by sample and to the bit: random slots (every
+// source, destination and curve, unknown indices, amounts at and between their ends, and slots
+// whose sum feeds the LFO or the pitch that their own source hangs on), random chunk lengths
+// with slots changing between chunks, smoothed sources that move or hold still, and stand-ins
+// for the LFO and the pitch that hear the sums as the voice's do: the LFO its rate a sample
+// late, the beat phase the pitch sums of the sample before.
+TEST (ModulationMatrix, BlockFormMatchesTheSampleBySampleReferenceToTheBit)
+{
+    std::mt19937 random (0x0CAFE);
+    auto uniform = [&random] (float low, float high) { return std::uniform_real_distribution<float> (low, high) (random); };
+    auto pick = [&random] (int low, int high) { return std::uniform_int_distribution<int> (low, high) (random); };
+
+    const int feedingSources[] = { sourceLfo1, sourceBeatPhase };
+    const int fedDestinations[] = { destLfo1Rate, destLfo1Depth, destPitch, destReeseBeat, destReeseSpread,
+                                    destOsc2Detune, destOsc2DetuneHz, destDrift };
+    const int chunkLengths[] = { 1, 2, 3, 17, 64, maxChunk };
+
+    auto randomSlot = [&]() -> ModSlotSnapshot
+    {
+        const float amounts[] = { uniform (-1.0f, 1.0f), 1.0f, -1.0f, 0.0f, 1.0e-3f };
+        ModSlotSnapshot slot { pick (-1, numModulationSources), pick (-1, numModulationDestinations),
+                               amounts[pick (0, 4)], pick (0, 2) };
+        if (pick (0, 2) == 0)
+        {
+            slot.source = feedingSources[pick (0, 1)];
+            slot.destination = fedDestinations[pick (0, 7)];
+        }
+        if (pick (0, 3) == 0)
+            slot.amount = uniform (-1.0f, 1.0f);   // rarely left inactive
+        return slot;
+    };
+
+    // The LFO and the pitch stand-ins: a sine that moves on by its rate sum, and a phase that
+    // moves on by the pitch and beat sums.
+    auto lfoStep = [] (float& phase, float rateSum)
+    {
+        const float value = std::sin (6.2831853f * phase);
+        phase += 0.01f + 0.002f * rateSum;
+        phase -= std::floor (phase);
+        return value;
+    };
+    auto beatStep = [] (float& phase, float pitchSum, float beatSum)
+    {
+        phase += 0.003f + 0.0005f * (pitchSum + beatSum);
+        phase -= std::floor (phase);
+    };
+
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        SCOPED_TRACE (testing::Message() << "trial " << trial);
+        Matrix matrix;
+        SourceChunk chunk;
+        chunk.velocity = uniform (0.0f, 1.0f);
+        chunk.key = uniform (0.0f, 1.0f);
+        chunk.noteRandom = uniform (-1.0f, 1.0f);
+        for (auto& slot : matrix.slots)
+            slot = randomSlot();
+
+        // Both forms' LFO and beat phases, and the reference's sums of the sample before.
+        float lfoPhase = 0.1f, beatPhase = 0.2f, referenceLfoPhase = lfoPhase, referenceBeatPhase = beatPhase;
+        matrixreference::Outputs before;
+
+        struct Stages
+        {
+            ModulationMatrix& matrix;
+            SourceChunk& chunk;
+            decltype (lfoStep)& lfoStepOf;
+            decltype (beatStep)& beatStepOf;
+            float& lfoPhase;
+            float& beatPhase;
+            int length = 0;
+            void lfo (int from, int to) noexcept
+            {
+                for (int i = from; i < to; ++i)
+                    chunk.lfo[i] = lfoStepOf (lfoPhase, matrix.sumBefore (destLfo1Rate, i));
+            }
+            void pitch (int from, int to) noexcept
+            {
+                for (int i = from; i < to; ++i)
+                {
+                    beatStepOf (beatPhase, matrix.sum (destPitch).at (i), matrix.sum (destReeseBeat).at (i));
+                    if (i + 1 < length)
+                        chunk.beatPhase[i + 1] = beatPhase;
+                }
+            }
+        } stages { matrix, chunk, lfoStep, beatStep, lfoPhase, beatPhase };
+
+        for (int c = 0; c < 4; ++c)
+        {
+            const int n = chunkLengths[pick (0, 5)];
+            SCOPED_TRACE (testing::Message() << "chunk " << c << " of " << n << " samples, slots "
+                          << matrix.slots[0].source << ">" << matrix.slots[0].destination << " "
+                          << matrix.slots[1].source << ">" << matrix.slots[1].destination << " "
+                          << matrix.slots[2].source << ">" << matrix.slots[2].destination << " "
+                          << matrix.slots[3].source << ">" << matrix.slots[3].destination);
+            for (auto* lane : { &chunk.modWheel, &chunk.aftertouch, &chunk.lfoDepth })
+            {
+                if (pick (0, 1) == 0)
+                {
+                    SourceChunk::holdStill (*lane, uniform (0.0f, 1.0f));
+                    continue;
+                }
+                float* v = lane->beginMoving();
+                for (int i = 0; i < n; ++i)
+                    v[i] = uniform (0.0f, 1.0f);
+            }
+            for (float* lane : { chunk.osc1Dcw, chunk.osc2Dcw, chunk.filterEnv, chunk.ampEnv, chunk.smoothRandom })
+                for (int i = 0; i < n; ++i)
+                    lane[i] = uniform (-1.0f, 1.0f);
+
+            // The block form.
+            stages.length = n;
+            chunk.beatPhase[0] = beatPhase;
+            matrix.plan (chunk.lanes(), n);
+            matrix.run (chunk.lanes(), stages);
+            if (! matrix.getPlan().beatPhaseHeard)
+                stages.pitch (0, n);
+
+            // The reference, sample by sample, against it.
+            for (int i = 0; i < n; ++i)
+            {
+                matrixreference::SourceInputs in;
+                in.velocity = chunk.velocity;
+                in.key = chunk.key;
+                in.noteRandom = chunk.noteRandom;
+                in.modWheel = chunk.modWheel.at (i);
+                in.aftertouch = chunk.aftertouch.at (i);
+                in.lfoDepth = chunk.lfoDepth.at (i);
+                in.lfoDepthModulation = before.sums[destLfo1Depth];
+                in.lfo = lfoStep (referenceLfoPhase, before.sums[destLfo1Rate]);
+                in.osc1DcwEnvelope = chunk.osc1Dcw[i];
+                in.osc2DcwEnvelope = chunk.osc2Dcw[i];
+                in.filterEnvelope = chunk.filterEnv[i];
+                in.ampEnvelope = chunk.ampEnv[i];
+                in.smoothRandom = chunk.smoothRandom[i];
+                in.beatPhase = referenceBeatPhase;
+                const auto expected = matrixreference::run (matrix.slots, matrixreference::buildSources (in));
+                beatStep (referenceBeatPhase, expected.sums[destPitch], expected.sums[destReeseBeat]);
+
+                for (int d = 0; d < numModulationDestinations; ++d)
+                    ASSERT_TRUE (sameBits (matrix.sum (d).at (i), expected.sums[(size_t) d]))
+                        << "destination " << d << " sample " << i << ": " << matrix.sum (d).at (i) << " against "
+                        << expected.sums[(size_t) d];
+                ASSERT_TRUE (sameBits (matrix.ampFactor().at (i), expected.ampFactor)) << "amp factor, sample " << i;
+                before = expected;
+            }
+            for (size_t k = 0; k < numModSlots; ++k)
+                ASSERT_TRUE (sameBits (matrix.getSlotOutputs()[k], before.slotOutputs[k])) << "slot output " << k;
+            for (int d = 0; d < numModulationDestinations; ++d)
+                ASSERT_TRUE (sameBits (matrix.lastSum (d), before.sums[(size_t) d])) << "last sum " << d;
+            ASSERT_TRUE (sameBits (lfoPhase, referenceLfoPhase));
+            ASSERT_TRUE (sameBits (beatPhase, referenceBeatPhase));
+
+            if (pick (0, 2) == 0)
+                matrix.slots[(size_t) pick (0, numModSlots - 1)] = randomSlot();
+        }
+    }
 }
 
 TEST (ModulationMatrixSources, LfoDepthWithModulationIsClamped)

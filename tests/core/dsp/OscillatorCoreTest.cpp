@@ -318,8 +318,9 @@ TEST (OscillatorCore, PhaseResetFadesWithoutAClick)
 
 TEST (OscillatorCore, TwinFollowsExactlyAsItsOwnTickWould)
 {
-    // The engine lets the right channel of an oscillator follow the left while both run alike.
-    // A follower must stand and sound exactly where a ticking core would, through a phase reset.
+    // The engine lets the right channel of an oscillator follow the left while both run alike:
+    // it takes the left one's samples and then its state. A follower must stand where a ticking
+    // core would, and sound as it would, through a phase reset.
     auto left = makeCore (innerRate, waveResSaw, 173.0f, 0.8f);
     left.morph = 0.4f;
     auto follower = left, ticking = left;
@@ -333,7 +334,8 @@ TEST (OscillatorCore, TwinFollowsExactlyAsItsOwnTickWould)
 
         ASSERT_TRUE (follower.isTwinOf (left)) << i;
         const float sample = left.tick();
-        ASSERT_EQ (follower.followTwin (left, sample), ticking.tick()) << i;
+        ASSERT_EQ (sample, ticking.tick()) << i;
+        follower.followTwinState (left);
         ASSERT_EQ (follower.phase, ticking.phase) << i;
         ASSERT_EQ (follower.wrapped, ticking.wrapped) << i;
         ASSERT_EQ (follower.fadeCounter, ticking.fadeCounter) << i;

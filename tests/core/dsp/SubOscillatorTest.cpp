@@ -1,4 +1,5 @@
 #include "core/dsp/SubOscillator.h"
+#include "SubOscillatorReference.h"
 #include "support/AudioMeasure.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,21 @@ SubOscillator makeSub (double rate, int mode, int wave, float frequency, float d
     return sub;
 }
 
-std::vector<float> render (SubOscillator& sub, int numSamples)
+/** numSteps steps at the sub's own increment and DCW, as the voice renders them; none are
+    kept when `sound` is false. */
+std::vector<float> render (SubOscillator& sub, int numSteps, bool sound = true)
 {
-    std::vector<float> out ((size_t) numSamples);
-    for (auto& s : out)
-        s = sub.tick();
+    const size_t steps = (size_t) numSteps;
+    std::vector<float> out (steps), phases (steps), fadeOld (steps), fadeGain (steps), dcwSteps (steps);
+    const std::vector<float> increments ((steps + 1) / 2, sub.increment), dcws ((steps + 1) / 2, sub.dcw);
+    sub.renderSteps (increments.data(), dcws.data(), numSteps, sound ? out.data() : nullptr, phases.data(),
+                     fadeOld.data(), fadeGain.data(), dcwSteps.data());
     return out;
+}
+
+float step (SubOscillator& sub)
+{
+    return render (sub, 1)[0];
 }
 } // namespace
 
@@ -71,7 +81,7 @@ TEST (SubOscillator, PdModePlaysTheScaledWaveform)
         for (int i = 0; i < 3000; ++i)
         {
             const float p = sub.phase;
-            ASSERT_EQ (sub.tick(), pdWaveform (wave, p, 0.8f, 16.0f) * waveRmsGains()[wave]) << "wave " << wave;
+            ASSERT_EQ (step (sub), pdWaveform (wave, p, 0.8f, 16.0f) * waveRmsGains()[wave]) << "wave " << wave;
         }
     }
 
@@ -97,20 +107,20 @@ TEST (SubOscillator, PhaseResetFadesWithoutAClick)
 
         float last = steady.back();
         while (std::abs (sub.phase - 0.25f) > 0.005f)   // a quarter cycle in: far from phase 0 in value
-            last = sub.tick();
+            last = step (sub);
 
         auto untouched = sub;
         sub.resetPhase();
         EXPECT_EQ (sub.phase, 0.0f);
         EXPECT_EQ (sub.fadeCounter, sub.fadeLength);
 
-        const float first = sub.tick();
-        EXPECT_EQ (first, untouched.tick());   // the old waveform carries on for the first sample
+        const float first = step (sub);
+        EXPECT_EQ (first, step (untouched));   // the old waveform carries on for the first sample
         float largest = std::abs (first - last);
         float previous = first;
         for (int i = 0; i < sub.fadeLength + 50; ++i)
         {
-            const float v = sub.tick();
+            const float v = step (sub);
             largest = std::max (largest, std::abs (v - previous));
             previous = v;
         }
@@ -126,7 +136,7 @@ TEST (SubOscillator, NegativeIncrementStaysInTheCycle)
     {
         if (i == 1000)
             sub.resetPhase();
-        const float v = sub.tick();
+        const float v = step (sub);
         ASSERT_TRUE (std::isfinite (v));
         ASSERT_LE (std::abs (v), sub.waveGain + 1.0e-5f);
         ASSERT_GE (sub.phase, 0.0f);
@@ -136,9 +146,9 @@ TEST (SubOscillator, NegativeIncrementStaysInTheCycle)
     }
 }
 
-TEST (SubOscillator, AdvanceMovesExactlyAsTickDoes)
+TEST (SubOscillator, SilentStepsMoveOnExactlyAsSoundingOnes)
 {
-    // A silent sub only advances; once heard again it must stand where a ticking one would,
+    // A silent sub only moves on; once heard again it must stand where a sounding one would,
     // through a phase-reset fade and backwards play alike.
     for (const float frequency : { 55.0f, -130.0f, 4000.0f })
     {
@@ -152,13 +162,13 @@ TEST (SubOscillator, AdvanceMovesExactlyAsTickDoes)
                 ticked.resetPhase();
                 advanced.resetPhase();
             }
-            ticked.tick();
-            advanced.advance();
+            step (ticked);
+            render (advanced, 1, false);
             ASSERT_EQ (ticked.phase, advanced.phase) << i;
             ASSERT_EQ (ticked.fadePhase, advanced.fadePhase) << i;
             ASSERT_EQ (ticked.fadeCounter, advanced.fadeCounter) << i;
         }
-        EXPECT_EQ (ticked.tick(), advanced.tick());
+        EXPECT_EQ (step (ticked), step (advanced));
 
         auto other = ticked;
         other.increment *= 1.001f;
@@ -166,9 +176,9 @@ TEST (SubOscillator, AdvanceMovesExactlyAsTickDoes)
     }
 }
 
-TEST (SubOscillator, RenderedBlocksMatchTickingToTheBit)
+TEST (SubOscillator, RenderedBlocksMatchTheStepByStepReferenceToTheBit)
 {
-    // renderSteps against tick() step by step: both modes, a moving pitch and DCW, a reset's
+    // renderSteps against the reference step by step: both modes, a moving pitch and DCW, a reset's
     // fade across the blocks, playing backwards, and lengths that are not a multiple of eight.
     struct Case { int mode; int wave; float hz; float hzPerSample; bool reset; int steps; };
     const Case cases[] = {
@@ -200,7 +210,7 @@ TEST (SubOscillator, RenderedBlocksMatchTickingToTheBit)
                     ticking.resetPhase();
                 ticking.increment = increments[(size_t) (s >> 1)];
                 ticking.dcw = dcws[(size_t) (s >> 1)];
-                expected[(size_t) s] = ticking.tick();
+                expected[(size_t) s] = subreference::tick (ticking);
             }
 
             std::vector<float> got ((size_t) c.steps), phases ((size_t) c.steps), fadeOld ((size_t) c.steps),
