@@ -1,8 +1,8 @@
 #include "core/dsp/OutputStage.h"
 #include "core/dsp/EqualPowerFade.h"
+#include "core/dsp/FloatQuad.h"
 #include "core/dsp/ModulationStage.h"
 #include "core/dsp/SourceStage.h"
-#include "core/dsp/SsePath.h"
 #include "core/dsp/SynthEngineDetail.h"
 #include "core/parameters/ChoiceLists.h"
 #include "core/parameters/ParameterFacts.h"
@@ -14,23 +14,25 @@ using namespace synthengine;
 
 namespace
 {
-/** out[i] += juce::jlimit (-outputCeiling, outputCeiling, in[i]), a NaN passed on as jlimit
-    passes it, four samples at a time. */
+/** juce::jlimit (-outputCeiling, outputCeiling, v) lane by lane: std::max (v, lowest) is
+    v < lowest ? lowest : v and std::min (t, highest) is highest < t ? highest : t, so a NaN is
+    passed on as jlimit passes it (unlike clampOf, whose operands stand the other way round). */
+template <typename V>
+inline V limitedToCeiling (V v) noexcept
+{
+    return minOf (maxOf (v, V (-outputCeiling)), V (outputCeiling));
+}
+
+/** out[i] += limitedToCeiling (in[i]), four samples at a time. */
 void addLimitedToCeiling (float* out, const float* in, int numSamples) noexcept
 {
     int i = 0;
-#if ORVANTH_SSE
-    // max (lowest, v) is v < lowest ? lowest : v and min (highest, t) is highest < t ? highest : t,
-    // a NaN in v or t included: jlimit's two comparisons in two instructions.
-    const __m128 lowest = _mm_set1_ps (-outputCeiling), highest = _mm_set1_ps (outputCeiling);
+#if ORVANTH_HAS_FLOAT_QUAD
     for (; i + 4 <= numSamples; i += 4)
-    {
-        const __m128 limited = _mm_min_ps (highest, _mm_max_ps (lowest, _mm_loadu_ps (in + i)));
-        _mm_storeu_ps (out + i, _mm_add_ps (_mm_loadu_ps (out + i), limited));
-    }
+        (FloatQuad::load (out + i) + limitedToCeiling (FloatQuad::load (in + i))).store (out + i);
 #endif
     for (; i < numSamples; ++i)
-        out[i] += juce::jlimit (-outputCeiling, outputCeiling, in[i]);
+        out[i] += limitedToCeiling (in[i]);
 }
 } // namespace
 
