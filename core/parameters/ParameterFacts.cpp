@@ -5,6 +5,16 @@ namespace
 /** Slot 1 starts routed: velocity to amp at half depth. */
 constexpr int firstSlot = 1;
 constexpr float firstSlotAmount = 0.5f;
+/** `indexOf` finds a row by its identifier, so no two rows may share one. */
+constexpr bool idsAreDistinct() noexcept
+{
+    for (int i = 0; i < ParameterFacts::count; ++i)
+        for (int j = i + 1; j < ParameterFacts::count; ++j)
+            if (ParameterFacts::sameId (ParameterFacts::all[i]->id, ParameterFacts::all[j]->id))
+                return false;
+    return true;
+}
+static_assert (idsAreDistinct(), "every row of the parameter table has an identifier of its own");
 } // namespace
 
 bool ParameterFacts::isPerformance (const juce::String& id)

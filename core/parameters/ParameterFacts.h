@@ -196,13 +196,22 @@ struct ParameterFacts
     /** Number of parameters in `all`. */
     static constexpr int count = (int) std::size (all);
 
-    /** The position of a parameter in `all`; -1 for one that is not there. */
+    /** The position of a parameter in `all`; -1 for one that is not there. Rows are
+        found by their identifier, which is unique: comparing the addresses of two
+        distinct objects is not a constant expression under every compiler option
+        (the sanitizers' builds refuse it). */
     static constexpr int indexOf (const ParameterFact& fact) noexcept
     {
         for (int i = 0; i < count; ++i)
-            if (all[i] == &fact)
+            if (sameId (all[i]->id, fact.id))
                 return i;
         return -1;
+    }
+
+    static constexpr bool sameId (const char* a, const char* b) noexcept
+    {
+        for (; *a != 0 && *a == *b; ++a, ++b) {}
+        return *a == *b;
     }
 
     /** True for a parameter of the performance rather than of the sound (the matrix
