@@ -1,5 +1,6 @@
 #include "core/dsp/DriveUnit.h"
 
+#include "core/dsp/Decibels.h"
 #include "core/dsp/EqualPowerFade.h"
 #include "core/dsp/FastTanh.h"
 
@@ -154,7 +155,7 @@ DriveUnit::GainTerms DriveUnit::termsForGain (float g) noexcept
 
 float DriveUnit::gainForDecibels (float driveDb) noexcept
 {
-    return std::pow (10.0f, std::clamp (driveDb, 0.0f, maxDriveDb) * 0.05f);
+    return decibelsToGain (std::clamp (driveDb, 0.0f, maxDriveDb));
 }
 
 [[gnu::always_inline]] inline float DriveUnit::diodeVoltage (float v) noexcept

@@ -125,9 +125,7 @@ public:
     }
 
     int getMode() const noexcept { return mode; }
-    int getPreviousMode() const noexcept { return previousMode; }
     float getGain() const noexcept { return gain; }
-    float getPreviousInput() const noexcept { return previousInput; }
     int getFadeLength() const noexcept { return fadeLength; }
     int getFadeCounter() const noexcept { return fadeCounter; }
     bool isFading() const noexcept { return fadeCounter > 0; }

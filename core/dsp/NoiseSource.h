@@ -22,7 +22,6 @@ public:
 
     /** Selects the colour; it acts at once and the filters keep their states. */
     void setColour (int newColour) noexcept { colour = newColour; }
-    int getColour() const noexcept { return colour; }
 
     /** The next sample of the current colour, within [-1, 1) for white and brown. */
     float next() noexcept;
