@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double hostRate = 48000.0;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double hostRate = 48000.0;

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace orvanth::dsp
+{
 using namespace synthengine;
 
 void ChainStage::prepare (double hostRate, int maxChunk)
@@ -199,3 +201,4 @@ void ChainStage::render (const VoiceChunk& chunk, const SourceStage& sources, fl
         }
     }
 }
+} // namespace orvanth::dsp

@@ -7,6 +7,8 @@
 #include "core/dsp/StageStorage.h"
 #include "core/dsp/VoiceChunk.h"
 
+namespace orvanth::dsp
+{
 struct ModulationStage;
 struct SourceStage;
 
@@ -57,3 +59,4 @@ private:
     /** Some filter setting, or some other setting of the chain, moves within the chunk. */
     bool filterMoving = false, chainMoving = false;
 };
+} // namespace orvanth::dsp

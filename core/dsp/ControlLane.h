@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace orvanth::dsp
+{
 /** One control value of the voice over a chunk of host samples: either the value of every
     sample, or, while it holds still for the whole chunk, only the first. Stages that see a
     still lane do their work once per chunk instead of once per sample. The storage belongs
@@ -77,3 +79,4 @@ void deriveLane (ControlLane& out, int numSamples, Fn&& fn, Lanes&... in) noexce
 {
     deriveLaneSpan (out, 0, numSamples, numSamples, std::forward<Fn> (fn), in...);
 }
+} // namespace orvanth::dsp

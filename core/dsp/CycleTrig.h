@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 /** Sine and cosine of a position measured in cycles (sin (2 pi t), cos (2 pi t)), for the
     oscillators and the LFO. The cycle is reduced exactly, so the phase never passes through a
     rounded 2 pi; a fixed polynomial then costs a fraction of the library call. Absolute error
@@ -85,3 +87,4 @@ inline float cosCycles (float t) noexcept
 {
     return cycletrig::sinQuarterCycle (0.25f - std::abs (cycletrig::cycleFraction (t)));
 }
+} // namespace orvanth::dsp

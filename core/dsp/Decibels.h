@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace orvanth::dsp
+{
 /** A level in decibels as a gain, 10^(dB / 20), worked as 10^(dB x 0.05). */
 inline float decibelsToGain (float db) noexcept
 {
@@ -26,3 +28,4 @@ public:
 private:
     float lastDb = 0.0f, gain = 1.0f;
 };
+} // namespace orvanth::dsp

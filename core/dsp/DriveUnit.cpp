@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace orvanth::dsp
+{
 namespace
 {
 // Diode clipper: thermal voltage, saturation ratio, series and Newton constants.
@@ -286,3 +288,4 @@ StereoPair DriveUnit::processFadingPair (DriveUnit& left, DriveUnit& right, Ster
     --right.fadeCounter;
     return StereoPair::of (gains.fadeOut * old.left + gains.fadeIn * next.left, gains.fadeOut * old.right + gains.fadeIn * next.right);
 }
+} // namespace orvanth::dsp

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace orvanth::dsp
+{
 /** One channel of the drive stage: a waveshaper with three modes (soft, diode, fold)
     that cross-fades with equal power when the mode changes. Runs at the oversampled rate. */
 class DriveUnit
@@ -239,3 +241,4 @@ private:
     mutable float foldCosArgument = 0.0f;
     mutable float foldCos = 1.0f;
 };
+} // namespace orvanth::dsp

@@ -1,5 +1,7 @@
 #include "core/dsp/EngineParameters.h"
 
+namespace orvanth::dsp
+{
 namespace
 {
 /** Rows the processor reads itself; the voice leaves them unbound. */
@@ -39,3 +41,4 @@ juce::StringArray EngineParameters::bindAll (const juce::AudioProcessorValueTree
 
     return missing;
 }
+} // namespace orvanth::dsp

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 /** The raw value pointers through which the voice engine reads the parameter tree: one per
     row of the parameter table it reads and four per matrix slot, fetched once when the engine
     is prepared. A pointer the tree cannot supply stays null and reads as its fallback. */
@@ -75,3 +77,4 @@ struct EngineParameters
         Returns the identifiers it could not find (none for the synthesizer's own tree). */
     juce::StringArray bindAll (const juce::AudioProcessorValueTreeState& tree);
 };
+} // namespace orvanth::dsp

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace orvanth::dsp
+{
 /** An envelope's next values into values[0, numSamples); returns how many (fewer when it falls
     idle and `stopWhenIdle`). A stretch on its sustain level or idle is filled, not stepped:
     the same values as stepping. Its times must not change within the call. */
@@ -42,3 +44,4 @@ int renderEnvelope (juce::ADSR& envelope, float* values, int numSamples) noexcep
     }
     return step (probe, numSamples);
 }
+} // namespace orvanth::dsp

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 namespace
 {
 // Stand-ins that keep a releasing juce::ADSR in its release while it is moved to its
@@ -120,3 +122,4 @@ void EnvelopeSettings::noteOff() noexcept
 
     released = true;
 }
+} // namespace orvanth::dsp

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace orvanth::dsp
+{
 /** Attack, decay and release in seconds; sustain a level 0..1. */
 using EnvelopeTimes = juce::ADSR::Parameters;
 
@@ -61,3 +63,4 @@ private:
     bool released = false;
     bool pending = false;
 };
+} // namespace orvanth::dsp

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+namespace orvanth::dsp
+{
 namespace
 {
 std::array<float, EqualPowerFade::tableSegments + 2> makeQuarterSine()
@@ -45,3 +47,4 @@ const FadeSteps& FadeSteps::forLength (int length)
         table = std::make_unique<const FadeSteps> (length);
     return *table;
 }
+} // namespace orvanth::dsp

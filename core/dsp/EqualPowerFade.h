@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace orvanth::dsp
+{
 /** Gains of an equal-power cross-fade, read from a quarter-sine table so that running fades
     cost no trigonometry per sample. */
 struct EqualPowerFade
@@ -72,3 +74,4 @@ inline float smoothstepFade (float x) noexcept
 {
     return (3.0f - 2.0f * x) * x * x;
 }
+} // namespace orvanth::dsp

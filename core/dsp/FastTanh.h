@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace orvanth::dsp
+{
 namespace fasttanh
 {
 /** Below this magnitude the odd series is used; at or above the saturation limit the result is
@@ -29,3 +31,4 @@ inline V fastTanh (V v) noexcept
     const V e = eachLane (V (2.0f) * minOf (magnitude, V (fasttanh::saturationLimit)), [] (float x) { return std::exp (x); });
     return choose (series, odd, copySignOf ((e - V (1.0f)) / (e + V (1.0f)), v));
 }
+} // namespace orvanth::dsp

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 namespace
 {
 constexpr float pi = 3.1415927f;
@@ -245,3 +247,4 @@ float FilterUnit::tangentAt (double sampleRate) noexcept
     }
     return tangentValue;
 }
+} // namespace orvanth::dsp

@@ -13,6 +13,8 @@
 #include <limits>
 #include <utility>
 
+namespace orvanth::dsp
+{
 /** One channel of the voice filter: four models (0 ladder, 1 diode, 2 state,
     3 phase) side by side, each with its own coefficients and state, all kept
     tuned to one cutoff so that a model change can cross-fade with equal power.
@@ -629,3 +631,4 @@ inline V FilterUnit::phaseStep (Block& b, V x) noexcept
     b.feedbackState = u;
     return x + b.mix * b.notch * (u - x);
 }
+} // namespace orvanth::dsp

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 /** Lane-wise operations written once for a plain float, for FloatQuad and for StereoPair
     (StereoPair.h), so that a formula written with them serves a single sample, four at a time
     and both channels at once. Each is exactly its scalar form: minOf and maxOf pick the operand
@@ -125,3 +127,4 @@ inline bool allEqual (const float* a, const float* b, int numValues) noexcept
             return false;
     return true;
 }
+} // namespace orvanth::dsp

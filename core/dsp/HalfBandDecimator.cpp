@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace orvanth::dsp
+{
 namespace
 {
 // The down-sampling filter of JUCE's two-times oversampler at maximum quality: its transition
@@ -184,3 +186,4 @@ float HalfBandDecimator::lowFrequencyDelay()
     }
     return total != 0.0 ? (float) (weighted / total) : 0.0f;
 }
+} // namespace orvanth::dsp

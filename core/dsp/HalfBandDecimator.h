@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace orvanth::dsp
+{
 /** The voice's way back from twice the host rate: the half-band polyphase allpass low-pass of
     JUCE's two-times oversampler at maximum quality, for two channels at once. It computes what
     `juce::dsp::Oversampling<float>` (filterHalfBandPolyphaseIIR, maximum quality) gives for the
@@ -55,3 +57,4 @@ private:
     float delay[2] = { 0.0f, 0.0f };
     std::vector<float> left, right;
 };
+} // namespace orvanth::dsp

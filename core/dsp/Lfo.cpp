@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 const std::array<LfoSyncDivision, numLfoSyncDivisions> lfoSyncDivisions { {
     { "1/1", 4.0f },
     { "1/2", 2.0f },
@@ -183,3 +185,4 @@ float Lfo::drawHeldValue() noexcept
 {
     return bipolarRandom (random);
 }
+} // namespace orvanth::dsp

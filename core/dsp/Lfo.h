@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace orvanth::dsp
+{
 /** One tempo division of the synced LFO: its label and its length in beats. */
 struct LfoSyncDivision
 {
@@ -101,3 +103,4 @@ private:
     float lastRateForDivision = 0.0f;
     bool divisionKnown = false;
 };
+} // namespace orvanth::dsp

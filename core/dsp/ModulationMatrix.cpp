@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 namespace
 {
 constexpr float silentLevelDb = -90.0f;
@@ -308,3 +310,4 @@ void ModulationMatrix::publishSlotOutputs (std::array<std::atomic<float>, numMod
     for (size_t i = 0; i < live.size(); ++i)
         live[i].store (slotOutputs[i], std::memory_order_relaxed);
 }
+} // namespace orvanth::dsp

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace orvanth::dsp
+{
 
 /** One matrix slot as read at a chunk start. */
 struct ModSlotSnapshot
@@ -229,3 +231,4 @@ void ModulationMatrix::run (const ModulationSourceLanes& sources, Stages& stages
 
     finishChunk();
 }
+} // namespace orvanth::dsp

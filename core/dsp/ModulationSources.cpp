@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 void NoteRandomSource::reset() noexcept
 {
     random.setSeed (seed);
@@ -47,3 +49,4 @@ void SmoothRandomSource::render (float* out, int count) noexcept
     target = goal;
     countdown = left;
 }
+} // namespace orvanth::dsp

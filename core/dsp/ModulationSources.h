@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace orvanth::dsp
+{
 /** The LFO as a source: clamp(depth + depth modulation, 0, 1) x value. */
 inline float lfoSourceValue (float lfoValue, float depth, float depthModulation) noexcept
 {
@@ -59,3 +61,4 @@ struct SmoothRandomSource
     int countdown = 0;
     int period = 1;
 };
+} // namespace orvanth::dsp

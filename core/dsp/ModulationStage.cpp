@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+namespace orvanth::dsp
+{
 void ModulationStage::prepare (double hostRate, int maxChunk, const ControlLane* smoothedLanes, const PitchStage& pitch)
 {
     for (auto* env : { &ampEnvelope, &filterEnvelope, &osc1DcwEnvelope, &osc2DcwEnvelope })
@@ -100,3 +102,4 @@ void ModulationStage::runLfo (const VoiceChunk& chunk, int from, int to) noexcep
             lfo.skip (to - i);
     }
 }
+} // namespace orvanth::dsp

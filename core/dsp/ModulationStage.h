@@ -11,6 +11,8 @@
 
 #include <array>
 
+namespace orvanth::dsp
+{
 struct PitchStage;
 
 /** The voice's first stage: its envelopes, the LFO, the random sources and the modulation
@@ -64,3 +66,4 @@ private:
     ModulationSourceLanes sources;
     bool lfoInputsMove = false;
 };
+} // namespace orvanth::dsp

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+namespace orvanth::dsp
+{
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
@@ -286,3 +288,4 @@ float NoiseSource::PinkFilter::step (float w) noexcept
     b6 = gain6 * w;
     return y;
 }
+} // namespace orvanth::dsp

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace orvanth::dsp
+{
 /** One channel of the noise generator: seeded xorshift white noise, optionally filtered
     to pink or brown. The same seed always gives the same sequence. */
 class NoiseSource
@@ -68,3 +70,4 @@ private:
     float brownState = 0.0f;
     float brownCoefficient = 0.0f;
 };
+} // namespace orvanth::dsp

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 namespace
 {
 constexpr double maximumCutoffShare = 0.45;
@@ -28,3 +30,4 @@ void OnePoleHighPass::prepare (double rate, float fc) noexcept
     setCutoff (fc);
     reset();
 }
+} // namespace orvanth::dsp

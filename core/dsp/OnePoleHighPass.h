@@ -1,5 +1,7 @@
 #pragma once
 
+namespace orvanth::dsp
+{
 /** A first-order high-pass: the engine's DC blockers and its mono-low side
     filter. A plain record; `process` is inline so the per-sample cost is three
     multiply-adds. */
@@ -29,3 +31,4 @@ struct OnePoleHighPass
         return y;
     }
 };
+} // namespace orvanth::dsp

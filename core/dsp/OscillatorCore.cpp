@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 namespace
 {
 constexpr double phaseResetFadeSeconds = 0.005;
@@ -547,3 +549,4 @@ void OscillatorCore::shapeSteps (int numSteps, const OscillatorLanes& lanes, con
             out[s] += (target[s] * nextGain - out[s]) * fixedMorph;
     }
 }
+} // namespace orvanth::dsp

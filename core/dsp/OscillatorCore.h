@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace orvanth::dsp
+{
 /** What an oscillator core reads over one chunk: one value per host sample, each covering
     two oversampled steps. Every pointer spans the chunk. */
 struct OscillatorLanes
@@ -141,3 +143,4 @@ inline bool OscillatorCore::isTwinOf (const OscillatorCore& other) const noexcep
     ORVANTH_OSCILLATOR_CORE_FIELDS (ORVANTH_TWIN_MATCH)
     return same;
 }
+} // namespace orvanth::dsp

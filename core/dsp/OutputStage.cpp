@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 using namespace synthengine;
 
 namespace
@@ -195,3 +197,4 @@ void OutputStage::renderStage (const VoiceChunk& chunk, const SourceStage& sourc
         addLimitedToCeiling (outLeft, wetLeft, numSamples);
     }
 }
+} // namespace orvanth::dsp

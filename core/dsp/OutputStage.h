@@ -7,6 +7,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace orvanth::dsp
+{
 struct ModulationStage;
 struct SourceStage;
 
@@ -50,3 +52,4 @@ private:
     int fadeInLength = 1, fadeInCounter = 0;
     int latencySamples = 0;
 };
+} // namespace orvanth::dsp

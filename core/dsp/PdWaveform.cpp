@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 namespace
 {
 constexpr float minBreakpoint = 0.01f;       // narrowest saw, sinepulse and halfsine breakpoint
@@ -345,3 +347,4 @@ float polyBlep (float t, float dt) noexcept
 
     return 0.0f;
 }
+} // namespace orvanth::dsp

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace orvanth::dsp
+{
 /** Wave indices of the "osc1Wave", "osc2Wave" and "subWave" choices. */
 enum PdWave : int
 {
@@ -57,3 +59,4 @@ inline float wrapPhase (float p) noexcept
     const float r = p - std::floor (p);
     return r >= 1.0f ? 0.0f : r;   // a tiny negative phase rounds up to 1
 }
+} // namespace orvanth::dsp

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 namespace pitch
 {
 float noteToHz (float note) noexcept
@@ -109,3 +111,4 @@ void DriftWalk::render (const float* amounts, float* ratios, int count) noexcept
     countdown = left;
 }
 } // namespace pitch
+} // namespace orvanth::dsp

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace orvanth::dsp
+{
 /** Pitch arithmetic of the voice: note to frequency, semitone ratios, the
     second oscillator's detune with spread and beat, and the slow drift walk. */
 namespace pitch
@@ -92,3 +94,4 @@ private:
     std::int32_t countdown = 0, period = 1;
 };
 } // namespace pitch
+} // namespace orvanth::dsp

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 void PitchStage::prepare (double hostRate, int maxChunk)
 {
     drift.prepare (hostRate);
@@ -204,3 +206,4 @@ void PitchStage::advanceBeatPhase (int from, int to, int length, bool recording)
     }
     beatPhase = phase;
 }
+} // namespace orvanth::dsp

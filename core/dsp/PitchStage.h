@@ -4,6 +4,8 @@
 #include "core/dsp/StageStorage.h"
 #include "core/dsp/VoiceChunk.h"
 
+namespace orvanth::dsp
+{
 /** The voice's pitch over a chunk: the glide, the pitch sum, oscillator 2's detune with spread
     and beat, the drift and the oscillators' offsets, into the frequencies the sources play; and
     the beat phase, the beat's own cycle, which a matrix slot may hear. */
@@ -57,3 +59,4 @@ private:
     float inverseHostRate = 0.0f, inverseOverRate = 0.0f;
     bool moving = false;
 };
+} // namespace orvanth::dsp

@@ -1,6 +1,8 @@
 #include "core/dsp/SignalChain.h"
 #include "core/dsp/Decibels.h"
 
+namespace orvanth::dsp
+{
 // Every member compiled once here, so a mistake shows up without an engine using it.
 template class SignalChain<FilterUnit>;
 
@@ -69,3 +71,4 @@ void ChainControls::update (const ChainSettings& s, int driveMode) noexcept
         toneCoefficient = (float) (1.0 - std::exp (-twoPi * (double) s.feedbackToneHz / (2.0 * hostRate)));
     }
 }
+} // namespace orvanth::dsp

@@ -2,6 +2,7 @@
 
 #include "core/dsp/DriveUnit.h"
 #include "core/dsp/EqualPowerFade.h"
+#include "core/dsp/FilterUnit.h"
 #include "core/dsp/StereoPair.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace orvanth::dsp
+{
 /** Factor applied to the "drive" amount for a note's velocity (0..1) and the "velToDrive"
     amount (0..1): 1 at full velocity, down to 1 - amount at velocity 0. */
 float driveVelocityScale (float velocity, float amount) noexcept;
@@ -626,8 +629,6 @@ private:
     const FadeSteps* fadeSteps = &FadeSteps::forLength (1);
 };
 
-#include "core/dsp/FilterUnit.h"
-
 /** The voice filter's steady stretches: both channels' models as one SIMD pair. */
 inline bool isFilterStageSteady (const FilterUnit& filter)
 {
@@ -655,3 +656,4 @@ void runFilterStagesAsPair (FilterUnit& left, FilterUnit& right, Fn&& fn)
 
 /** The voice's chain, with the voice filter as its filter stage. */
 using VoiceSignalChain = SignalChain<FilterUnit>;
+} // namespace orvanth::dsp

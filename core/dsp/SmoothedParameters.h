@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace orvanth::dsp
+{
 /** 45 smoothed values with a common ramp length: the cutoff ramps
     multiplicatively, every other slot linearly. Targets are set once per
     chunk; values advance once per host sample. */
@@ -84,3 +86,4 @@ private:
     std::array<juce::SmoothedValue<float>, numSmoothedSlots> linear;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoff { 1000.0f };
 };
+} // namespace orvanth::dsp

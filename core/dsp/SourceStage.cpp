@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace orvanth::dsp
+{
 using namespace synthengine;
 
 SourceStage::SourceStage()
@@ -318,3 +320,4 @@ void SourceStage::mix (const VoiceChunk& chunk) noexcept
     else
         mixWith (spreadToSteps (gain1, buffer (gainsABuffer), n), spreadToSteps (gain2, buffer (gainsBBuffer), n));
 }
+} // namespace orvanth::dsp

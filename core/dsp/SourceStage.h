@@ -9,6 +9,8 @@
 #include <array>
 #include <vector>
 
+namespace orvanth::dsp
+{
 struct PitchStage;
 
 /** The voice's sound sources over a chunk at the oversampled rate: the two oscillators (a core
@@ -82,3 +84,4 @@ private:
     StageStorage<numLanes, numBuffers> storage;
     std::vector<int> syncSteps;
 };
+} // namespace orvanth::dsp

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace orvanth::dsp
+{
 /** The lanes and buffers one stage of the voice owns, sized at prepare for the longest chunk:
     control lanes of one value per host sample, and oversampled buffers of two values per host
     sample (the sources and the chain run at twice the host rate, two steps per host sample).
@@ -37,3 +39,4 @@ private:
     std::vector<float> laneValues, bufferValues;
     size_t chunk = 0;
 };
+} // namespace orvanth::dsp

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace orvanth::dsp
+{
 /** perStep[s] = perSample[s / 2] for numSteps steps: a value per host sample over its two
     oversampled steps. */
 inline void spreadOverSteps (const float* perSample, float* perStep, int numSteps) noexcept
@@ -55,3 +57,4 @@ void withStepGains (const ControlLane& lane, float* scratch, int numSamples, Fn&
     else
         fn (StillGain { lane.first() });
 }
+} // namespace orvanth::dsp

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace orvanth::dsp
+{
 /** The left and the right channel's value side by side, for DSP loops that run both channels
     in one SIMD register. Every operation is the plain float operation on each channel, so a
     loop over pairs gives each channel's samples to the bit as the same loop over floats. The
@@ -131,3 +133,4 @@ inline bool allOf (PairMask condition) noexcept
     return condition.l && condition.r;
 #endif
 }
+} // namespace orvanth::dsp

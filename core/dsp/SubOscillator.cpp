@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 namespace
 {
 constexpr double phaseResetFadeSeconds = 0.005;
@@ -129,3 +131,4 @@ void SubOscillator::renderSteps (const float* increments, const float* dcws, int
     for (int k = 0; k < fadeSteps; ++k)
         out[k] = fadeOld[k] + fadeGain[k] * (out[k] - fadeOld[k]);
 }
+} // namespace orvanth::dsp

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace orvanth::dsp
+{
 /** The sub oscillator's plain fields, each once with its twin role (see TwinFields.h):
     sampleRate      oversampled rate
     inverseRate     1 / sampleRate, 0 when the rate is not positive
@@ -73,3 +75,4 @@ public:
 
     ORVANTH_SUB_OSCILLATOR_FIELDS (ORVANTH_TWIN_DECLARE)
 };
+} // namespace orvanth::dsp

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orvanth::dsp
+{
 using namespace synthengine;
 using F = ParameterFacts;
 
@@ -452,3 +454,4 @@ void SynthEngine::readSmoothedLanes (int numSamples) noexcept
             v[i] = smoothed.next (slot);
     }
 }
+} // namespace orvanth::dsp

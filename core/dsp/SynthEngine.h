@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <utility>
 
+namespace orvanth::dsp
+{
 /** The one monophonic stereo voice. Lives on the audio thread: the processor
     prepares it, plays notes into it and asks it to render stretches of each
     block between MIDI events. It reads parameters only through raw values
@@ -129,3 +131,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)
 };
+} // namespace orvanth::dsp

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace orvanth::dsp
+{
 /** The voice's own constants and small helpers, shared by the engine and its stages' files;
     nothing outside the voice includes this. */
 namespace synthengine
@@ -43,3 +45,4 @@ inline constexpr auto unitSum = [] (float a, float b) { return juce::jlimit (0.0
 /** A level's gain times the gain of its matrix sum in dB. */
 inline constexpr auto modulatedLevel = [] (float gain, float db) { return gain * modulationLevelGain (db); };
 } // namespace synthengine
+} // namespace orvanth::dsp

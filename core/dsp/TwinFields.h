@@ -1,5 +1,7 @@
 #pragma once
 
+namespace orvanth::dsp
+{
 /** The part a field of a DSP unit plays when one unit follows another that runs alike (a
     twin): `twinMatch` fields must be equal for two units to be twins, `twinCarry` fields are
     taken over by the follower, `twinBoth` are both, `twinOwn` neither. A unit lists its fields
@@ -12,6 +14,7 @@ enum Role : int { twinOwn = 0, twinMatch = 1, twinCarry = 2, twinBoth = 3 };
 constexpr bool matches (Role role) noexcept { return (role & twinMatch) != 0; }
 constexpr bool carries (Role role) noexcept { return (role & twinCarry) != 0; }
 } // namespace twinfields
+} // namespace orvanth::dsp
 
 /** Declares the listed fields with their initial values. */
 #define ORVANTH_TWIN_DECLARE(type, name, initial, role) type name = initial;

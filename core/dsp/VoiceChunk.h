@@ -4,6 +4,8 @@
 #include "core/dsp/ModulationMatrix.h"
 #include "core/dsp/SmoothedParameters.h"
 
+namespace orvanth::dsp
+{
 /** What the stages of one chunk share, handed from stage to stage: the chunk's length, the
     smoothed parameters with their lanes over the chunk, the matrix's sums, and the settings
     the engine reads once at the chunk's start. Each stage reads the lanes of the stages
@@ -26,3 +28,4 @@ struct VoiceChunk
     /** A matrix destination's sums over the chunk. */
     ControlLane& sum (int destination) const noexcept { return matrix->sum (destination); }
 };
+} // namespace orvanth::dsp

@@ -141,7 +141,7 @@ public:
 private:
     /** The voice, bound to `parameterTree`. The editor reads what it publishes through
         `editorSnapshot`; tests reach it through EngineAccess (tests/support). */
-    SynthEngine engine;
+    orvanth::dsp::SynthEngine engine;
     friend struct EngineAccess;
 
     const EditorFactory makeEditor;

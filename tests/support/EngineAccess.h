@@ -7,5 +7,5 @@
     to set up a voice that MIDI alone cannot (one released under held notes, say). */
 struct EngineAccess
 {
-    static SynthEngine& of (OrvanthAudioProcessor& processor) noexcept { return processor.engine; }
+    static orvanth::dsp::SynthEngine& of (OrvanthAudioProcessor& processor) noexcept { return processor.engine; }
 };

@@ -23,7 +23,7 @@ public:
 
     OrvanthAudioProcessor& processor() noexcept { return *proc; }
     /** The processor's voice engine. */
-    SynthEngine& engine() noexcept { return EngineAccess::of (*proc); }
+    orvanth::dsp::SynthEngine& engine() noexcept { return EngineAccess::of (*proc); }
 
     /** Sets a parameter to a real (denormalised) value, notifying the host side; an unknown
         identifier fails the running test instead of crashing it. */

@@ -46,12 +46,12 @@ void DcwVisualiser::refreshTables()
 
     lastWave = wave;
     lastDepth = depth;
-    const int w = juce::jlimit (0, numPdWaves - 1, wave);
+    const int w = juce::jlimit (0, dsp::numPdWaves - 1, wave);
     for (int i = 0; i < tableSize; ++i)
     {
         const float phase = (float) i / (float) tableSize;
-        flatTable[(size_t) i] = pdWaveform (w, phase, 0.0f, engineResonance);
-        shapedTable[(size_t) i] = pdWaveform (w, phase, depth, engineResonance);
+        flatTable[(size_t) i] = dsp::pdWaveform (w, phase, 0.0f, dsp::engineResonance);
+        shapedTable[(size_t) i] = dsp::pdWaveform (w, phase, depth, dsp::engineResonance);
     }
     ++refreshCount;
     repaint();

@@ -63,11 +63,11 @@ DriveThumbnail::~DriveThumbnail()
 
 float DriveThumbnail::displayCurve (int mode, float driveDb, float u) noexcept
 {
-    const float gain = DriveUnit::gainForDecibels (driveDb);
-    const float c = DriveUnit::transferCurve (mode, gain, u);
+    const float gain = dsp::DriveUnit::gainForDecibels (driveDb);
+    const float c = dsp::DriveUnit::transferCurve (mode, gain, u);
 
-    if (mode == DriveUnit::soft && gain > DriveUnit::unityGainThreshold)
-        return c / DriveUnit::transferCurve (DriveUnit::soft, gain, 1.0f);
+    if (mode == dsp::DriveUnit::soft && gain > dsp::DriveUnit::unityGainThreshold)
+        return c / dsp::DriveUnit::transferCurve (dsp::DriveUnit::soft, gain, 1.0f);
 
     return c;
 }
@@ -75,7 +75,7 @@ float DriveThumbnail::displayCurve (int mode, float driveDb, float u) noexcept
 int DriveThumbnail::displayMode (float realModeValue) noexcept
 {
     const auto rounded = std::round (realModeValue); // halves away from zero
-    return (int) juce::jlimit (0.0f, (float) (DriveUnit::numModes - 1), std::isfinite (rounded) ? rounded : 0.0f);
+    return (int) juce::jlimit (0.0f, (float) (dsp::DriveUnit::numModes - 1), std::isfinite (rounded) ? rounded : 0.0f);
 }
 
 double DriveThumbnail::driveForText (const juce::String& text, const juce::NormalisableRange<float>& range)

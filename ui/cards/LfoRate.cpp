@@ -4,6 +4,10 @@
 
 namespace orvanth::ui::widgets
 {
+using dsp::lfoSyncDivisionIndex;
+using dsp::lfoSyncDivisions;
+using dsp::lfoSyncedRate;
+
 namespace
 {
 constexpr float oneDecimalFrom = 10.0f;

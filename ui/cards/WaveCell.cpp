@@ -52,7 +52,7 @@ juce::Path makeResonantGlyph (int wave, float dcw)
     for (int i = 0; i < resonantGlyphPoints; ++i)
     {
         const float p = (float) i / (float) (resonantGlyphPoints - 1);
-        const float v = juce::jlimit (-1.0f, 1.0f, pdWaveform (wave, p, dcw, resonantGlyphResonance));
+        const float v = juce::jlimit (-1.0f, 1.0f, dsp::pdWaveform (wave, p, dcw, resonantGlyphResonance));
         const juce::Point<float> point { glyphWidth * p, glyphHeight / 2.0f - 4.0f * v };
         if (i == 0)
             path.startNewSubPath (point);
@@ -73,11 +73,11 @@ const juce::Path& waveGlyph (int wave)
         makePulseGlyph(),
         makeShortPulseGlyph(),
         makeHalfSineGlyph(),
-        makeResonantGlyph (waveResSaw, resonantGlyphDcw),
-        makeResonantGlyph (waveResTriangle, resonantGlyphDcw),
-        makeResonantGlyph (waveResTrapezoid, resonantGlyphDcw),
+        makeResonantGlyph (dsp::waveResSaw, resonantGlyphDcw),
+        makeResonantGlyph (dsp::waveResTriangle, resonantGlyphDcw),
+        makeResonantGlyph (dsp::waveResTrapezoid, resonantGlyphDcw),
         makePwmGlyph(),
-        makeResonantGlyph (waveResPulse, resonantGlyphDcw),
+        makeResonantGlyph (dsp::waveResPulse, resonantGlyphDcw),
     };
     return glyphs[(size_t) (juce::isPositiveAndBelow (wave, numWaves) ? wave : 0)];
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 TEST (ControlLane, AStillLaneHeldOverChunksReadsItsValueAsFarAsTheLongestChunk)
 {
     std::vector<float> storage (512, -7.0f);   // what an earlier, moving chunk left behind

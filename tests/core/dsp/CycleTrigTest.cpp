@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double twoPi = 6.283185307179586;

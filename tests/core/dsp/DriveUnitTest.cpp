@@ -11,6 +11,8 @@
 #include <limits>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 double gainOf (double db) { return std::pow (10.0, db / 20.0); }

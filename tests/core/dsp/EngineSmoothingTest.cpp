@@ -13,6 +13,8 @@
 #include <memory>
 #include <tuple>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double rate = 48000.0;

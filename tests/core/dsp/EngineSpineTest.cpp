@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double rate = 48000.0;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double testRate = 48000.0;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double oversampledRate = 96000.0;

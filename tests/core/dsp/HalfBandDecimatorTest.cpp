@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 TEST (HalfBandDecimator, GivesTheFrameworkOversamplersSamplesToTheBit)
 {
     // Blocks of several lengths of a loud tone with noise, then a decaying tail small enough

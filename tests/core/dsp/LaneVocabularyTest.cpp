@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 const float notANumber = std::numeric_limits<float>::quiet_NaN();

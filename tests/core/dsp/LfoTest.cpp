@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double testRate = 48000.0;

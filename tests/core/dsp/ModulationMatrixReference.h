@@ -8,7 +8,7 @@
 
 #include <array>
 
-namespace matrixreference
+namespace orvanth::dsp::matrixreference
 {
 /** The values of the thirteen sources for one host sample, indexed by `ModulationSource`
     ("off" is always 0). */
@@ -86,4 +86,4 @@ inline Outputs run (const ModSlotSnapshots& snapshot, const SourceValues& source
     }
     return out;
 }
-} // namespace matrixreference
+} // namespace orvanth::dsp::matrixreference

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 using matrixreference::SourceValues;

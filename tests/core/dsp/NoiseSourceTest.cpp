@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double rate = 48000.0;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double innerRate = 96000.0;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double twoPi = 6.283185307179586;

@@ -13,6 +13,8 @@
 #include <limits>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double hostRate = 48000.0;

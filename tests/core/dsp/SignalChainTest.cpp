@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double hostRate = 48000.0;

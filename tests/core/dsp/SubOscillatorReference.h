@@ -6,7 +6,7 @@
 #include "core/dsp/PdWaveform.h"
 #include "core/dsp/SubOscillator.h"
 
-namespace subreference
+namespace orvanth::dsp::subreference
 {
 /** One step: the wave at the phase, cross-faded from the old phase's wave while a restart's
     fade runs; then both phases move on by the increment. */
@@ -24,4 +24,4 @@ inline float tick (SubOscillator& sub) noexcept
     sub.phase = wrapPhase (sub.phase + sub.increment);
     return value;
 }
-} // namespace subreference
+} // namespace orvanth::dsp::subreference

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr float twoPi = 6.2831855f;

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <complex>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr float measureSeconds = 1.0f;

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <map>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 // Position | identifier | display name | kind | range | default | unit.

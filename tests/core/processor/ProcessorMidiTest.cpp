@@ -14,6 +14,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace orvanth::dsp;
+
 namespace
 {
 constexpr double rate = 48000.0;

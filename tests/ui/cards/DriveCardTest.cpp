@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+using namespace orvanth::dsp;
 using namespace orvanth::ui::widgets;
 
 namespace

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+using namespace orvanth::dsp;
 using namespace orvanth::ui::widgets;
 
 namespace

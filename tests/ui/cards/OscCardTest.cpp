@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+using namespace orvanth::dsp;
 using namespace orvanth::ui::widgets;
 
 namespace
