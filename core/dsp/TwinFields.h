@@ -20,7 +20,7 @@ constexpr bool carries (Role role) noexcept { return (role & twinCarry) != 0; }
 #define ORVANTH_TWIN_DECLARE(type, name, initial, role) type name = initial;
 /** Folds `name == other.name` into `same` for the matched fields. */
 #define ORVANTH_TWIN_MATCH(type, name, initial, role) \
-    same = same && (! twinfields::matches (twinfields::role) || name == other.name);
+    same = same && (! ::orvanth::dsp::twinfields::matches (::orvanth::dsp::twinfields::role) || name == other.name);
 /** Copies the carried fields from `twin`. */
 #define ORVANTH_TWIN_CARRY(type, name, initial, role) \
-    if constexpr (twinfields::carries (twinfields::role)) name = twin.name;
+    if constexpr (::orvanth::dsp::twinfields::carries (::orvanth::dsp::twinfields::role)) name = twin.name;
