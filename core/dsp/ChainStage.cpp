@@ -22,8 +22,8 @@ void ChainStage::prepare (double hostRate, int maxChunk)
 void ChainStage::settings (const VoiceChunk& chunk, const ModulationStage& modulation) noexcept
 {
     const int n = chunk.length;
-    auto S = [&chunk] (int slot) -> ControlLane& { return chunk.slot (slot); };
-    auto M = [&chunk] (int destination) -> ControlLane& { return chunk.sum (destination); };
+    auto S = [&chunk] (int slot) -> const ControlLane& { return chunk.slot (slot); };
+    auto M = [&chunk] (int destination) -> const ControlLane& { return chunk.sum (destination); };
 
     const float velocityScale = filterEnvVelocityScale;
     deriveLane (lane (envelopeAmountLane), n, [velocityScale] (float a, float m) { return a * velocityScale + m; },
@@ -48,7 +48,7 @@ void ChainStage::settings (const VoiceChunk& chunk, const ModulationStage& modul
     deriveLane (lane (resonanceLane), n, unitSum, S (slotResonance), M (destResonance));
     deriveLane (lane (phaseMixLane), n, unitSum, S (slotPhaseMix), M (destPhaseMix));
     deriveLane (lane (phaseNotchLane), n, unitSum, S (slotPhaseNotch), M (destPhaseNotch));
-    deriveLane (lane (phaseStereoLane), n, [] (float v) { return juce::jlimit (0.0f, 1.0f, v); }, S (slotPhaseStereo));
+    deriveLane (lane (phaseStereoLane), n, unitClamp, S (slotPhaseStereo));
 
     filterMoving = lane (cutoffLane).moving || lane (resonanceLane).moving || lane (phaseMixLane).moving
                 || lane (phaseNotchLane).moving || lane (phaseStereoLane).moving;

@@ -71,7 +71,7 @@ struct EngineParameters
     /** One pointer per row of `ParameterFacts::all`, in its order (null for a row the voice leaves to the processor). */
     std::array<Value, ParameterFacts::count> values {};
     std::array<ModSlot, numModSlots> modSlots;
-    juce::NormalisableRange<float> lfoRateRange { 0.05f, 20.0f };
+    juce::NormalisableRange<float> lfoRateRange { ParameterFacts::lfo1Rate.min, ParameterFacts::lfo1Rate.max };
 
     /** Fetches every pointer from the tree; a pointer the tree cannot supply stays null.
         Returns the identifiers it could not find (none for the synthesizer's own tree). */

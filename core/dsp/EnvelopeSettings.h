@@ -46,7 +46,6 @@ public:
     /** Releases every envelope of the group (straight to idle with a zero release time). */
     void noteOff() noexcept;
 
-
     /** True while a releasing envelope still waits for the applied times. */
     bool hasPendingTimes() const noexcept { return pending; }
 

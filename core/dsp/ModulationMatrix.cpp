@@ -91,11 +91,11 @@ void ModulationMatrix::prepare (int maxSamples)
     float* next = storage.data();
     for (auto& lane : sums)
     {
-        lane = ControlLane { next, false, false };
+        lane = ControlLane { next, false, 0 };
         next += length;
     }
-    ampFactors = ControlLane { next, false, false };
-    scratch = ControlLane { next + length, false, false };
+    ampFactors = ControlLane { next, false, 0 };
+    scratch = ControlLane { next + length, false, 0 };
     lastSums.fill (0.0f);
     slotOutputs.fill (0.0f);
     liveDestinationsBefore = 0;

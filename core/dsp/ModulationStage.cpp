@@ -33,6 +33,12 @@ int ModulationStage::renderAmpEnvelope (int numSamples) noexcept
     return renderEnvelope<true> (ampEnvelope, storage.lane (ampLane).beginMoving(), numSamples);
 }
 
+void ModulationStage::startLfo (float rateHz, float phaseDegrees) noexcept
+{
+    lfoInputs = { rateHz, rateHz, phaseDegrees };
+    setLfo (rateHz, rateHz, phaseDegrees);
+}
+
 void ModulationStage::setLfo (float rateHz, float rateForDivision, float phaseDegrees) noexcept
 {
     lfo.update (rateHz, rateForDivision, lfoRateRange, lfoShape, lfoSynced, phaseDegrees);

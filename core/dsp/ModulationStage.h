@@ -33,8 +33,9 @@ struct ModulationStage
         the pitch runs within it while a slot hears the beat phase. */
     void run (const VoiceChunk& chunk, PitchStage& pitch) noexcept;
 
-    /** Sets the LFO's rate, the rate its tempo division is read from, and its phase offset. */
-    void setLfo (float rateHz, float rateForDivision, float phaseDegrees) noexcept;
+    /** Sets the LFO from the chunk's first rate and phase and records them: the chunk's later
+        samples set it again only where their inputs differ from what it was last set with. */
+    void startLfo (float rateHz, float phaseDegrees) noexcept;
 
     /** The lanes of the chunk. */
     enum Lane
@@ -50,9 +51,7 @@ struct ModulationStage
     Lfo lfo;
     int lfoShape = 0;
     bool lfoSynced = false;
-    juce::NormalisableRange<float> lfoRateRange { 0.05f, 20.0f };
-    /** What the LFO was last set with: the rate with its sum, the rate, the phase. */
-    std::array<float, 3> lfoInputs {};
+    juce::NormalisableRange<float> lfoRateRange { ParameterFacts::lfo1Rate.min, ParameterFacts::lfo1Rate.max };
 
     ModulationMatrix matrix;
     float velocity = 0.0f, key = 0.0f;   ///< the note's sources
@@ -60,7 +59,12 @@ struct ModulationStage
     SmoothRandomSource smoothRandom;
 
 private:
+    /** Sets the LFO's rate, the rate its tempo division is read from, and its phase offset. */
+    void setLfo (float rateHz, float rateForDivision, float phaseDegrees) noexcept;
     void runLfo (const VoiceChunk& chunk, int from, int to) noexcept;
+
+    /** What the LFO was last set with: the rate with its sum, the rate, the phase. */
+    std::array<float, 3> lfoInputs {};
 
     StageStorage<numLanes, 0> storage;
     ModulationSourceLanes sources;

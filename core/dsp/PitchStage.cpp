@@ -1,4 +1,5 @@
 #include "core/dsp/PitchStage.h"
+#include "core/dsp/SynthEngineDetail.h"
 #include "core/parameters/ChoiceLists.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ void PitchStage::begin (const VoiceChunk& chunk) noexcept
     const auto& driftLane = chunk.slot (slotDrift);
     const auto& driftSum = chunk.sum (destDrift);
     const bool driftActive = driftLane.moving || driftSum.moving
-                          || juce::jlimit (0.0f, 1.0f, driftLane.first() + driftSum.first()) > 0.0f;
+                          || synthengine::unitSum (driftLane.first(), driftSum.first()) > 0.0f;
     moving = glideNote != (double) targetNote || driftActive
           || moves ({ slotPitchBend, slotStereoWidth, slotSpread, slotBeat, slotDetuneCents, slotDetuneHz,
                       slotOsc1Pitch, slotOsc2Pitch },
@@ -67,8 +68,8 @@ void PitchStage::span (const VoiceChunk& chunk, int from, int to) noexcept
     if (from < end)
     {
         const int n = chunk.length;
-        auto S = [&chunk] (int slot) -> ControlLane& { return chunk.slot (slot); };
-        auto M = [&chunk] (int destination) -> ControlLane& { return chunk.sum (destination); };
+        auto S = [&chunk] (int slot) -> const ControlLane& { return chunk.slot (slot); };
+        auto M = [&chunk] (int destination) -> const ControlLane& { return chunk.sum (destination); };
         auto L = [this] (Lane which) -> ControlLane& { return storage.lane (which); };
         auto sum = [] (float a, float b) { return a + b; };
 
@@ -82,8 +83,7 @@ void PitchStage::span (const VoiceChunk& chunk, int from, int to) noexcept
                         S (slotBeat), M (destReeseBeat));
         deriveLaneSpan (L (detuneCentsLane), from, end, n, sum, S (slotDetuneCents), M (destOsc2Detune));
         deriveLaneSpan (L (detuneHzLane), from, end, n, sum, S (slotDetuneHz), M (destOsc2DetuneHz));
-        deriveLaneSpan (L (driftAmountLane), from, end, n,
-                        [] (float amount, float m) { return juce::jlimit (0.0f, 1.0f, amount + m); }, S (slotDrift), M (destDrift));
+        deriveLaneSpan (L (driftAmountLane), from, end, n, synthengine::unitSum, S (slotDrift), M (destDrift));
 
         baseFrequencies (from, end);
 

@@ -38,8 +38,8 @@ void SourceStage::prepare (double hostRate, int maxChunk)
 void SourceStage::settings (const VoiceChunk& chunk) noexcept
 {
     const int n = chunk.length;
-    auto S = [&chunk] (int slot) -> ControlLane& { return chunk.slot (slot); };
-    auto M = [&chunk] (int destination) -> ControlLane& { return chunk.sum (destination); };
+    auto S = [&chunk] (int slot) -> const ControlLane& { return chunk.slot (slot); };
+    auto M = [&chunk] (int destination) -> const ControlLane& { return chunk.sum (destination); };
     auto width = [] (float a, float b) { return juce::jlimit (minimumPulseWidth, maximumPulseWidth, a + b); };
 
     deriveLane (lane (dcw1Lane), n, unitSum, S (slotOsc1Dcw), M (destOsc1Dcw));
@@ -54,7 +54,7 @@ void SourceStage::settings (const VoiceChunk& chunk) noexcept
     deriveLane (lane (osc2GainLane), n, modulatedLevel, S (slotOsc2Level), M (destOsc2Level));
     deriveLane (lane (subGainLane), n, modulatedLevel, S (slotSubLevel), M (destSubLevel));
     deriveLane (lane (noiseLevelLane), n, modulatedLevel, S (slotNoiseLevel), M (destNoiseLevel));
-    deriveLane (lane (noiseRoutingLane), n, [] (float r) { return juce::jlimit (0.0f, 1.0f, r); }, S (slotNoiseRouting));
+    deriveLane (lane (noiseRoutingLane), n, unitClamp, S (slotNoiseRouting));
     deriveLane (lane (preNoiseGainLane), n, [] (float r, float l) { return (1.0f - r) * l; },
                 lane (noiseRoutingLane), lane (noiseLevelLane));
 

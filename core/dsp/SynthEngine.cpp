@@ -121,7 +121,7 @@ void SynthEngine::prepare (double sampleRate, int maxBlockSize)
     modulation.matrix.snapshotSlots (params.modSlots);
     smoothed.snapAll();
     readLfoSettings();
-    modulation.setLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
+    modulation.startLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
     modulation.lfo.updateIncrement();
 
     applySettingsImmediately();
@@ -393,11 +393,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& out, int start, int num
     const float bpm = tempo.load (std::memory_order_relaxed);
     modulation.lfo.setTempo (bpm > 0.0f ? bpm : defaultTempo);
     readLfoSettings();
-    // What the LFO is set with here is what the modulation stage compares each sample's
-    // inputs against: it is set again only when they differ.
-    auto& lfoInputs = modulation.lfoInputs;
-    lfoInputs = { smoothed.current (slotLfoRate), smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase) };
-    modulation.setLfo (lfoInputs[0], lfoInputs[1], lfoInputs[2]);
+    modulation.startLfo (smoothed.current (slotLfoRate), smoothed.current (slotLfoPhase));
 
     // 5. Settings read once per chunk.
     chunk.ringMode = params.choice<F::mode>() == 1;

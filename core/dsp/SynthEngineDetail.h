@@ -39,6 +39,9 @@ constexpr float runawayLimit = 1.0e5f;
 /** Ceiling of the voice's output, +24 dBFS less a margin. */
 constexpr float outputCeiling = 15.0f;
 
+/** A setting held to 0..1. */
+inline constexpr auto unitClamp = [] (float a) { return juce::jlimit (0.0f, 1.0f, a); };
+
 /** A setting plus its matrix sum, held to 0..1. */
 inline constexpr auto unitSum = [] (float a, float b) { return juce::jlimit (0.0f, 1.0f, a + b); };
 

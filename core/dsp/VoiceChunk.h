@@ -23,9 +23,9 @@ struct VoiceChunk
     float feedbackPosition = 0.0f;
 
     /** A smoothed slot's lane over the chunk. */
-    ControlLane& slot (int which) const noexcept { return smoothedLanes[which]; }
+    const ControlLane& slot (int which) const noexcept { return smoothedLanes[which]; }
 
     /** A matrix destination's sums over the chunk. */
-    ControlLane& sum (int destination) const noexcept { return matrix->sum (destination); }
+    const ControlLane& sum (int destination) const noexcept { return matrix->sum (destination); }
 };
 } // namespace orvanth::dsp

@@ -8,7 +8,7 @@
 
 /** Number of parameters of the synthesizer, in host order: the declared ones and the
     matrix slots' four each. */
-constexpr int numOrvanthParameters = (int) std::size (ParameterFacts::all) + numModSlots * (int) std::size (slotFields);
+constexpr int numOrvanthParameters = ParameterFacts::count + numModSlots * (int) std::size (slotFields);
 static_assert (numOrvanthParameters == 103, "stored states and hosts address 103 parameters by position");
 
 /** Builds the 103 parameters in host order. The order is binding: hosts, the
