@@ -8,10 +8,7 @@ struct OscillatorFacts
 {
     const ParameterFact& wave;
     const ParameterFact& dcwDepth;
-    const ParameterFact& dcwAttack;
-    const ParameterFact& dcwDecay;
-    const ParameterFact& dcwSustain;
-    const ParameterFact& dcwRelease;
+    const EnvelopeFacts& dcwEnvelope;
     const ParameterFact& level;
     const ParameterFact& pulseWidth;
     const ParameterFact& semitone;
@@ -26,10 +23,7 @@ constexpr OscillatorFacts oscillatorFacts (int oscillator) noexcept
     const bool second = oscillator == 2;
     return { second ? F::osc2Wave : F::osc1Wave,
              second ? F::osc2DcwDepth : F::osc1DcwDepth,
-             second ? F::osc2DcwAttack : F::osc1DcwAttack,
-             second ? F::osc2DcwDecay : F::osc1DcwDecay,
-             second ? F::osc2DcwSustain : F::osc1DcwSustain,
-             second ? F::osc2DcwRelease : F::osc1DcwRelease,
+             second ? F::osc2DcwEnvelope : F::osc1DcwEnvelope,
              second ? F::osc2Level : F::osc1Level,
              second ? F::osc2PulseWidth : F::osc1PulseWidth,
              second ? F::osc2Semitone : F::osc1Semitone,

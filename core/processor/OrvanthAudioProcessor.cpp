@@ -1,13 +1,13 @@
 #include "core/processor/OrvanthAudioProcessor.h"
 
+#include "core/parameters/ParameterFacts.h"
+
 #include <cmath>
 
 namespace
 {
 constexpr int forwardingTimerHz = 30;
 const char* const defaultProgramName = "Default";
-constexpr float minimumSyncBpm = 40.0f;
-constexpr float maximumSyncBpm = 240.0f;
 constexpr float fallbackBpm = 120.0f;
 constexpr int pitchWheelCentre = 8192;
 constexpr float pitchBendRangeSemitones = 2.0f;
@@ -112,7 +112,7 @@ void OrvanthAudioProcessor::updateTempo()
 {
     float bpm = fallbackBpm;
     if (syncBpmValue != nullptr)
-        bpm = juce::jlimit (minimumSyncBpm, maximumSyncBpm, syncBpmValue->load (std::memory_order_relaxed));
+        bpm = juce::jlimit (ParameterFacts::lfoSyncBpm.min, ParameterFacts::lfoSyncBpm.max, syncBpmValue->load (std::memory_order_relaxed));
 
     if (auto* head = getPlayHead())
         if (auto position = head->getPosition())
@@ -191,9 +191,6 @@ void OrvanthAudioProcessor::handleMidiMessage (const juce::MidiMessage& m)
     {
         const int controller = m.getControllerNumber();
         const int value = m.getControllerValue();
-        if (controller < 0 || controller > 127)
-            return;
-
         handleLearnedController (controller, value);
 
         if (controller == modWheelController)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/parameters/ParameterLayout.h"
+#include "core/state/ProcessorState.h"
 #include "core/dsp/SynthEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -174,7 +175,7 @@ private:
     /** Clears each raised pending flag and calls `action` with its index and parameter. */
     void takePendingValues (const std::function<void (size_t, juce::RangedAudioParameter&)>& action);
 
-    std::array<std::atomic<int>, 128> controllerMap;
+    std::array<std::atomic<int>, orvanth::state::midiControllerCount> controllerMap;
     std::atomic<int> learnIndex { -1 };
     std::unique_ptr<std::atomic<float>[]> pendingValues;
     std::unique_ptr<std::atomic<bool>[]> pendingFlags;

@@ -10,9 +10,6 @@ namespace
 {
 constexpr float stereoModeWideBelow = 0.5f;
 constexpr float driveEnabledFrom = 0.5f;
-/** MIDI controller numbers run 0 .. 127. */
-constexpr int controllerCount = 128;
-
 const juce::Identifier controllerAttribute { "cc" };
 const juce::Identifier paramAttribute { "param" };
 const juce::Identifier presetNameAttribute { "presetName" };
@@ -127,7 +124,7 @@ std::vector<ControllerBinding> readMidiLearn (const juce::ValueTree& learnTree)
             continue;
 
         const int controller = orvanth::text::toInt (map.getProperty (controllerAttribute), -1);
-        if (controller >= 0 && controller < controllerCount)
+        if (controller >= 0 && controller < midiControllerCount)
             bindings.push_back ({ controller, map.getProperty (paramAttribute).toString() });
     }
 

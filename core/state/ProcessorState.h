@@ -41,6 +41,9 @@ void appendParam (juce::ValueTree& tree, const juce::String& id, float value);
 void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type);
 
 //==============================================================================
+/** MIDI controller numbers run 0 .. 127. */
+constexpr int midiControllerCount = 128;
+
 /** One learned controller as the state keeps it: a "MAP" {"cc", "param"}. */
 struct ControllerBinding
 {

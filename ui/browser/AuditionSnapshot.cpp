@@ -29,7 +29,6 @@ void AuditionSnapshot::restore()
         return;
 
     processor.loadStateFromXml (*taken);
-    processor.setCurrentPreset (name, identifier);
     processor.presetDirty.store (changed);
 }
 

@@ -11,16 +11,14 @@ constexpr int graphRowMaxHeight = 204;
 constexpr int timeDecimals = 1;
 } // namespace
 
-AdsrEnvelopeEditor::AdsrEnvelopeEditor (juce::AudioProcessorValueTreeState& tree, const juce::String& attackId,
-                                        const juce::String& decayId, const juce::String& sustainId,
-                                        const juce::String& releaseId)
+AdsrEnvelopeEditor::AdsrEnvelopeEditor (juce::AudioProcessorValueTreeState& tree, const EnvelopeFacts& envelope)
 {
-    graphRow = std::make_unique<AdsrRow> (tree, attackId, decayId, sustainId, releaseId);
+    graphRow = std::make_unique<AdsrRow> (tree, envelope);
     graphRow->setGraphOnly (true);
     graphRow->setGraphHeightRange (graphRowMinHeight, graphRowMaxHeight);
     addAndMakeVisible (*graphRow);
 
-    knobRow = std::make_unique<AdsrRow> (tree, attackId, decayId, sustainId, releaseId);
+    knobRow = std::make_unique<AdsrRow> (tree, envelope);
     knobRow->setShowGraph (false);
     knobRow->setLabels ("A", "D", "S", "R");
     addAndMakeVisible (*knobRow);

@@ -17,8 +17,7 @@ public:
     static constexpr int sideWidth = 52;
     static constexpr int sideMaxHeight = 96;
 
-    AdsrEnvelopeEditor (juce::AudioProcessorValueTreeState& tree, const juce::String& attackId,
-                        const juce::String& decayId, const juce::String& sustainId, const juce::String& releaseId);
+    AdsrEnvelopeEditor (juce::AudioProcessorValueTreeState& tree, const EnvelopeFacts& envelope);
     ~AdsrEnvelopeEditor() override;
 
     /** Space between the side component and the knobs (0 for anything below 1). */

@@ -28,10 +28,10 @@ constexpr float changeThreshold = 0.00001f;
 constexpr std::array<float, AdsrRow::numStages> unreadValues { 0.1f, 0.1f, 0.7f, 0.2f };
 } // namespace
 
-AdsrRow::AdsrRow (juce::AudioProcessorValueTreeState& tree, const juce::String& attackId, const juce::String& decayId,
-                  const juce::String& sustainId, const juce::String& releaseId)
+AdsrRow::AdsrRow (juce::AudioProcessorValueTreeState& tree, const EnvelopeFacts& envelope)
 {
-    const std::array<juce::String, numStages> ids { attackId, decayId, sustainId, releaseId };
+    const std::array<juce::String, numStages> ids { envelope.attack.id, envelope.decay.id, envelope.sustain.id,
+                                                    envelope.release.id };
 
     for (size_t i = 0; i < (size_t) numStages; ++i)
     {

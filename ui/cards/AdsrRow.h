@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/parameters/ParameterFacts.h"
 #include "widgets/Knob.h"
 #include "widgets/KnobRow.h"
 
@@ -28,8 +29,7 @@ public:
     /** Handle being dragged. */
     enum DragMode : int { noDrag = 0, attackDrag, decayDrag, sustainDrag, releaseDrag };
 
-    AdsrRow (juce::AudioProcessorValueTreeState& tree, const juce::String& attackId, const juce::String& decayId,
-             const juce::String& sustainId, const juce::String& releaseId);
+    AdsrRow (juce::AudioProcessorValueTreeState& tree, const EnvelopeFacts& envelope);
     ~AdsrRow() override;
 
     void setLabels (const juce::String& attack, const juce::String& decay, const juce::String& sustain,

@@ -17,8 +17,7 @@ AmpEnvelopePanel::AmpEnvelopePanel (juce::AudioProcessorValueTreeState& tree)
     title = std::make_unique<kivrel::widgets::SectionTitle> ("AMP ENV");
     addAndMakeVisible (*title);
 
-    envelopeEditor = std::make_unique<AdsrEnvelopeEditor> (tree, ParameterFacts::ampAttack.id, ParameterFacts::ampDecay.id,
-                                                           ParameterFacts::ampSustain.id, ParameterFacts::ampRelease.id);
+    envelopeEditor = std::make_unique<AdsrEnvelopeEditor> (tree, ParameterFacts::ampEnvelope);
     envelopeEditor->setLabels ("A", "D", "S", "R");
     envelopeEditor->setGraphHeightRange (graphMinHeight, graphMaxHeight);
     addAndMakeVisible (*envelopeEditor);

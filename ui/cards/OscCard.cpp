@@ -104,8 +104,7 @@ OscCard::OscCard (ModulationContext& modulation, int oscillator)
         waveCells[(size_t) i] = std::move (cell);
     }
 
-    dcwEnvelope = std::make_unique<AdsrEnvelopeEditor> (valueTreeState, facts.dcwAttack.id, facts.dcwDecay.id,
-                                                         facts.dcwSustain.id, facts.dcwRelease.id);
+    dcwEnvelope = std::make_unique<AdsrEnvelopeEditor> (valueTreeState, facts.dcwEnvelope);
     dcwEnvelope->setGraphHeightRange (envelopeMinGraph, envelopeMaxGraph);
     dcwEnvelope->setLabels ("A", "D", "S", "R");
     addAndMakeVisible (*dcwEnvelope);

@@ -68,8 +68,7 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& t, Modul
     : kivrel::widgets::BypassablePanel ("FILTER"), tree (t)
 {
     responseStrip = std::make_unique<FilterResponseStrip> (tree);
-    envelopeEditor = std::make_unique<AdsrEnvelopeEditor> (tree, ParameterFacts::filterAttack.id, ParameterFacts::filterDecay.id,
-                                                           ParameterFacts::filterSustain.id, ParameterFacts::filterRelease.id);
+    envelopeEditor = std::make_unique<AdsrEnvelopeEditor> (tree, ParameterFacts::filterEnvelope);
     envelopeEditor->setGraphHeightRange (envelopeGraphMin, envelopeGraphMax);
     addAndMakeVisible (*responseStrip);
     addAndMakeVisible (*envelopeEditor);

@@ -20,8 +20,8 @@ constexpr auto readoutFontRole = FontRole::readout;
 constexpr auto chipFontRole = FontRole::caption;
 constexpr auto captionFontRole = FontRole::smallCaption;
 
-constexpr double minimumTempo = 40.0;
-constexpr double maximumTempo = 240.0;
+constexpr double minimumTempo = ParameterFacts::lfoSyncBpm.min;
+constexpr double maximumTempo = ParameterFacts::lfoSyncBpm.max;
 constexpr double fallbackTempo = 120.0;
 constexpr double oneDecimalBelow = 100.0;
 constexpr double masterFloorDb = -59.5;

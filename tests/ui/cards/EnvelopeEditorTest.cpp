@@ -16,12 +16,12 @@ class EnvelopeEditor : public ::testing::Test
 protected:
     std::unique_ptr<AdsrEnvelopeEditor> makeEditor()
     {
-        return std::make_unique<AdsrEnvelopeEditor> (tree, "ampAttack", "ampDecay", "ampSustain", "ampRelease");
+        return std::make_unique<AdsrEnvelopeEditor> (tree, ParameterFacts::ampEnvelope);
     }
 
     std::unique_ptr<AdsrRow> makeRow()
     {
-        return std::make_unique<AdsrRow> (tree, "ampAttack", "ampDecay", "ampSustain", "ampRelease");
+        return std::make_unique<AdsrRow> (tree, ParameterFacts::ampEnvelope);
     }
 
     juce::RangedAudioParameter& param (const juce::String& id) { return *tree.getParameter (id); }
