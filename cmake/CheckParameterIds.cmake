@@ -4,7 +4,8 @@
 # and widgets/ gets each identifier from the editor part that owns the widget.
 # Refused are a literal that is a whole identifier ("filterCutoff", "mod2Amount") and a
 # literal joined with + that is the part of an identifier before or after its number
-# ("osc" + n, prefix + "DcwDepth"). Comments count too: they quote identifiers in
+# ("osc" + n, prefix + "DcwDepth"). Comments are read as code: an identifier in double
+# quotes in a comment is refused like a literal, so comments quote identifiers in
 # backticks. The identifiers are read from the table itself: the rows of
 # ParameterFacts.h and the slot identifiers that ParameterFacts.cpp builds.
 # cmake -DSOURCE_DIR=<repository> [-DCHECKED_DIRS=<folders, default ui/ and widgets/>] -P cmake/CheckParameterIds.cmake
@@ -18,6 +19,15 @@ set(word "[A-Za-z][A-Za-z0-9]*")
 
 file(READ "${SOURCE_DIR}/core/parameters/ParameterFacts.h" table)
 string(REGEX MATCHALL "ParameterFact ${word} { \"${word}\"" rows "${table}")
+# Every row, however it is laid out, so that a row the pattern above misses is not skipped.
+string(REGEX MATCHALL "static[ \t\r\n]+constexpr[ \t\r\n]+ParameterFact[ \t\r\n]+${word}" declared "${table}")
+list(LENGTH rows rowCount)
+list(LENGTH declared declaredCount)
+if(NOT rowCount EQUAL declaredCount)
+    message(FATAL_ERROR "${declaredCount} parameter facts declared but ${rowCount} read as rows in "
+                        "${SOURCE_DIR}/core/parameters/ParameterFacts.h: write each row on one line as "
+                        "ParameterFact <name> { \"<identifier>\", ...")
+endif()
 set(ids "")
 set(heads "")
 set(tails "")

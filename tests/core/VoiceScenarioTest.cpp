@@ -5,10 +5,10 @@
 // one). The presets' renders (RenderChecksumTest) never move a smoothed value, run a fade or
 // glide; these scenarios do, and random ones add what nobody thought of. The table is
 // tests/fixtures/scenarios/recorded-102202b.txt, rebuilt by `tools/record-scenarios.sh 102202b`.
-// A scenario whose render departs from the table because a fault of that engine was mended
-// since is recorded again from 102202b with only the mending change (`tools/record-scenarios.sh
-// 102202b <patch>`, the patch kept beside the script) and given that value here, beside the
-// table's, with the reason.
+// `tools/record-scenarios.sh 102202b <patch>` records the table from 102202b with a patch
+// applied (into recorded-102202b+<patch name>.txt). Should a scenario's render ever depart from
+// the table because a fault of that engine was mended since, its value recorded that way with
+// only the mending change would be added here, beside the table, with the reason; none is today.
 #include "scenarios/Scenario.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // (a smoothed value moving, a fade restarted inside a fade, a glide, a matrix that feeds on
 // itself, a host that sends NaN), so that every shortcut of the render meets it.
 #include "scenarios/Scenario.h"
+#include "support/BusyPatch.h"
 
 #include <array>
 #include <limits>
@@ -470,10 +471,7 @@ void hostValues (std::vector<Scenario>& out)
         s.lasting (8000).noteOn (0, 45).noteOff (6000, 45);
         for (const auto& id : parameterIds())
             s.setNormalised (1500, id, value);
-        Scenario again;
-        again.busy();
-        for (const auto& e : again.patch)
-            s.set (4000, e.parameter, e.value);
+        busypatch::apply ([&s] (const char* id, float real) { s.set (4000, id, real); });
         out.push_back (s);
     }
 

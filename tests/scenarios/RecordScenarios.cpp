@@ -40,12 +40,13 @@ std::optional<scenarios::Scenario> find (const std::string& name)
     return std::nullopt;
 }
 
-int record (const std::vector<scenarios::Scenario>& all, int shard, int shards)
+/** The table's scenarios of shard I of N: "<checksum> <name>", led by the scenario's place if withPlace. */
+int record (const std::vector<scenarios::Scenario>& all, int shard, int shards, bool withPlace)
 {
     for (size_t k = (size_t) shard; k < all.size(); k += (size_t) shards)
     {
         const auto sum = scenarios::checksum (all[k]);
-        if (shards > 1)
+        if (withPlace)
             std::printf ("%zu ", k);
         std::printf ("%016" PRIx64 " %s\n", sum, all[k].name.c_str());
         std::fflush (stdout);
@@ -90,7 +91,7 @@ int run (int argc, char** argv)
     }
 
     if (argc == 1)
-        return record (scenarios::table(), 0, 1);
+        return record (scenarios::table(), 0, 1, false);
 
     const std::string option = argv[1];
     if (option == "--shard" && argc == 3)
@@ -98,7 +99,7 @@ int run (int argc, char** argv)
         int shard = 0, shards = 0;
         if (std::sscanf (argv[2], "%d/%d", &shard, &shards) != 2 || shards < 1 || shard < 0 || shard >= shards)
             return usage();
-        return record (scenarios::table(), shard, shards);
+        return record (scenarios::table(), shard, shards, true);
     }
     if (option == "--describe" && argc == 3)
     {

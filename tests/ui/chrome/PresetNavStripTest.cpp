@@ -136,9 +136,7 @@ TEST_F (PresetNavStripTest, ALongNameIsCutButNeverItsChangedMark)
             g.setFont (font);
             g.drawText (fitted, area, juce::Justification::centredLeft, false);
         });
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                ASSERT_EQ (painted.getPixelAt (x, y), expected.getPixelAt (x, y)) << "at " << x << ", " << y;
+        EXPECT_EQ (paint::countDifferingPixels (painted, expected, area), 0) << fitted;
     }
 
     // The mark shows: the same long name paints differently with it and without it.
@@ -146,11 +144,7 @@ TEST_F (PresetNavStripTest, ALongNameIsCutButNeverItsChangedMark)
     const auto clean = paint::renderComponent (strip);
     strip.setPresetName ("acid diode squelch", true);
     const auto changed = paint::renderComponent (strip);
-    int differing = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            differing += clean.getPixelAt (x, y) != changed.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_GT (differing, 0);
+    EXPECT_GT (paint::countDifferingPixels (clean, changed, area), 0);
 }
 
 TEST_F (PresetNavStripTest, CommitCancelAndBlankNames)

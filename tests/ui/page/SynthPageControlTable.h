@@ -3,6 +3,7 @@
 // The synth page's controls, shared by the page's own test and the editor's parameter walk:
 // how to find and turn every control of the eight cards, and which parameter each edits.
 #include "core/processor/OrvanthAudioProcessor.h"
+#include "support/ComponentTree.h"
 #include "support/WidgetTestProcessor.h"
 #include "ui/Editor.h"
 #include "ui/cards/DetuneBar.h"
@@ -48,18 +49,10 @@ inline juce::String captionAbove (juce::Component& c)
     return {};
 }
 
-inline bool shownWithin (juce::Component& c, juce::Component& card)
-{
-    for (auto* p = &c; p != nullptr && p != &card; p = p->getParentComponent())
-        if (! p->isVisible())
-            return false;
-    return true;
-}
-
 /** The controls of a card, in child order; hidden ones (the envelope graph's own knobs) left out. */
 inline void collect (juce::Component& component, juce::Component& card, const juce::String& cardName, std::vector<Control>& out)
 {
-    if (! shownWithin (component, card))
+    if (! componenttree::shownWithin (component, card))
         return;
 
     // The source strip's two columns name their controls apart.

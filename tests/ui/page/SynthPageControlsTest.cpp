@@ -65,7 +65,6 @@ std::pair<juce::String, float> widestValueText (kivrel::widgets::Knob& knob)
                 const auto middle = (lo + hi) / 2.0;
                 (widthAt (middle) == previous ? lo : hi) = middle;
             }
-            widthAt (hi);
         }
         previous = next;
     }

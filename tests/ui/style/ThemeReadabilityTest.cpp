@@ -1,4 +1,5 @@
 #include "ui/EditorWindow.h"
+#include "support/ComponentTree.h"
 #include "support/PaintProbe.h"
 #include "support/PaletteScope.h"
 #include "support/TemporaryHome.h"
@@ -29,20 +30,12 @@ struct TextRow
     bool isPrimary;
 };
 
-bool visibleWithin (const juce::Component& component, const juce::Component& page)
-{
-    for (auto* c = &component; c != nullptr && c != &page; c = c->getParentComponent())
-        if (! c->isVisible())
-            return false;
-    return true;
-}
-
 /** The card titles, the knobs' label and value rows and the field captions of the page. */
 void collectTextRows (juce::Component& page, juce::Component& component, std::vector<TextRow>& rows)
 {
     const auto toPage = [&page, &component] (juce::Rectangle<int> local) { return page.getLocalArea (&component, local); };
 
-    if (! visibleWithin (component, page))
+    if (! componenttree::shownWithin (component, page))
         return;
 
     if (auto* title = dynamic_cast<kivrel::widgets::SectionTitle*> (&component))
