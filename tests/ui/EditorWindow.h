@@ -2,9 +2,11 @@
 
 // The real editor window of a processor, for tests that open it as a host would.
 #include "core/processor/OrvanthAudioProcessor.h"
+#include "core/settings/SettingsFile.h"
 #include "support/HeadlessDisplay.h"
 #include "support/WidgetTestProcessor.h"
 #include "ui/Editor.h"
+#include "ui/style/ThemeStore.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,14 @@
 
 namespace editorwindow
 {
+/** Saves a theme in the settings file of the current HOME, as a user who picked it did:
+    the next editor starts with it. */
+inline void saveTheme (const juce::String& themeId)
+{
+    orvanth::SettingsFile settings;
+    orvanth::ui::storeTheme (&settings.properties(), themeId, {});
+}
+
 /** The processor's editor; null, with a test failure, if it makes another kind of window. */
 inline std::unique_ptr<orvanth::ui::Editor> make (OrvanthAudioProcessor& processor)
 {

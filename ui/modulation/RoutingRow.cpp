@@ -34,8 +34,13 @@ constexpr int pillDotColumn = 18;
 
 } // namespace
 
-RoutingRow::SourcePill::SourcePill() : juce::Button ({}), colour (Palette[textTertiary])
+RoutingRow::SourcePill::SourcePill() : juce::Button ({})
 {
+}
+
+juce::Colour RoutingRow::SourcePill::colour() const
+{
+    return sourceColourForIndex (source);
 }
 
 void RoutingRow::SourcePill::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -55,7 +60,7 @@ void RoutingRow::SourcePill::paintButton (juce::Graphics& g, bool highlighted, b
     }
     else
     {
-        g.setColour (colour);
+        g.setColour (colour());
         g.fillEllipse (x + 8.0f, ty, pillDotSize, pillDotSize);
     }
 
@@ -228,7 +233,7 @@ void RoutingRow::refreshSource()
     const auto& labels = modSourceShortLabels();
 
     sourcePill->label = labels[juce::jlimit (0, labels.size() - 1, source)];
-    sourcePill->colour = sourceColourForIndex (source);
+    sourcePill->source = source;
     sourcePill->isOff = source == 0;
     sourcePill->repaint();
 

@@ -42,7 +42,9 @@ public:
     public:
         SourcePill();
 
-        juce::Colour colour;
+        /** The source index whose colour the dot takes from the palette as it is now. */
+        int source = 0;
+        juce::Colour colour() const;
         juce::String label { "OFF" };
         bool isOff = true;
 

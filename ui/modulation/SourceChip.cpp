@@ -42,7 +42,7 @@ constexpr int spaceKey = 32;
 } // namespace
 
 SourceChip::SourceChip (const juce::String& sourceId, const juce::String& labelText)
-    : id (sourceId), label (labelText), colour (sourceColour (sourceId))
+    : id (sourceId), label (labelText)
 {
     setSize (defaultWidth, defaultHeight);
     setWantsKeyboardFocus (true);
@@ -51,6 +51,11 @@ SourceChip::SourceChip (const juce::String& sourceId, const juce::String& labelT
 }
 
 SourceChip::~SourceChip() = default;
+
+juce::Colour SourceChip::getColour() const
+{
+    return sourceColour (id);
+}
 
 juce::MouseCursor SourceChip::getMouseCursor()
 {
@@ -160,6 +165,7 @@ void SourceChip::paint (juce::Graphics& g)
     drawControlBox (g, b, hovered, pressed, false, hasKeyboardFocus (false), isEnabled());
 
     const float midY = b.getY() + b.getHeight() / 2.0f;
+    const auto colour = getColour();
     g.setColour (colour);
     g.fillEllipse (b.getX() + dotLeft, midY - dotSize / 2.0f, dotSize, dotSize);
 

@@ -37,7 +37,8 @@ public:
 
     const juce::String& getSourceId() const noexcept { return id; }
     const juce::String& getLabel() const noexcept { return label; }
-    juce::Colour getColour() const noexcept { return colour; }
+    /** The source's colour in the palette as it is now. */
+    juce::Colour getColour() const;
     bool isHovered() const noexcept { return hovered; }
     bool isPressed() const noexcept { return pressed; }
     bool hasDragStarted() const noexcept { return dragStarted; }
@@ -63,7 +64,6 @@ private:
 
     juce::String id;
     juce::String label;
-    juce::Colour colour;
     juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
     bool dragStarted = false;
     bool hovered = false;

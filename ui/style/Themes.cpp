@@ -25,6 +25,14 @@ bool drawsTextOntoItsPanel (const juce::Component& component)
         || dynamic_cast<const kivrel::widgets::BipolarBar*> (&component) != nullptr;
 }
 
+/** The colour the walk gives a label's text: text.secondary for upper case (an empty
+    text counts as upper case), text.tertiary otherwise. */
+juce::Colour labelTextColour (const juce::String& labelText)
+{
+    const auto text = labelText.trim();
+    return text == text.toUpperCase() ? Palette[textSecondary] : Palette[textTertiary];
+}
+
 // A JSON object proper: JUCE's var also calls arrays objects.
 const juce::DynamicObject* asObject (const juce::var& value)
 {
@@ -155,11 +163,13 @@ bool applyThemeJson (const juce::var& json)
 void restyleComponentTree (juce::Component& root)
 {
     if (auto* label = dynamic_cast<juce::Label*> (&root))
-    {
-        const auto text = label->getText (false).trim();
-        const auto colour = text == text.toUpperCase() ? Palette[textSecondary] : Palette[textTertiary];
-        label->setColour (juce::Label::textColourId, colour);
-    }
+        label->setColour (juce::Label::textColourId, labelTextColour (label->getText (false)));
+
+    // A combo box makes its text label anew whenever it is moved into another window
+    // (as a host or the standalone does with the whole editor), colouring the new label
+    // from its own text colour: that colour follows the palette too, by the label's rule.
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&root))
+        box->setColour (juce::ComboBox::textColourId, labelTextColour (box->getText()));
 
     if (auto* frame = dynamic_cast<kivrel::widgets::SectionFrame*> (&root))
     {

@@ -56,7 +56,8 @@ bool applyThemeJson (const juce::var& json);
     (text.secondary for upper-case texts, text.tertiary otherwise), the widget
     library's section frames (bg.surface fill, border.hair border) and the texts that
     its widgets draw onto the card behind them (text.primary for titles and values,
-    text.tertiary for labels and captions). Depth first, each component before its
-    children. */
+    text.tertiary for labels and captions). A combo box's own text colour follows
+    its label's, so that the label it makes anew keeps it. Depth first, each component
+    before its children. */
 void restyleComponentTree (juce::Component& root);
 } // namespace orvanth::ui

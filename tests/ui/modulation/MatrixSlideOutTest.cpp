@@ -162,7 +162,7 @@ TEST_F (MatrixSlideOutTest, HostAutomationFromAnotherThreadUpdatesTheRow)
     widgettest::runMessages (50);
 
     EXPECT_EQ (row.getSourcePill().label, "FENV");
-    EXPECT_EQ (row.getSourcePill().colour, orvanth::ui::widgets::sourceColourForIndex (8));
+    EXPECT_EQ (row.getSourcePill().colour(), orvanth::ui::widgets::sourceColourForIndex (8));
     EXPECT_TRUE (row.getAmountBar().isVisible());
     EXPECT_NEAR (row.getAmountBar().getValue(), -0.4f, 1.0e-4f);
 }

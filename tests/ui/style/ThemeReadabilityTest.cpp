@@ -1,6 +1,7 @@
 #include "ui/EditorWindow.h"
 #include "support/ComponentTree.h"
 #include "support/PaintProbe.h"
+#include "support/ModalDialogs.h"
 #include "support/PaletteScope.h"
 #include "support/TemporaryHome.h"
 #include "ui/EditorFactory.h"
@@ -14,12 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 using namespace orvanth::ui;
 
 namespace
 {
 /** Pictures are taken at twice the size, so that the strokes of small text have solid cores. */
 constexpr int pictureScale = 2;
+/** A dropdown's text against its face: at least what body text needs to be read at a glance. */
+constexpr double minimumDropdownContrast = 3.0;
 
 /** One text row of a widget on the synth page, in page coordinates. */
 struct TextRow
@@ -106,4 +112,69 @@ TEST (ThemeReadability, CardTitlesAndKnobTextsAreDrawnInThePalettesTextColours)
     editor->chooseTheme ("dark");
     EXPECT_EQ (Palette[textPrimary], kivrel::widgets::getTheme().colour (kivrel::widgets::textPrimary));
     EXPECT_EQ (Palette[textTertiary], kivrel::widgets::getTheme().colour (kivrel::widgets::textTertiary));
+}
+
+namespace
+{
+/** The combo boxes the window shows, the settings panel's theme list and the matrix rows' among them. */
+void collectShownDropdowns (juce::Component& component, std::vector<juce::ComboBox*>& boxes)
+{
+    if (! component.isShowing())
+        return;
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&component))
+        boxes.push_back (box);
+    for (auto* child : component.getChildren())
+        collectShownDropdowns (*child, boxes);
+}
+} // namespace
+
+TEST (ThemeReadability, EveryDropdownsTextIsReadableFromTheStart)
+{
+    PaletteScope palette;
+    for (const auto& theme : builtinThemes)
+    {
+        TemporaryHome home;
+        editorwindow::saveTheme (theme.id);
+        OrvanthAudioProcessor processor { &createEditor };
+        auto editor = editorwindow::openOnDesktop (processor);
+        ASSERT_NE (editor, nullptr);
+
+        // The settings panel and the matrix slide-out cover part of the page: each view's
+        // dropdowns are those of what it puts in front.
+        const std::pair<Editor::View, juce::Component*> views[] { { Editor::main, editor.get() },
+                                                                 { Editor::settings, &editor->getSettingsPanel() },
+                                                                 { Editor::matrix, &editor->getMatrixSlideOut() } };
+        for (const auto& [view, front] : views)
+        {
+            editor->setView (view);
+            widgettest::runMessages (30);
+            const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, (float) pictureScale);
+
+            std::vector<juce::ComboBox*> boxes;
+            collectShownDropdowns (*front, boxes);
+            ASSERT_FALSE (boxes.empty()) << theme.id << ", view " << (int) view;
+
+            for (auto* box : boxes)
+            {
+                auto* label = dialogs::findChildOfType<juce::Label> (*box);
+                ASSERT_NE (label, nullptr);
+                const auto text = box->getText().trim();
+                const auto expected = Palette[text == text.toUpperCase() ? textSecondary : textTertiary];
+                const auto what = juce::String (theme.id) + ", " + box->getTitle() + " \"" + text + "\"";
+
+                // The first half of the text: its end may run up to the chevron, which is drawn
+                // in the control's own colour.
+                const auto head = text.substring (0, (text.length() + 1) / 2);
+                const auto textWidth = label->getBorderSize().getLeft() + (int) std::ceil (label->getFont().getStringWidthFloat (head));
+                const auto textArea = label->getLocalBounds().withWidth (juce::jmin (label->getWidth(), textWidth));
+                const auto area = editor->getLocalArea (label, textArea) * pictureScale;
+                const auto ground = paint::commonestPixel (picture, area);
+                const auto ink = paint::inkPixel (picture, area, ground);
+                EXPECT_TRUE (paint::near (ink, expected)) << what << ": drawn in " << ink.toDisplayString (false)
+                                                          << ", not " << expected.toDisplayString (false);
+                EXPECT_GE (paint::contrastRatio (ink, ground), minimumDropdownContrast)
+                    << what << ": " << ink.toDisplayString (false) << " on " << ground.toDisplayString (false);
+            }
+        }
+    }
 }

@@ -472,3 +472,28 @@ TEST (ThemeTest, RestyleWalkColoursLabelsByCase)
     restyleComponentTree (root);
     EXPECT_EQ (frame.getFillColour(), Palette[bgSurface]);
 }
+
+TEST (ThemeTest, ARestyledComboBoxKeepsItsTextColourWhenItMovesToAnotherWindow)
+{
+    PaletteScope scope;
+    applyBuiltinTheme ("dunmothEraDay");
+
+    juce::Component root, window;
+    juce::ComboBox upper, mixed;
+    upper.addItem ("LADDER", 1);
+    upper.setSelectedId (1);
+    mixed.addItem ("Dunmoth Era Day", 1);
+    mixed.setSelectedId (1);
+    root.addAndMakeVisible (upper);
+    root.addAndMakeVisible (mixed);
+    restyleComponentTree (root);
+
+    // Moved, a combo box makes its text label anew, from its own text colour.
+    window.addAndMakeVisible (root);
+    for (const auto& [box, slot] : { std::pair<juce::ComboBox*, PaletteSlot> { &upper, textSecondary }, { &mixed, textTertiary } })
+    {
+        auto* label = dynamic_cast<juce::Label*> (box->getChildComponent (0));
+        ASSERT_NE (label, nullptr);
+        EXPECT_EQ (label->findColour (juce::Label::textColourId), Palette[slot]) << box->getText();
+    }
+}
