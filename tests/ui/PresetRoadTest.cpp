@@ -6,6 +6,7 @@
 #include "support/HeadlessDisplay.h"
 #include "support/ModalDialogs.h"
 #include "support/PaletteScope.h"
+#include "support/PeerInput.h"
 #include "support/TemporaryHome.h"
 #include "support/WidgetTestProcessor.h"
 #include "ui/Editor.h"
@@ -312,4 +313,69 @@ TEST_F (PresetRoad, AnEditorOpenedLaterFindsTheFactoryPosition)
     EXPECT_EQ (editor->getHeader().getNavStrip().getCaptionText(), "PRESET 34 / 68");
     EXPECT_EQ (editor->getHeader().getNavStrip().getDisplayText(), "tine ep");
     editor->addToDesktop (0); // for TearDown
+}
+
+TEST_F (PresetRoad, SaveAsTakesTheNameTypedIntoItsDialog)
+{
+    using Strip = orvanth::ui::widgets::PresetNavStrip;
+    auto& strip = editor->getHeader().getNavStrip();
+    const auto folder = orvanth::ui::userPresetFolder();
+
+    // A user preset of the user's own is current, and edited.
+    strip.handleMenuResult (Strip::saveItem);
+    const auto original = folder.getChildFile ("init clean.xml");
+    ASSERT_TRUE (original.existsAsFile());
+    const auto originalText = original.loadFileAsString();
+    auto* cutoff = processor.parameterTree.getParameter ("filterCutoff");
+    cutoff->setValueNotifyingHost (0.3f);
+
+    struct Case
+    {
+        const char* typed;
+        int key;
+        const char* writtenFile; // null: nothing is written
+    };
+    const Case cases[] { { "gone", juce::KeyPress::escapeKey, nullptr },
+                         { "night bass", juce::KeyPress::returnKey, "night bass.xml" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        strip.handleMenuResult (Strip::saveAsItem);
+        auto* alert = dialogs::findAlert();
+        ASSERT_NE (alert, nullptr);
+        widgettest::runMessages (50);
+        auto* field = alert->getTextEditor ("name");
+        ASSERT_NE (field, nullptr);
+        EXPECT_TRUE (field->hasKeyboardFocus (false));
+        // Where the window system gives the window its focus only later, the window hands
+        // it on to its first part in focus order: the field again.
+        juce::Component::unfocusAllComponents();
+        alert->grabKeyboardFocus();
+        EXPECT_TRUE (field->hasKeyboardFocus (false));
+        EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, field->getTotalNumChars()));
+
+        // The keys go where the focus is, as the window system's would: typing replaces the name.
+        peerinput::PeerInput keys (*alert);
+        keys.type (c.typed);
+        keys.key (c.key);
+        widgettest::runMessages (50);
+        EXPECT_EQ (dialogs::findAlert(), nullptr) << "the dialog closed";
+
+        if (c.writtenFile == nullptr)
+        {
+            EXPECT_FALSE (folder.getChildFile (juce::String (c.typed) + ".xml").exists());
+            EXPECT_EQ (processor.getCurrentPresetName(), "init clean");
+            continue;
+        }
+
+        const auto written = folder.getChildFile (c.writtenFile);
+        ASSERT_TRUE (written.existsAsFile());
+        EXPECT_EQ (juce::parseXML (written)->getStringAttribute ("displayName"), c.typed);
+        EXPECT_EQ (processor.getCurrentPresetName(), c.typed);
+        EXPECT_EQ (processor.getCurrentPresetId(), "user:" + written.getFullPathName());
+    }
+
+    EXPECT_EQ (original.loadFileAsString(), originalText) << "the preset saved as another name is kept as it was";
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.xml").size(), 2);
 }

@@ -207,12 +207,22 @@ void PresetFileCommands::saveCurrentPreset (bool askName)
     window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
+    // The name field takes the keys, its text selected, so that typing replaces the name
+    // and Return saves under it. The window hands its focus to the first of its parts in
+    // focus order, the buttons unless the field ranks with them; it does so again when the
+    // window system gives it the focus later, as it may on a busy desktop.
+    auto* nameField = window->getTextEditor ("name");
+    nameField->setExplicitFocusOrder (1);
+
     showDialog (window, [this, folder] (int result, juce::AlertWindow& dialog)
                 {
                     const auto name = dialog.getTextEditorContents ("name").trim();
                     if (result == 1 && name.isNotEmpty())
                         saveUserPreset (folder, name);
                 });
+
+    nameField->grabKeyboardFocus();
+    nameField->selectAll();
 }
 
 void PresetFileCommands::saveUserPreset (const juce::File& folder, const juce::String& name)
