@@ -195,6 +195,15 @@ void OrvanthAudioProcessor::handleMidiMessage (const juce::MidiMessage& m)
 
         if (controller == modWheelController)
             engine.modWheel.store (juce::jlimit (0.0f, 1.0f, (float) value / 127.0f));
+
+        // Reset all controllers, as hosts send it to clear what the last take left: the
+        // performance controllers go back to rest. Learned bindings and parameters stay.
+        if (m.isResetAllControllers())
+        {
+            engine.pitchBend = 0.0f;
+            engine.modWheel.store (0.0f);
+            engine.aftertouch.store (0.0f);
+        }
     }
     else if (m.isChannelPressure())
     {

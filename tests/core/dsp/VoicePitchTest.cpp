@@ -122,6 +122,36 @@ TEST (VoicePitch, PitchWheelBendsByTwoSemitones)
     EXPECT_NEAR (down.first, 440.0 * std::pow (2.0, -2.0 / 12.0), 0.5);
 }
 
+TEST (VoicePitch, ResetAllControllersBringsBendWheelAndPressureBackBeforeTheNextNote)
+{
+    // A take ends with the bend up two semitones and the mod wheel and pressure held, then
+    // the host resets the controllers (or does not): the next note, with no bend sent.
+    struct Case
+    {
+        bool reset;
+        double frequency;
+        float wheelAndPressure;
+    };
+    const Case cases[] { { true, 440.0, 0.0f }, { false, 440.0 * std::pow (2.0, 2.0 / 12.0), 100.0f / 127.0f } };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h (48000.0, 512);
+        applyInitialPreset (h);
+        std::vector<ProcessorHarness::Event> take { ProcessorHarness::noteOn (0, 57), { 100, juce::MidiMessage::pitchWheel (1, 16383) },
+                                                    { 200, juce::MidiMessage::controllerEvent (1, 1, 100) },
+                                                    { 300, juce::MidiMessage::channelPressureChange (1, 100) },
+                                                    ProcessorHarness::noteOff (2000, 57) };
+        if (c.reset)
+            take.push_back ({ 2400, juce::MidiMessage::controllerEvent (1, 121, 0) });
+        h.render (4800, take);
+
+        EXPECT_FLOAT_EQ (h.engine().modWheel.load(), c.wheelAndPressure) << c.reset;
+        EXPECT_FLOAT_EQ (h.engine().aftertouch.load(), c.wheelAndPressure) << c.reset;
+        EXPECT_NEAR (renderedFrequencies (h, 69).first, c.frequency, 0.5) << c.reset;
+    }
+}
+
 TEST (VoicePitch, OctaveChangeMovesTheHeldNote)
 {
     ProcessorHarness h (48000.0, 512);
