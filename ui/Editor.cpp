@@ -88,7 +88,7 @@ Editor::Editor (OrvanthAudioProcessor& p)
 
     settingsFile = std::make_unique<SettingsFile>();
     auto& settingsValues = settingsFile->properties();
-    displayScale = nearestScaleStep ((float) readSettingsNumber (settingsValues, displayScaleKey, 1.0));
+    displayScale = storedScaleStep (readSettingsNumber (settingsValues, displayScaleKey, defaultScale));
     showTooltips = readSettingsFlag (settingsValues, showTooltipsKey, true);
 
     sharedTheme->addChangeListener (this);

@@ -2,6 +2,8 @@
 #include "core/settings/SettingsFileCheck.h"
 #include "core/state/TextNumbers.h"
 
+#include <cmath>
+
 namespace orvanth
 {
 namespace
@@ -45,7 +47,8 @@ double readSettingsNumber (const juce::PropertySet& settings, const juce::String
     if (! settings.containsKey (key))
         return fallback;
 
-    return text::parseNumber (settings.getValue (key));
+    const auto number = text::readNumber (settings.getValue (key));
+    return number.has_value() && std::isfinite (*number) ? *number : fallback;
 }
 
 bool readSettingsFlag (const juce::PropertySet& settings, const juce::String& key, bool fallback)

@@ -9,8 +9,8 @@ namespace orvanth
 juce::File getUserDataFolder();
 
 /** The number stored under the key, read with the safe number reader (so a long run
-    of digits reads as the number it is); the fallback when the key is missing, 0 when
-    its text holds no number. */
+    of digits reads as the number it is); the fallback when the key is missing or its
+    text holds no finite number. */
 double readSettingsNumber (const juce::PropertySet& settings, const juce::String& key, double fallback);
 
 /** The flag stored under the key: true when its text reads as a number whose whole

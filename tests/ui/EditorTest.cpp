@@ -107,10 +107,15 @@ TEST_F (EditorTest, StoredSettingsAreSnappedAndApplied)
         float scale;
         int width, height;
     };
-    for (const auto& c : { Case { "abc", 0.75f, 999, 675 }, Case { 2.0, 1.5f, 1998, 1350 }, Case { 0.875, 0.75f, 999, 675 },
+    for (const auto& c : { Case { 2.0, 1.5f, 1998, 1350 }, Case { 0.875, 0.75f, 999, 675 }, Case { 0.1, 0.75f, 999, 675 },
+                           Case { "1e30", 1.5f, 1998, 1350 },
                            Case { 1.125, 1.0f, 1332, 900 }, Case { 1.3, 1.25f, 1665, 1125 },
-                           Case { "1.2500000000", 1.25f, 1665, 1125 } }) // hand-edited
+                           Case { "1.2500000000", 1.25f, 1665, 1125 }, // hand-edited
+                           // No usable scale: the default, as for any other unreadable value.
+                           Case { "abc", 1.0f, 1332, 900 }, Case { "nan", 1.0f, 1332, 900 }, Case { "inf", 1.0f, 1332, 900 },
+                           Case { "", 1.0f, 1332, 900 }, Case { "-1", 1.0f, 1332, 900 }, Case { 0.0, 1.0f, 1332, 900 } })
     {
+
         storeSetting ("displayScale", c.stored);
         storeSetting ("showTooltips", false);
         storeSetting ("themeName", orvanth::ui::builtinThemes[3].id);

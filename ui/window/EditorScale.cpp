@@ -1,5 +1,6 @@
 #include "ui/window/EditorScale.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvanth::ui
@@ -11,6 +12,12 @@ float nearestScaleStep (float scale)
         if (std::abs (step - scale) < std::abs (best - scale))
             best = step;
     return best;
+}
+
+float storedScaleStep (double stored)
+{
+    // Limited first: far beyond the largest step, every step is equally far in a float.
+    return stored > 0.0 ? nearestScaleStep ((float) std::min (stored, (double) scaleSteps.back())) : defaultScale;
 }
 
 float snapScaleForSize (int width, int height)

@@ -239,7 +239,8 @@ TEST (SettingsValues, NumbersAndFlagsReadWithoutOverflowAndMissingKeysTakeTheirF
         { "99999999999999999999", 1.0e20, true },
         { "-2147483648", -2147483648.0, true },
         { "0.5", 0.5, false }, // a flag is its whole part, as the framework reads it
-        { "big", 0.0, false },
+        { "big", 7.0, false }, // no number: the fallback
+        { "nan", 7.0, false },
     };
 
     juce::PropertySet values;
