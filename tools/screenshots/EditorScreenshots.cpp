@@ -3,8 +3,9 @@
 // three themes, with a few of its controls moved off their defaults; the header
 // and the preset browser's views at two scales in three themes (preset-*.png); and the
 // settings and matrix views at 1.0 and 1.5 in three themes, all into the folder given
-// on the command line. With "--readme <file.png>" it writes only the main view at
-// scale 1.0 in the dark theme, the README's picture.
+// on the command line ("screenshots" without one). With "--readme <file.png>" it
+// writes only the main view at scale 1.0 in the dark theme, the README's picture;
+// "--help" prints the usage, and any other argument starting with "-" is refused with it.
 //
 // Each theme is shown as a user starts with it: the theme is stored in the settings
 // file first, then a fresh processor and editor are built, the editor (which applies
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace juce
@@ -38,6 +40,51 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
+const char* const usage = "usage: OrvanthScreenshots [<folder>]           every picture, into the folder (default \"screenshots\")\n"
+                          "       OrvanthScreenshots --readme <file.png>  the main view alone, the README's picture\n"
+                          "       OrvanthScreenshots --help | -h          this text\n";
+
+/** What the command line asks for: a folder of pictures, the README's picture alone, or the usage. */
+struct Request
+{
+    juce::String output;
+    bool readmeOnly = false;
+    bool help = false;
+};
+
+/** The request of the arguments, or nothing (with the reason and the usage on stderr)
+    when they are not one of the known forms. */
+std::optional<Request> readArguments (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+
+    auto refuse = [] (const juce::String& reason) -> std::optional<Request>
+    {
+        std::cerr << "OrvanthScreenshots: " << reason << "\n" << usage;
+        return std::nullopt;
+    };
+
+    if (args.contains ("--help") || args.contains ("-h"))
+        return Request { {}, false, true };
+
+    const bool readmeOnly = args[0] == "--readme";
+    if (readmeOnly)
+        args.remove (0);
+
+    for (const auto& arg : args)
+        if (arg.startsWith ("-"))
+            return refuse (arg == "--readme" ? juce::String ("--readme comes first") : "unknown option " + arg);
+
+    if (readmeOnly && args.size() != 1)
+        return refuse ("--readme takes one file");
+    if (args.size() > 1)
+        return refuse ("one folder only");
+
+    return Request { args.isEmpty() ? juce::String ("screenshots") : args[0], readmeOnly, false };
+}
+
 const char* const themeIds[] { "dark", "velvetReactor", "halogenMint", "dunmothEraDay" };
 
 bool writePng (const juce::Image& image, const juce::File& file)
@@ -341,13 +388,15 @@ int writeAllPictures (const juce::File& output, const juce::File& home)
 
 int main (int argc, char** argv)
 {
-    const bool readmeOnly = argc > 1 && juce::String (argv[1]) == "--readme";
-    if (readmeOnly && argc < 3)
-    {
-        std::cerr << "usage: OrvanthScreenshots --readme <file.png>\n";
+    const auto request = readArguments (argc, argv);
+    if (! request)
         return 2;
+    if (request->help)
+    {
+        std::cout << usage;
+        return 0;
     }
-    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (readmeOnly ? argv[2] : argc > 1 ? argv[1] : "screenshots");
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (request->output);
 
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvanth-shots", "");
     home.createDirectory();
@@ -358,7 +407,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
         tolerateMissingWindowManager();
-        if (readmeOnly)
+        if (request->readmeOnly)
         {
             failures += writeReadmePicture (output) ? 0 : 1;
         }
