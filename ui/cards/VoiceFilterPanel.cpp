@@ -11,11 +11,6 @@ namespace orvanth::ui::widgets
 {
 namespace
 {
-constexpr int destinationCutoff = 1;
-constexpr int destinationResonance = 14;
-constexpr int destinationFilterEnvelope = 15;
-constexpr int destinationPhaseMix = 26;
-constexpr int destinationPhaseNotch = 27;
 constexpr int phaseModelIndex = 3;
 constexpr float phaseModelThreshold = 2.5f;
 
@@ -95,11 +90,11 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& t, Modul
 
     const auto percent = [] (double v) { return formatPercent (v, true); };
     KnobSetup knobSetups[] {
-        { cutoffKnob, cutoffAttachment, "CUTOFF", ParameterFacts::filterCutoff.id, false, destinationCutoff, cutoffText },
-        { resonanceKnob, resonanceAttachment, "RESO", ParameterFacts::filterReso.id, false, destinationResonance, percent },
-        { phaseKnob, phaseAttachment, "PHASE", ParameterFacts::phaseMix.id, false, destinationPhaseMix, percent },
-        { notchKnob, notchAttachment, "NOTCH", ParameterFacts::phaseNotch.id, false, destinationPhaseNotch, percent },
-        { envelopeKnob, envelopeAttachment, "ENV", ParameterFacts::filterEnvAmount.id, true, destinationFilterEnvelope, envelopeText },
+        { cutoffKnob, cutoffAttachment, "CUTOFF", ParameterFacts::filterCutoff.id, false, destCutoff, cutoffText },
+        { resonanceKnob, resonanceAttachment, "RESO", ParameterFacts::filterReso.id, false, destResonance, percent },
+        { phaseKnob, phaseAttachment, "PHASE", ParameterFacts::phaseMix.id, false, destPhaseMix, percent },
+        { notchKnob, notchAttachment, "NOTCH", ParameterFacts::phaseNotch.id, false, destPhaseNotch, percent },
+        { envelopeKnob, envelopeAttachment, "ENV", ParameterFacts::filterEnvAmount.id, true, destFilterEnv, envelopeText },
     };
 
     for (auto& entry : knobSetups)
