@@ -1,5 +1,6 @@
 #include "ui/cards/VoiceFilterPanel.h"
 
+#include "core/dsp/FilterUnit.h"
 #include "core/parameters/ParameterFacts.h"
 #include "ui/cards/AdsrEnvelopeEditor.h"
 #include "ui/cards/CardValues.h"
@@ -11,9 +12,6 @@ namespace orvanth::ui::widgets
 {
 namespace
 {
-constexpr int phaseModelIndex = 3;
-constexpr float phaseModelThreshold = 2.5f;
-
 constexpr int envelopeGraphMin = 44;
 constexpr int envelopeGraphMax = 96;
 constexpr int envelopeSideGap = 8;
@@ -141,7 +139,7 @@ void VoiceFilterPanel::refreshFromParameters()
     const auto* enabledValue = tree.getRawParameterValue (ParameterFacts::filterEnabled.id);
     const auto* modelValue = tree.getRawParameterValue (ParameterFacts::filterModel.id);
     const bool enabled = enabledValue == nullptr || enabledValue->load() >= 0.5f;
-    const bool phase = modelValue != nullptr && modelValue->load() >= phaseModelThreshold;
+    const bool phase = modelValue != nullptr && juce::roundToInt (modelValue->load()) == dsp::FilterUnit::phaseModel;
 
     phaseKnob->setVisible (phase);
     notchKnob->setVisible (phase);

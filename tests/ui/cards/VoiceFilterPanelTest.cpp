@@ -1,5 +1,6 @@
 #include "CardTestFixture.h"
 
+#include "core/dsp/FilterUnit.h"
 #include "support/PaintProbe.h"
 #include "support/PaletteScope.h"
 #include "ui/cards/AdsrEnvelopeEditor.h"
@@ -54,6 +55,21 @@ TEST_F (FilterPanelTest, ThePhaseModelShowsPhaseAndNotch)
     panel->refreshFromParameters();
     EXPECT_FALSE (panel->getNotchKnob().isVisible());
     EXPECT_EQ (panel->getCutoffKnob().getX(), 48);
+}
+
+TEST_F (FilterPanelTest, OnlyThePhaseModelShowsPhaseAndNotch)
+{
+    using orvanth::dsp::FilterUnit;
+    auto panel = makePanel();
+    for (int model = 0; model < FilterUnit::numModels; ++model)
+    {
+        setReal ("filterModel", (float) model);
+        panel->refreshFromParameters();
+        const bool phase = model == FilterUnit::phaseModel;
+        EXPECT_EQ (panel->arePhaseControlsShown(), phase) << model;
+        EXPECT_EQ (panel->getPhaseKnob().isVisible(), phase) << model;
+        EXPECT_EQ (panel->getNotchKnob().isVisible(), phase) << model;
+    }
 }
 
 TEST_F (FilterPanelTest, TheEnableDotTogglesAndTheCardDims)
