@@ -160,7 +160,7 @@ TEST_F (ResponseStripTest, TheCurveIsDrawnWhereTheModelPutsItAndFollowsTheParame
 {
     setReal ("filterCutoff", 1000.0f);
     setReal ("filterReso", 0.0f);
-    setReal ("filterModel", 0.0f);
+    setReal ("filterModel", (float) FilterUnit::ladderModel);
     auto strip = makeStrip();
     const auto accent = orvanth::ui::Palette[orvanth::ui::accentPrimary];
 
@@ -177,7 +177,7 @@ TEST_F (ResponseStripTest, TheCurveIsDrawnWhereTheModelPutsItAndFollowsTheParame
     EXPECT_FALSE (columnHasCurveAt (image, 200.0, -20.0));
 
     // The model changes the picture through the listener (or the timer): phase dips at 1 kHz.
-    setReal ("filterModel", 3.0f);
+    setReal ("filterModel", (float) FilterUnit::phaseModel);
     widgettest::runMessages (100);
     image = widgettest::render (*strip);
     EXPECT_TRUE (columnHasCurveAt (image, 3000.0, display::levelDb (3000.0, 1000.0, 0.0, FilterUnit::phaseModel)));

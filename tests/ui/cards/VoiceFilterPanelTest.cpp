@@ -10,6 +10,7 @@
 #include <memory>
 
 using namespace orvanth::ui::widgets;
+using orvanth::dsp::FilterUnit;
 
 namespace
 {
@@ -38,7 +39,7 @@ TEST_F (FilterPanelTest, ThePhaseModelShowsPhaseAndNotch)
     EXPECT_EQ (panel->getEnvelopeEditor().getBounds(), juce::Rectangle<int> (232, 62, 280, 234));
     EXPECT_EQ (panel->getEnableDot().getBounds(), juce::Rectangle<int> (480, 8, 28, 22));
 
-    setReal ("filterModel", 3.0f);
+    setReal ("filterModel", (float) FilterUnit::phaseModel);
     panel->refreshFromParameters(); // one tick of its timer
     EXPECT_TRUE (panel->getPhaseKnob().isVisible());
     EXPECT_TRUE (panel->getNotchKnob().isVisible());
@@ -51,15 +52,14 @@ TEST_F (FilterPanelTest, ThePhaseModelShowsPhaseAndNotch)
     const auto envKnob = panel->getEnvelopeKnob().getScreenBounds();
     EXPECT_FALSE (panel->getNotchKnob().getScreenBounds().intersects (envKnob));
 
-    setReal ("filterModel", 1.0f);
+    setReal ("filterModel", (float) FilterUnit::diodeModel);
     panel->refreshFromParameters();
     EXPECT_FALSE (panel->getNotchKnob().isVisible());
     EXPECT_EQ (panel->getCutoffKnob().getX(), 48);
 }
 
-TEST_F (FilterPanelTest, OnlyThePhaseModelShowsPhaseAndNotch)
+TEST_F (FilterPanelTest, ThePhaseControlsFollowThePhaseModelAlone)
 {
-    using orvanth::dsp::FilterUnit;
     auto panel = makePanel();
     for (int model = 0; model < FilterUnit::numModels; ++model)
     {
