@@ -10,9 +10,6 @@ namespace orvanth::ui::widgets
 {
 namespace
 {
-constexpr int destinationDrive = 2;
-constexpr int destinationFeedback = 28;
-
 constexpr int titleLeft = 20;
 constexpr int titleTop = 8;
 constexpr int titleHeight = 22;
@@ -39,7 +36,7 @@ std::unique_ptr<kivrel::widgets::Knob> makeKnob (const juce::String& label, std:
 DriveCardSetup driveCardSetup()
 {
     return { "DRIVE", "MODE", "AMOUNT", "MIX", ParameterFacts::driveMode.id, ParameterFacts::drive.id, ParameterFacts::driveMix.id,
-             destinationDrive };
+             destDrive };
 }
 
 juce::String DriveCard::amountText (double db)
@@ -73,7 +70,7 @@ DriveCard::DriveCard (juce::AudioProcessorValueTreeState& t, ModulationContext& 
 
     feedbackKnob = makeKnob ("FDBK", percent);
     feedbackAttachment = std::make_unique<Attachment> (tree, ParameterFacts::feedbackAmount.id, *feedbackKnob);
-    modulation.wireKnob (*feedbackKnob, ParameterFacts::feedbackAmount.id, destinationFeedback);
+    modulation.wireKnob (*feedbackKnob, ParameterFacts::feedbackAmount.id, destFeedback);
     addAndMakeVisible (*feedbackKnob);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/cards/FilterResponseCurve.h"
 
+#include "core/dsp/FilterUnit.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,6 +10,8 @@ namespace orvanth::ui::widgets::filterdisplay
 {
 namespace
 {
+using Model = dsp::FilterUnit::Model;
+
 // Low-pass models: a resonant bump of height resonance x peak gain over a fourth-order roll-off.
 constexpr double ladderPeakGain = 4.0;
 constexpr double diodePeakGain = 5.0;
@@ -36,8 +40,8 @@ double peakGainFor (int model) noexcept
 {
     switch (model)
     {
-        case diode: return diodePeakGain;
-        case state: return statePeakGain;
+        case Model::diodeModel: return diodePeakGain;
+        case Model::stateModel: return statePeakGain;
         default:    return ladderPeakGain;
     }
 }
@@ -49,7 +53,7 @@ double magnitude (double frequency, double cutoffHz, double resonance, int model
 {
     const double ratio = frequency / std::max (cutoffHz, smallestCutoff);
 
-    if (model == phase)
+    if (model == Model::phaseModel)
     {
         const double depth = notchDepthPerResonance * resonance + notchDepthBase;
         const double sharpness = notchSharpnessPerResonance * resonance + notchSharpnessBase;

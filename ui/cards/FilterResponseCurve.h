@@ -7,17 +7,9 @@ namespace orvanth::ui::widgets
     response; the engine's filter is never run for it. */
 namespace filterdisplay
 {
-/** Model indices, in the order of the `filterModel` choices. */
-enum Model : int
-{
-    ladder = 0,
-    diode = 1,
-    state = 2,
-    phase = 3
-};
-
-/** Linear magnitude at `frequency` of a filter model at a cutoff (Hz) and a resonance (0..1).
-    Any model index other than diode, state or phase is drawn as the ladder. */
+/** Linear magnitude at `frequency` of a filter model (a `dsp::FilterUnit::Model`) at a cutoff
+    (Hz) and a resonance (0..1). Any model index other than diode, state or phase is drawn as
+    the ladder. */
 double magnitude (double frequency, double cutoffHz, double resonance, int model) noexcept;
 
 /** The magnitude in dB, with the magnitude floored at 0.0001 (-80 dB). */

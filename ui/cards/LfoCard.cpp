@@ -13,8 +13,6 @@ namespace orvanth::ui::widgets
 {
 namespace
 {
-constexpr int rateDestination = 17;
-constexpr int depthDestination = 18;
 constexpr int shapeGap = 4;
 constexpr int knobGap = 8;
 constexpr int headerRight = 184;
@@ -65,13 +63,13 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& t, ModulationContext& modu
     rateKnob->setLabel ("RATE");
     rateKnob->setValueToText ([this] (double value) { return rateText (value); });
     rateAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParameterFacts::lfo1Rate.id, *rateKnob);
-    modulation.wireKnob (*rateKnob, ParameterFacts::lfo1Rate.id, rateDestination);
+    modulation.wireKnob (*rateKnob, ParameterFacts::lfo1Rate.id, destLfo1Rate);
 
     depthKnob = std::make_unique<kivrel::widgets::Knob> (0, false, false);
     depthKnob->setLabel ("DEPTH");
     depthKnob->setValueToText ([] (double value) { return formatPercent (value, true); });
     depthAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParameterFacts::lfo1Depth.id, *depthKnob);
-    modulation.wireKnob (*depthKnob, ParameterFacts::lfo1Depth.id, depthDestination);
+    modulation.wireKnob (*depthKnob, ParameterFacts::lfo1Depth.id, destLfo1Depth);
 
     knobRow = std::make_unique<kivrel::widgets::KnobRow> (0);
     knobRow->setGap (knobGap);

@@ -15,7 +15,6 @@ namespace orvanth::ui::widgets
 namespace
 {
 constexpr int firstWaveCellGroup = 4000;
-constexpr int morphDestination = 23;
 constexpr double silentLevelDb = -90.0;
 constexpr double levelSnapWidth = 0.5;
 constexpr int envelopeMinGraph = 30;
@@ -114,7 +113,7 @@ OscCard::OscCard (ModulationContext& modulation, int oscillator)
     dcwKnob->setValueToText (formatDcwPercent);
     dcwKnob->setTooltip ("Phase distortion amount for this oscillator.");
     dcwAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, facts.dcwDepth.id, *dcwKnob);
-    modulation.wireKnob (*dcwKnob, facts.dcwDepth.id, oscIndex == 1 ? 4 : 5);
+    modulation.wireKnob (*dcwKnob, facts.dcwDepth.id, oscIndex == 2 ? destOsc2Dcw : destOsc1Dcw);
 
     levelKnob = std::make_unique<kivrel::widgets::Knob> (0, false, false);
     levelKnob->setLabel ("LEVEL");
@@ -122,7 +121,7 @@ OscCard::OscCard (ModulationContext& modulation, int oscillator)
     levelKnob->setCentreSnap (true, levelSnapWidth);
     levelKnob->setTooltip ("Oscillator level into the main filter.");
     levelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, facts.level.id, *levelKnob);
-    modulation.wireKnob (*levelKnob, facts.level.id, oscIndex == 1 ? 8 : 9);
+    modulation.wireKnob (*levelKnob, facts.level.id, oscIndex == 2 ? destOsc2Level : destOsc1Level);
 
     morphKnob = std::make_unique<kivrel::widgets::Knob> (0, false, false);
     morphKnob->setLabel ("MORPH");
@@ -130,7 +129,7 @@ OscCard::OscCard (ModulationContext& modulation, int oscillator)
     morphKnob->setTooltip ("Morphs both PD oscillators toward the next wave shape.");
     morphAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, ParameterFacts::pdMorphAmount.id,
                                                                                               *morphKnob);
-    modulation.wireKnob (*morphKnob, ParameterFacts::pdMorphAmount.id, morphDestination);
+    modulation.wireKnob (*morphKnob, ParameterFacts::pdMorphAmount.id, destPdMorph);
 
     knobRow = std::make_unique<kivrel::widgets::KnobRow> (0);
     knobRow->setGap (knobGap);

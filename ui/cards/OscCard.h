@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/dsp/PdWaveform.h"
 #include "core/parameters/OscillatorFacts.h"
 #include "ui/cards/AdsrEnvelopeEditor.h"
 #include "ui/cards/DcwVisualiser.h"
@@ -27,13 +28,13 @@ juce::String formatSemitones (double semitones);
     -10 dB down (where the decimal would not fit the knob); "−∞ dB" at or below -90. */
 juce::String formatOscLevel (double db);
 
-/** The card of one phase-distortion oscillator: ten wave cells, the DCW display, the DCW
+/** The card of one phase-distortion oscillator: a cell per wave, the DCW display, the DCW
     envelope, the DCW, LEVEL and MORPH knobs (modulation destinations) and the SEMI and
     FINE chips. */
 class OscCard : public kivrel::widgets::SectionFrame
 {
 public:
-    static constexpr int numWaves = 10;
+    static constexpr int numWaves = dsp::numPdWaves;
 
     /** The card of oscillator 1 or 2, its knobs wired through the window's modulation. */
     OscCard (ModulationContext& modulation, int oscillator);

@@ -6,6 +6,7 @@
 #include "ui/style/ChoiceWriter.h"
 #include "ui/style/StyleKit.h"
 
+#include <iterator>
 #include <vector>
 
 namespace orvanth::ui::widgets
@@ -37,6 +38,7 @@ constexpr int fieldHeight = 52;
 constexpr int fieldGap = 8;
 
 const char* const waveItemTexts[] { "SINE", "SAW", "SQR", "PLS", "SPLS", "HALF", "RSAW", "RTRI", "RTRP", "PWM" };
+static_assert (std::size (waveItemTexts) == SourceUtilityStrip::numItems);
 
 std::unique_ptr<kivrel::widgets::FieldBox> compactField (const juce::String& caption, juce::Component* child)
 {

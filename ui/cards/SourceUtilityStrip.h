@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/dsp/PdWaveform.h"
 #include "widgets/ChoiceDropdown.h"
 #include "widgets/FieldBox.h"
 #include "widgets/RouteSwitch.h"
@@ -24,10 +25,10 @@ class SourceUtilityStrip : public juce::Component,
                            private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    /** Dropdown item of the sine sub, and the first of the phase-distortion waves. */
+    /** Dropdown item of the sine sub, and the first of the phase-distortion waves (saw to pwm). */
     static constexpr int sineItem = 1;
     static constexpr int firstWaveItem = 2;
-    static constexpr int numItems = 10;
+    static constexpr int numItems = firstWaveItem - sineItem + dsp::wavePwm + 1;
 
     explicit SourceUtilityStrip (OrvanthAudioProcessor& processor);
     ~SourceUtilityStrip() override;

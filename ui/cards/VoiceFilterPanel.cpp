@@ -1,5 +1,6 @@
 #include "ui/cards/VoiceFilterPanel.h"
 
+#include "core/dsp/FilterUnit.h"
 #include "core/parameters/ParameterFacts.h"
 #include "ui/cards/AdsrEnvelopeEditor.h"
 #include "ui/cards/CardValues.h"
@@ -11,14 +12,6 @@ namespace orvanth::ui::widgets
 {
 namespace
 {
-constexpr int destinationCutoff = 1;
-constexpr int destinationResonance = 14;
-constexpr int destinationFilterEnvelope = 15;
-constexpr int destinationPhaseMix = 26;
-constexpr int destinationPhaseNotch = 27;
-constexpr int phaseModelIndex = 3;
-constexpr float phaseModelThreshold = 2.5f;
-
 constexpr int envelopeGraphMin = 44;
 constexpr int envelopeGraphMax = 96;
 constexpr int envelopeSideGap = 8;
@@ -95,11 +88,11 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& t, Modul
 
     const auto percent = [] (double v) { return formatPercent (v, true); };
     KnobSetup knobSetups[] {
-        { cutoffKnob, cutoffAttachment, "CUTOFF", ParameterFacts::filterCutoff.id, false, destinationCutoff, cutoffText },
-        { resonanceKnob, resonanceAttachment, "RESO", ParameterFacts::filterReso.id, false, destinationResonance, percent },
-        { phaseKnob, phaseAttachment, "PHASE", ParameterFacts::phaseMix.id, false, destinationPhaseMix, percent },
-        { notchKnob, notchAttachment, "NOTCH", ParameterFacts::phaseNotch.id, false, destinationPhaseNotch, percent },
-        { envelopeKnob, envelopeAttachment, "ENV", ParameterFacts::filterEnvAmount.id, true, destinationFilterEnvelope, envelopeText },
+        { cutoffKnob, cutoffAttachment, "CUTOFF", ParameterFacts::filterCutoff.id, false, destCutoff, cutoffText },
+        { resonanceKnob, resonanceAttachment, "RESO", ParameterFacts::filterReso.id, false, destResonance, percent },
+        { phaseKnob, phaseAttachment, "PHASE", ParameterFacts::phaseMix.id, false, destPhaseMix, percent },
+        { notchKnob, notchAttachment, "NOTCH", ParameterFacts::phaseNotch.id, false, destPhaseNotch, percent },
+        { envelopeKnob, envelopeAttachment, "ENV", ParameterFacts::filterEnvAmount.id, true, destFilterEnv, envelopeText },
     };
 
     for (auto& entry : knobSetups)
@@ -146,7 +139,7 @@ void VoiceFilterPanel::refreshFromParameters()
     const auto* enabledValue = tree.getRawParameterValue (ParameterFacts::filterEnabled.id);
     const auto* modelValue = tree.getRawParameterValue (ParameterFacts::filterModel.id);
     const bool enabled = enabledValue == nullptr || enabledValue->load() >= 0.5f;
-    const bool phase = modelValue != nullptr && modelValue->load() >= phaseModelThreshold;
+    const bool phase = modelValue != nullptr && juce::roundToInt (modelValue->load()) == dsp::FilterUnit::phaseModel;
 
     phaseKnob->setVisible (phase);
     notchKnob->setVisible (phase);

@@ -5,14 +5,13 @@
 #include "ui/style/StyleKit.h"
 #include "ui/cards/LfoIcons.h"
 
-#include <array>
 #include <initializer_list>
+#include <iterator>
 
 namespace orvanth::ui::widgets
 {
 namespace
 {
-constexpr int numWaves = 10;
 constexpr float glyphWidth = 28.0f;
 constexpr float glyphHeight = 9.0f;
 constexpr int resonantGlyphPoints = 40;
@@ -67,7 +66,8 @@ juce::Path makePwmGlyph() { return polyline ({ { 0.0f, 0.5f }, { 10.0f, 0.5f }, 
 
 const juce::Path& waveGlyph (int wave)
 {
-    static const std::array<juce::Path, numWaves> glyphs {
+    // One glyph per wave, in wave index order.
+    static const juce::Path glyphs[] {
         makeSawGlyph(),
         makeSquareIcon(),
         makePulseGlyph(),
@@ -79,12 +79,13 @@ const juce::Path& waveGlyph (int wave)
         makePwmGlyph(),
         makeResonantGlyph (dsp::waveResPulse, resonantGlyphDcw),
     };
-    return glyphs[(size_t) (juce::isPositiveAndBelow (wave, numWaves) ? wave : 0)];
+    static_assert (std::size (glyphs) == dsp::numPdWaves);
+    return glyphs[(size_t) (juce::isPositiveAndBelow (wave, dsp::numPdWaves) ? wave : 0)];
 }
 
 juce::String waveDescription (int wave)
 {
-    static const char* const texts[numWaves] {
+    static const char* const texts[] {
         "Sawtooth \xe2\x80\x94 bright, classic",
         "Square \xe2\x80\x94 hollow, woody",
         "Pulse \xe2\x80\x94 narrow, nasal",
@@ -96,7 +97,8 @@ juce::String waveDescription (int wave)
         "Pulse-width modulation \xe2\x80\x94 band-limited rect, duty via PW knob",
         "Resonant pulse \xe2\x80\x94 nasal formant pulse",
     };
-    return juce::isPositiveAndBelow (wave, numWaves) ? juce::String::fromUTF8 (texts[wave]) : juce::String();
+    static_assert (std::size (texts) == dsp::numPdWaves);
+    return juce::isPositiveAndBelow (wave, dsp::numPdWaves) ? juce::String::fromUTF8 (texts[wave]) : juce::String();
 }
 
 WaveCell::WaveCell (int waveIndex) : juce::Button ({}), wave (waveIndex)

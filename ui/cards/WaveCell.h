@@ -4,15 +4,16 @@
 
 namespace orvanth::ui::widgets
 {
-/** The glyph of a wave (0..9) in a 28 x 9 unit box, built once per process; the
-    resonant waves are drawn by the engine's own waveform function. An index outside
-    0..9 gives the saw. */
+/** The glyph of a wave (a `dsp::PdWave`) in a 28 x 9 unit box, built once per process; the
+    resonant waves are drawn by the engine's own waveform function. An index that names no
+    wave gives the saw. */
 const juce::Path& waveGlyph (int wave);
 
-/** The tooltip of a wave cell ("Sawtooth — bright, classic", ...); empty outside 0..9. */
+/** The tooltip of a wave cell ("Sawtooth — bright, classic", ...); empty for an index that
+    names no wave. */
 juce::String waveDescription (int wave);
 
-/** One of an oscillator card's ten wave buttons: a control box with its wave's glyph. */
+/** One of an oscillator card's wave buttons: a control box with its wave's glyph. */
 class WaveCell : public juce::Button
 {
 public:

@@ -15,8 +15,8 @@ namespace orvanth::ui
 {
 namespace
 {
-/** Destinations whose summed live output the rings read (1..31). */
-constexpr int ringTableSize = 32;
+/** One summed live output per destination, read by the rings. */
+constexpr int ringTableSize = numModulationDestinations;
 /** A summed output smaller than this in magnitude shows as still. */
 constexpr double stillOutput = 0.001;
 

@@ -1,5 +1,6 @@
 #include "ui/modulation/SourceChip.h"
 
+#include "core/parameters/ChoiceLists.h"
 #include "ui/modulation/ModulationAssignment.h"
 #include "ui/modulation/ModulationSourceNames.h"
 #include "ui/style/Palette.h"
@@ -9,26 +10,26 @@
 namespace orvanth::ui::widgets
 {
 const std::array<DestinationMenuRow, numDestinationMenuRows> modulationDestinationMenu { {
-    { 101, 4, "OSC 1 DCW" },
-    { 102, 5, "OSC 2 DCW" },
-    { 103, 10, "OSC 2 detune" },
-    { 104, 8, "OSC 1 level" },
-    { 105, 9, "OSC 2 level" },
-    { 106, 1, "Filter cutoff" },
-    { 107, 14, "Filter resonance" },
-    { 108, 15, "Filter envelope" },
-    { 109, 2, "Drive" },
-    { 110, 6, "Sub level" },
-    { 111, 20, "Noise level" },
-    { 112, 17, "LFO 1 rate" },
-    { 113, 18, "LFO 1 depth" },
-    { 114, 19, "Output" },
-    { 115, 23, "PD morph" },
-    { 116, 24, "Reese beat" },
-    { 117, 25, "Reese spread" },
-    { 118, 26, "Phase mix" },
-    { 119, 27, "Phase notch" },
-    { 120, 28, "Feedback" },
+    { 101, destOsc1Dcw, "OSC 1 DCW" },
+    { 102, destOsc2Dcw, "OSC 2 DCW" },
+    { 103, destOsc2Detune, "OSC 2 detune" },
+    { 104, destOsc1Level, "OSC 1 level" },
+    { 105, destOsc2Level, "OSC 2 level" },
+    { 106, destCutoff, "Filter cutoff" },
+    { 107, destResonance, "Filter resonance" },
+    { 108, destFilterEnv, "Filter envelope" },
+    { 109, destDrive, "Drive" },
+    { 110, destSubLevel, "Sub level" },
+    { 111, destNoiseLevel, "Noise level" },
+    { 112, destLfo1Rate, "LFO 1 rate" },
+    { 113, destLfo1Depth, "LFO 1 depth" },
+    { 114, destOutput, "Output" },
+    { 115, destPdMorph, "PD morph" },
+    { 116, destReeseBeat, "Reese beat" },
+    { 117, destReeseSpread, "Reese spread" },
+    { 118, destPhaseMix, "Phase mix" },
+    { 119, destPhaseNotch, "Phase notch" },
+    { 120, destFeedback, "Feedback" },
 } };
 
 namespace

@@ -1,5 +1,6 @@
 #include "CardTestFixture.h"
 
+#include "core/dsp/FilterUnit.h"
 #include "support/PaintProbe.h"
 #include "support/PaletteScope.h"
 #include "ui/cards/FilterResponseCurve.h"
@@ -11,6 +12,7 @@
 
 using namespace orvanth::ui::widgets;
 namespace display = orvanth::ui::widgets::filterdisplay;
+using orvanth::dsp::FilterUnit;
 
 TEST (FilterResponseCurve, EachModelFollowsItsFormula)
 {
@@ -24,22 +26,22 @@ TEST (FilterResponseCurve, EachModelFollowsItsFormula)
         double magnitude, db;
     };
     const Case cases[] {
-        { 1000, 1000, 0.0, display::ladder, 0.7071067812, -3.0103 },
-        { 2000, 1000, 0.0, display::ladder, 0.0623782862, -24.0993 },
-        { 1000, 1000, 1.0, display::ladder, 4.7071067812, 13.4551 },
-        { 500, 1000, 0.5, display::ladder, 1.1100173606, 0.9066 },
-        { 1000, 1000, 1.0, display::diode, 5.7071067812, 15.1283 },
-        { 4000, 1000, 0.3, display::diode, 0.0039209534, -48.1322 },
-        { 1000, 1000, 1.0, display::state, 3.9571067812, 11.9476 },
-        { 250, 2000, 0.7, display::state, 0.9999999702, 0.0 },
-        { 1000, 1000, 0.0, display::phase, 0.6818435458, -3.3263 },
-        { 500, 1000, 0.0, display::phase, 0.7148959045, -2.9151 },
-        { 707.1, 1000, 0.0, display::phase, 0.6945959870, -3.1654 },
-        { 3000, 1500, 1.0, display::phase, 0.0992626701, -20.0643 },
-        { 20000, 20, 1.0, display::phase, 1.0, 0.0 },
-        { 20, 20000, 0.0, display::ladder, 1.0, 0.0 },
-        { 20000, 20, 0.0, display::ladder, 1.0e-12, -80.0 }, // floored at 0.0001
-        { 1000, 1000, 1.0, 7, 4.7071067812, 13.4551 },       // an unknown model draws the ladder
+        { 1000, 1000, 0.0, FilterUnit::ladderModel, 0.7071067812, -3.0103 },
+        { 2000, 1000, 0.0, FilterUnit::ladderModel, 0.0623782862, -24.0993 },
+        { 1000, 1000, 1.0, FilterUnit::ladderModel, 4.7071067812, 13.4551 },
+        { 500, 1000, 0.5, FilterUnit::ladderModel, 1.1100173606, 0.9066 },
+        { 1000, 1000, 1.0, FilterUnit::diodeModel, 5.7071067812, 15.1283 },
+        { 4000, 1000, 0.3, FilterUnit::diodeModel, 0.0039209534, -48.1322 },
+        { 1000, 1000, 1.0, FilterUnit::stateModel, 3.9571067812, 11.9476 },
+        { 250, 2000, 0.7, FilterUnit::stateModel, 0.9999999702, 0.0 },
+        { 1000, 1000, 0.0, FilterUnit::phaseModel, 0.6818435458, -3.3263 },
+        { 500, 1000, 0.0, FilterUnit::phaseModel, 0.7148959045, -2.9151 },
+        { 707.1, 1000, 0.0, FilterUnit::phaseModel, 0.6945959870, -3.1654 },
+        { 3000, 1500, 1.0, FilterUnit::phaseModel, 0.0992626701, -20.0643 },
+        { 20000, 20, 1.0, FilterUnit::phaseModel, 1.0, 0.0 },
+        { 20, 20000, 0.0, FilterUnit::ladderModel, 1.0, 0.0 },
+        { 20000, 20, 0.0, FilterUnit::ladderModel, 1.0e-12, -80.0 },         // floored at 0.0001
+        { 1000, 1000, 1.0, FilterUnit::numModels, 4.7071067812, 13.4551 },   // an unknown model draws the ladder
     };
 
     for (const auto& c : cases)
@@ -50,8 +52,8 @@ TEST (FilterResponseCurve, EachModelFollowsItsFormula)
     }
 
     // The models are told apart at the resonant peak.
-    EXPECT_GT (display::magnitude (1000, 1000, 1, display::diode), display::magnitude (1000, 1000, 1, display::ladder));
-    EXPECT_GT (display::magnitude (1000, 1000, 1, display::ladder), display::magnitude (1000, 1000, 1, display::state));
+    EXPECT_GT (display::magnitude (1000, 1000, 1, FilterUnit::diodeModel), display::magnitude (1000, 1000, 1, FilterUnit::ladderModel));
+    EXPECT_GT (display::magnitude (1000, 1000, 1, FilterUnit::ladderModel), display::magnitude (1000, 1000, 1, FilterUnit::stateModel));
 }
 
 TEST (FilterResponseCurve, AxisMappings)
@@ -158,7 +160,7 @@ TEST_F (ResponseStripTest, TheCurveIsDrawnWhereTheModelPutsItAndFollowsTheParame
 {
     setReal ("filterCutoff", 1000.0f);
     setReal ("filterReso", 0.0f);
-    setReal ("filterModel", 0.0f);
+    setReal ("filterModel", (float) FilterUnit::ladderModel);
     auto strip = makeStrip();
     const auto accent = orvanth::ui::Palette[orvanth::ui::accentPrimary];
 
@@ -171,12 +173,12 @@ TEST_F (ResponseStripTest, TheCurveIsDrawnWhereTheModelPutsItAndFollowsTheParame
     };
 
     auto image = widgettest::render (*strip);
-    EXPECT_TRUE (columnHasCurveAt (image, 200.0, display::levelDb (200.0, 1000.0, 0.0, display::ladder)));
+    EXPECT_TRUE (columnHasCurveAt (image, 200.0, display::levelDb (200.0, 1000.0, 0.0, FilterUnit::ladderModel)));
     EXPECT_FALSE (columnHasCurveAt (image, 200.0, -20.0));
 
     // The model changes the picture through the listener (or the timer): phase dips at 1 kHz.
-    setReal ("filterModel", 3.0f);
+    setReal ("filterModel", (float) FilterUnit::phaseModel);
     widgettest::runMessages (100);
     image = widgettest::render (*strip);
-    EXPECT_TRUE (columnHasCurveAt (image, 3000.0, display::levelDb (3000.0, 1000.0, 0.0, display::phase)));
+    EXPECT_TRUE (columnHasCurveAt (image, 3000.0, display::levelDb (3000.0, 1000.0, 0.0, FilterUnit::phaseModel)));
 }

@@ -1,5 +1,6 @@
 #include "CardTestFixture.h"
 
+#include "core/dsp/FilterUnit.h"
 #include "support/PaintProbe.h"
 #include "support/PaletteScope.h"
 #include "ui/cards/AdsrEnvelopeEditor.h"
@@ -9,6 +10,7 @@
 #include <memory>
 
 using namespace orvanth::ui::widgets;
+using orvanth::dsp::FilterUnit;
 
 namespace
 {
@@ -37,7 +39,7 @@ TEST_F (FilterPanelTest, ThePhaseModelShowsPhaseAndNotch)
     EXPECT_EQ (panel->getEnvelopeEditor().getBounds(), juce::Rectangle<int> (232, 62, 280, 234));
     EXPECT_EQ (panel->getEnableDot().getBounds(), juce::Rectangle<int> (480, 8, 28, 22));
 
-    setReal ("filterModel", 3.0f);
+    setReal ("filterModel", (float) FilterUnit::phaseModel);
     panel->refreshFromParameters(); // one tick of its timer
     EXPECT_TRUE (panel->getPhaseKnob().isVisible());
     EXPECT_TRUE (panel->getNotchKnob().isVisible());
@@ -50,10 +52,24 @@ TEST_F (FilterPanelTest, ThePhaseModelShowsPhaseAndNotch)
     const auto envKnob = panel->getEnvelopeKnob().getScreenBounds();
     EXPECT_FALSE (panel->getNotchKnob().getScreenBounds().intersects (envKnob));
 
-    setReal ("filterModel", 1.0f);
+    setReal ("filterModel", (float) FilterUnit::diodeModel);
     panel->refreshFromParameters();
     EXPECT_FALSE (panel->getNotchKnob().isVisible());
     EXPECT_EQ (panel->getCutoffKnob().getX(), 48);
+}
+
+TEST_F (FilterPanelTest, ThePhaseControlsFollowThePhaseModelAlone)
+{
+    auto panel = makePanel();
+    for (int model = 0; model < FilterUnit::numModels; ++model)
+    {
+        setReal ("filterModel", (float) model);
+        panel->refreshFromParameters();
+        const bool phase = model == FilterUnit::phaseModel;
+        EXPECT_EQ (panel->arePhaseControlsShown(), phase) << model;
+        EXPECT_EQ (panel->getPhaseKnob().isVisible(), phase) << model;
+        EXPECT_EQ (panel->getNotchKnob().isVisible(), phase) << model;
+    }
 }
 
 TEST_F (FilterPanelTest, TheEnableDotTogglesAndTheCardDims)

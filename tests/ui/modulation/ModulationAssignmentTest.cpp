@@ -248,6 +248,9 @@ TEST_F (ModulationAssignment, SourceTablesAgree)
     {
         EXPECT_EQ (widgets::sourceIndexForId (ids[i - 1]), i);
         EXPECT_EQ (widgets::sourceColour (ids[i - 1]), widgets::sourceColourForIndex (i));
+        // A chip dragged onto a knob carries its identifier: the knob reads the same source from it.
+        EXPECT_EQ (kivrel::widgets::Knob::sourceFromDescription (juce::var (ids[i - 1])),
+                   i <= kivrel::widgets::Knob::highestDroppableSource ? i : 0) << ids[i - 1];
     }
     EXPECT_EQ (widgets::sourceIndexForId ("LFO1"), 0);
     EXPECT_EQ (widgets::sourceColour ("nothing"), Palette[accentPrimary]);
