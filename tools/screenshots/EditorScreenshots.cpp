@@ -15,6 +15,8 @@
 // are neither read nor changed.
 #include "core/processor/OrvanthAudioProcessor.h"
 #include "core/settings/SettingsFile.h"
+#include "support/HeadlessDisplay.h"
+#include "support/MessagePump.h"
 #include "ui/Editor.h"
 #include "ui/EditorFactory.h"
 #include "ui/modulation/ModulationAssignment.h"
@@ -24,19 +26,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <utility>
 
-namespace juce
-{
-// JUCE's own step of the message loop (defined in juce_events), used to let timers run.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -98,25 +93,6 @@ bool writePng (const juce::Image& image, const juce::File& file)
 /** The themes of the synth page, settings and matrix pictures, a light one among them. */
 const char* const pageThemeIds[] { "dark", "halogenMint", "dunmothEraDay" };
 
-/** Handles the messages that arrive within the time: posted refreshes, timers. */
-void runMessages (int milliseconds)
-{
-    for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds; juce::Time::getMillisecondCounter() < end;)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
-/** Lets windows open on a bare X server (Xvfb without a window manager): JUCE asks for
-    window-manager properties that such a server lacks and, outside an application of
-    its own, installs no handler for the errors, so the first one would end the process. */
-void tolerateMissingWindowManager()
-{
-    using ErrorHandler = int (*) (void*, void*);
-    if (void* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        if (auto setHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (dlsym (xlib, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-}
-
 /** A host's window around the editor: on the desktop, shown, following the editor's size.
     It opens a little off the screen's corner, where the mouse pointer is kept, so that no
     control of the pictures shows the pointer's hover. */
@@ -165,7 +141,7 @@ std::unique_ptr<Start> startWithTheme (const juce::String& themeId)
     start->processor.setRateAndBufferSizeDetails (48000.0, 512);
     start->editor = std::make_unique<orvanth::ui::Editor> (start->processor);
     start->window = std::make_unique<HostWindow> (*start->editor);
-    runMessages (100);
+    messagepump::run (100);
 
     if (themeId.isNotEmpty() && start->editor->getThemeName() != themeId)
         std::cout << "theme " << themeId << " is not built in; shown as " << start->editor->getThemeName() << "\n";
@@ -214,7 +190,7 @@ void varyThePage (Start& start)
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 
     // Let the cards' timers see the new values (envelope graphs, the DCW display, rings).
-    runMessages (300);
+    messagepump::run (300);
     start.editor->timerCallback();
 }
 
