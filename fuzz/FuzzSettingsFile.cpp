@@ -2,7 +2,9 @@
 // passes, read by a properties object the way the editor and the standalone
 // wrapper read it, after its unreadable values are refused (numbers and flags,
 // the device setup as XML, the saved plug-in state as base64 restored into the
-// processor, the stored theme as JSON).
+// processor, the stored theme as JSON). Then written as they write it (the device
+// setup in the framework's single-line format, the whole file by its save), and
+// what was written must pass the check and load at the next start.
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsFileCheck.h"
 #include "core/state/UntrustedJson.h"
@@ -34,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         {
             (void) setup->getIntAttribute ("audioDeviceBufferSize");
             (void) setup->getDoubleAttribute ("audioDeviceRate");
+            settings.setValue ("audioSetup", setup.get());
         }
 
         juce::MemoryBlock state;
@@ -42,6 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         (void) state::readUntrustedJson (settings.getValue ("themeJson"));
         fuzz::checkParameters (p);
+
+        if (settings.save())
+        {
+            juce::MemoryBlock saved;
+            if (! file.loadFileAsData (saved) || findSettingsFileProblem (saved.getData(), saved.getSize()).isNotEmpty())
+                fuzz::fail ("a settings file the program saved is refused at the next start");
+
+            juce::PropertiesFile nextStart (file, SettingsFile::getOptions());
+            const auto values = nextStart.getAllProperties();
+            for (int i = 0; i < values.size(); ++i)
+                if (findValueHazard (values.getAllKeys()[i], values.getAllValues()[i]).isNotEmpty())
+                    fuzz::fail ("a value the program saved is refused at the next start");
+        }
     }
 
     file.getParentDirectory().deleteRecursively();

@@ -11,6 +11,7 @@ namespace orvanth
 namespace
 {
 const char* const propertiesTag = "PROPERTIES";
+const char* const valueTag = "VALUE";
 const char* const brokenSuffix = ".broken";
 
 /** Keys whose values the framework converts to numbers or flags itself: the
@@ -46,6 +47,33 @@ juce::String findBase64Hazard (const juce::String& text)
     return {};
 }
 
+/** An element that follows text among its siblings, at any depth below `xml`. The
+    framework's single-line writer, with which the properties object turns each value
+    stored as XML into text as it loads the file, gives such an element an indentation
+    and then writes its line ending, which that format leaves null, where the element's
+    attributes reach the wrap length and around its child elements. */
+juce::String findTextBeforeElement (const juce::XmlElement& xml)
+{
+    bool afterText = false;
+    for (const auto* child : xml.getChildIterator())
+    {
+        if (child->isTextElement())
+        {
+            afterText = true;
+            continue;
+        }
+
+        if (afterText)
+            return "the element '" + child->getTagName() + "' follows text inside '" + xml.getTagName() + "'";
+
+        const auto problem = findTextBeforeElement (*child);
+        if (problem.isNotEmpty())
+            return problem;
+    }
+
+    return {};
+}
+
 juce::String findDeviceSetupHazard (const juce::XmlElement& xml)
 {
     for (const auto* name : numericDeviceAttributes)
@@ -73,11 +101,14 @@ juce::String findValueHazard (const juce::String& key, const juce::String& value
 
     if (value.trimStart().startsWithChar ('<'))
     {
+        // The next save stores this value as an element, which the next load writes
+        // back into single-line text.
         const auto reading = state::readUntrustedXml (value);
-        if (reading.xml != nullptr)
-            return findDeviceSetupHazard (*reading.xml);
+        if (reading.xml == nullptr)
+            return reading.refusal;
 
-        return reading.refusal;
+        const auto problem = findTextBeforeElement (*reading.xml);
+        return problem.isNotEmpty() ? problem : findDeviceSetupHazard (*reading.xml);
     }
 
     return {};
@@ -91,6 +122,18 @@ juce::String findSettingsFileProblem (const void* data, size_t numBytes)
 
     if (! reading.xml->hasTagName (propertiesTag))
         return "the root element is '" + reading.xml->getTagName() + "', not '" + propertiesTag + "'";
+
+    // The values the properties object turns from XML into text as it loads the file.
+    for (const auto* value : reading.xml->getChildWithTagNameIterator (valueTag))
+    {
+        const auto* stored = value->getFirstChildElement();
+        if (stored == nullptr || stored->isTextElement())
+            continue;
+
+        const auto problem = findTextBeforeElement (*stored);
+        if (problem.isNotEmpty())
+            return "the value '" + value->getStringAttribute ("name") + "' holds XML in which " + problem;
+    }
 
     return {};
 }

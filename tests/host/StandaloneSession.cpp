@@ -90,7 +90,10 @@ bool Session::isRunning()
 
     int status = 0;
     if (waitpid (pid, &status, WNOHANG) == pid)
+    {
         ended = true;
+        statusAtEnd = status;
+    }
     return ! ended;
 }
 

@@ -47,6 +47,9 @@ public:
     /** True while the process has not ended. */
     bool isRunning();
 
+    /** The wait status of a process that ended before `quit`, else -1. */
+    int endStatus() const noexcept { return statusAtEnd; }
+
     /** Sends the signal and waits for the program to end: its wait status, or -1 when it
         did not end in time (it is killed then). */
     int quit (int signalNumber, int timeoutMs);
@@ -58,6 +61,7 @@ private:
     juce::File logFile;
     pid_t pid = -1;
     bool ended = false;
+    int statusAtEnd = -1;
 
     Session (const Session&) = delete;
     Session& operator= (const Session&) = delete;

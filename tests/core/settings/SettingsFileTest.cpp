@@ -1,4 +1,5 @@
 #include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsFileCheck.h"
 #include "support/Fixtures.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryHome.h"
@@ -120,12 +121,15 @@ TEST_F (SettingsFileTest, ABrokenFileIsKeptAsideAndTheSettingsStartFromDefaults)
     };
 
     // Each is no settings file the framework's reader may open: it would hang the
-    // reader or send it past its buffer, or it is another kind of file.
+    // reader, send it past its buffer or crash the writer it turns values back into
+    // text with, or it is another kind of file.
     const Case cases[] {
         { "ill_formed_utf8.settings", "ill-formed UTF-8 at offset" },
         { "pi_after_text.settings", "a processing instruction after the XML declaration" },
         { "binary_format.settings", "a zero byte at offset" },
         { "wrong_root.settings", "the root element is 'SETTINGS', not 'PROPERTIES'" },
+        { "text_before_element_long_attribute.settings", "the value 'x' holds XML in which the element 'B' follows text inside 'A'" },
+        { "text_before_element_child.settings", "the value 'x' holds XML in which the element 'B' follows text inside 'A'" },
     };
 
     const auto file = orvanth::SettingsFile::getFile();
@@ -181,6 +185,7 @@ TEST_F (SettingsFileTest, AValueTheFrameworkCannotReadIsRefusedAloneAndEveryOthe
         { "window_position_digits.settings", "windowX", "it is not a plain number" },
         { "plugin_state_negative_size.settings", "filterState", "its byte count is not a plain number" },
         { "audio_setup_pi.settings", "audioSetup", "a processing instruction after the XML declaration (at offset 13)" },
+        { "audio_setup_text_before_element.settings", "audioSetup", "the element 'MIDIINPUT' follows text inside 'DEVICESETUP'" },
     };
 
     for (const auto& c : cases)
@@ -209,6 +214,73 @@ TEST_F (SettingsFileTest, AValueTheFrameworkCannotReadIsRefusedAloneAndEveryOthe
         EXPECT_EQ (log.lines[0], "settings: the value of '" + juce::String (c.key) + "' in " + file.getFullPathName()
                                      + " is refused (" + c.reason + "); it takes its default");
     }
+}
+
+TEST_F (SettingsFileTest, RefusesAValueStoredAsXmlWithAnElementAfterTextAsTheLoaderWritesIt)
+{
+    struct Case
+    {
+        const char* content; // of the one VALUE element of the file
+        bool refused;
+        bool crashesTheLoader;
+    };
+
+    // As it loads, the framework turns a value's first child element into text in
+    // its single-line format; text before that element is kept alone, and spaces
+    // between elements are no text to its reader.
+    const Case cases[] {
+        { "<A>t<B><C/></B></A>", true, true },
+        { "<A><![CDATA[]]><B><C/></B></A>", true, true }, // a CDATA section is text, even empty
+        { "<A><B><C>t<D a=\"0123456789012345678901234567890123456789012345678901234567890123\" b=\"1\"/></C></B></A>", true, true },
+        { "<A>t<B/></A>", true, false },
+        { "<A><B><C/></B>t</A>", false, false },
+        { "<A>\n  <B><C/></B>\n</A>", false, false },
+        { "t<A><B><C/></B></A>", false, false },
+        { "<A/>t<B><C/></B>", false, false },
+    };
+
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const auto file = orvanth::SettingsFile::getFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.content);
+        const auto text = juce::String ("<PROPERTIES><VALUE name=\"x\">") + c.content + "</VALUE></PROPERTIES>";
+        const auto problem = orvanth::findSettingsFileProblem (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        EXPECT_EQ (problem.isNotEmpty(), c.refused) << problem;
+        ASSERT_TRUE (file.replaceWithText (text));
+
+        // The framework's own loader on the same file, in a child process where it crashes.
+        const auto load = [&file] { juce::PropertiesFile (file, orvanth::SettingsFile::getOptions()); };
+        if (c.crashesTheLoader)
+            EXPECT_DEATH (load(), "");
+        else
+            load();
+    }
+}
+
+TEST_F (SettingsFileTest, AValueStoredAsTextIsCheckedAsTheElementTheNextSaveMakesOfIt)
+{
+    // The audio setup stored as text holds an element after text: the framework's
+    // save stores it as an element, and its load would crash on it at the next start.
+    const auto file = installFixture ("audio_setup_text_before_element.settings");
+
+    LogCapture log;
+    {
+        orvanth::SettingsFile settings;
+        settings->setValue ("displayScale", 1.5);
+        EXPECT_TRUE (settings.saveIfNeeded());
+    }
+    {
+        orvanth::SettingsFile nextStart;
+        EXPECT_DOUBLE_EQ (nextStart->getDoubleValue ("displayScale"), 1.5);
+        EXPECT_EQ (nextStart->getValue ("themeName"), "custom");
+        EXPECT_FALSE (nextStart->containsKey ("audioSetup"));
+    }
+
+    EXPECT_FALSE (file.getSiblingFile ("Orvanth.settings.broken").exists());
+    EXPECT_EQ (log.count ("settings: the value of 'audioSetup'"), 1) << log.lines.joinIntoString ("\n");
 }
 
 TEST_F (SettingsFileTest, AHandEditedLongRunOfDigitsReadsAsTheNumberItIs)
