@@ -20,7 +20,7 @@ if(ORVANTH_FUZZ)
     set(ORVANTH_FUZZ_TARGETS
         "orvanth_fuzz_state_blob|FuzzStateBlob.cpp|OrvanthCore"
         "orvanth_fuzz_state_xml|FuzzStateXml.cpp|OrvanthCore"
-        "orvanth_fuzz_preset_file|FuzzPresetFile.cpp|OrvanthUi"
+        "orvanth_fuzz_preset_file|FuzzPresetFile.cpp|OrvanthCore"
         "orvanth_fuzz_manifest|FuzzManifest.cpp|OrvanthCore"
         "orvanth_fuzz_theme|FuzzTheme.cpp|OrvanthUi"
         "orvanth_fuzz_settings_file|FuzzSettingsFile.cpp|OrvanthCore"
