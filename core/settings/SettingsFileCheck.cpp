@@ -12,6 +12,7 @@ namespace
 {
 const char* const propertiesTag = "PROPERTIES";
 const char* const valueTag = "VALUE";
+const char* const nameAttribute = "name";
 const char* const brokenSuffix = ".broken";
 
 /** Keys whose values the framework converts to numbers or flags itself: the
@@ -123,16 +124,18 @@ juce::String findSettingsFileProblem (const void* data, size_t numBytes)
     if (! reading.xml->hasTagName (propertiesTag))
         return "the root element is '" + reading.xml->getTagName() + "', not '" + propertiesTag + "'";
 
-    // The values the properties object turns from XML into text as it loads the file.
+    // The values the properties object turns from XML into text as it loads the file:
+    // the first child of each named value, when that child is an element.
     for (const auto* value : reading.xml->getChildWithTagNameIterator (valueTag))
     {
+        const auto name = value->getStringAttribute (nameAttribute);
         const auto* stored = value->getFirstChildElement();
-        if (stored == nullptr || stored->isTextElement())
+        if (name.isEmpty() || stored == nullptr || stored->isTextElement())
             continue;
 
         const auto problem = findTextBeforeElement (*stored);
         if (problem.isNotEmpty())
-            return "the value '" + value->getStringAttribute ("name") + "' holds XML in which " + problem;
+            return "the value '" + name + "' holds XML in which " + problem;
     }
 
     return {};

@@ -223,10 +223,11 @@ TEST_F (SettingsFileTest, RefusesAValueStoredAsXmlWithAnElementAfterTextAsTheLoa
         const char* content; // of the one VALUE element of the file
         bool refused;
         bool crashesTheLoader;
+        const char* name = "x";
     };
 
-    // As it loads, the framework turns a value's first child element into text in
-    // its single-line format; text before that element is kept alone, and spaces
+    // As it loads, the framework turns a named value's first child element into text
+    // in its single-line format; text before that element is kept alone, and spaces
     // between elements are no text to its reader.
     const Case cases[] {
         { "<A>t<B><C/></B></A>", true, true },
@@ -237,6 +238,7 @@ TEST_F (SettingsFileTest, RefusesAValueStoredAsXmlWithAnElementAfterTextAsTheLoa
         { "<A>\n  <B><C/></B>\n</A>", false, false },
         { "t<A><B><C/></B></A>", false, false },
         { "<A/>t<B><C/></B>", false, false },
+        { "<A>t<B><C/></B></A>", false, false, "" },
     };
 
     GTEST_FLAG_SET (death_test_style, "threadsafe");
@@ -246,7 +248,7 @@ TEST_F (SettingsFileTest, RefusesAValueStoredAsXmlWithAnElementAfterTextAsTheLoa
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.content);
-        const auto text = juce::String ("<PROPERTIES><VALUE name=\"x\">") + c.content + "</VALUE></PROPERTIES>";
+        const auto text = juce::String ("<PROPERTIES><VALUE name=\"") + c.name + "\">" + c.content + "</VALUE></PROPERTIES>";
         const auto problem = orvanth::findSettingsFileProblem (text.toRawUTF8(), text.getNumBytesAsUTF8());
         EXPECT_EQ (problem.isNotEmpty(), c.refused) << problem;
         ASSERT_TRUE (file.replaceWithText (text));
