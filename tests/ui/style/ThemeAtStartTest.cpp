@@ -7,6 +7,7 @@
 #include "support/PaletteScope.h"
 #include "support/TemporaryHome.h"
 #include "ui/EditorFactory.h"
+#include "ui/cards/AdsrRow.h"
 #include "ui/cards/LfoPreviewStrip.h"
 #include "ui/style/Themes.h"
 
@@ -20,7 +21,19 @@ namespace
 {
 constexpr Editor::View everyView[] { Editor::main, Editor::browse, Editor::settings, Editor::matrix };
 
-/** The window's picture of each view, once posted refreshes have arrived and the timer has
+/** One poll of every envelope graph's parameters: until its own timer first runs, a graph
+    shows placeholder stages, and under load that can come after a picture is taken. */
+void pollEnvelopeGraphs (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* row = dynamic_cast<widgets::AdsrRow*> (child))
+            row->timerCallback();
+        pollEnvelopeGraphs (*child);
+    }
+}
+
+/** The window's picture of each view, once posted refreshes have arrived and the timers have
     run. The LFO preview scrolls with time, so its plot is painted over. */
 std::vector<juce::Image> picturesOf (Editor& editor)
 {
@@ -29,6 +42,7 @@ std::vector<juce::Image> picturesOf (Editor& editor)
     {
         editor.setView (view);
         widgettest::runMessages (30);
+        pollEnvelopeGraphs (editor);
         editor.timerCallback();
         auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 
