@@ -31,6 +31,13 @@ juce::MemoryBlock settingsFixture (const juce::String& name)
     return fixtureBytes ("untrusted/settings/" + name);
 }
 
+/** The settings file of the user account that a temporary HOME gives this process,
+    where the hosted plug-in looks for it. */
+juce::File settingsFileOf (const TemporaryHome& home)
+{
+    return home.folder().getChildFile (".config/Orvanth/Orvanth.settings");
+}
+
 bool install (const juce::MemoryBlock& bytes, const juce::File& settingsFile)
 {
     return settingsFile.getParentDirectory().createDirectory()
@@ -139,7 +146,7 @@ TEST (HostedEditorSettings, TheEditorOpensBesideASettingsFileItsFrameworkCannotL
     {
         SCOPED_TRACE (name);
         TemporaryHome home;
-        const auto settingsFile = home.folder().getChildFile (".config/Orvanth/Orvanth.settings");
+        const auto settingsFile = settingsFileOf (home);
         const auto bytes = settingsFixture (name);
         ASSERT_TRUE (install (bytes, settingsFile));
 
@@ -159,7 +166,7 @@ TEST (HostedEditorSettings, AnAudioSetupStoredAsTextIsDroppedBeforeASaveStoresIt
     // Stored as text, the value loads; the editor's first write stores it as an
     // element, which the next opening could not load.
     TemporaryHome home;
-    const auto settingsFile = home.folder().getChildFile (".config/Orvanth/Orvanth.settings");
+    const auto settingsFile = settingsFileOf (home);
     ASSERT_TRUE (install (settingsFixture ("audio_setup_text_before_element.settings"), settingsFile));
 
     openAndCloseEditor();
